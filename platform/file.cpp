@@ -1,0 +1,332 @@
+#include "file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+BinaryFile::~BinaryFile()
+{
+    Close();
+}
+
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), error_(std::move(other.error_))
+{
+    other.fd_ = -1;
+}
+
+BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        error_ = std::move(other.error_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool BinaryFile::Fail(const char* what)
+{
+    return Fail(what, errno);
+}
+
+bool BinaryFile::Fail(const char* what, int code)
+{
+    error_.path = path_;
+    error_.code = code;
+    error_.cause = code != 0 ? std::string(what) + ": " + std::strerror(code) : std::string(what);
+    return false;
+}
+
+bool BinaryFile::Open(const std::string& path, Mode mode)
+{
+    Close();
+    path_ = path;
+    error_ = FileError{};
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case ModeRead: flags |= O_RDONLY; break;
+    case ModeWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case ModeReadWrite: flags |= O_RDWR; break;
+    case ModeAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case ModeCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    fd_ = ::open(path.c_str(), flags, 0644);
+    if (fd_ < 0)
+        return Fail("cannot open");
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return Fail("cannot open", EISDIR);
+    }
+    return true;
+}
+
+void BinaryFile::Close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+std::int64_t BinaryFile::Read(void* buffer, std::size_t size)
+{
+    if (fd_ < 0) {
+        Fail("file not open", EBADF);
+        return -1;
+    }
+    auto* p = static_cast<char*>(buffer);
+    std::size_t total = 0;
+    while (total < size) {
+        ssize_t n = ::read(fd_, p + total, size - total);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("read failed");
+            return -1;
+        }
+        if (n == 0)
+            break;
+        total += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(total);
+}
+
+bool BinaryFile::ReadExact(void* buffer, std::size_t size)
+{
+    std::int64_t n = Read(buffer, size);
+    if (n < 0)
+        return false;
+    if (static_cast<std::size_t>(n) != size)
+        return Fail("unexpected end of file", 0);
+    return true;
+}
+
+bool BinaryFile::Write(const void* data, std::size_t size)
+{
+    if (fd_ < 0)
+        return Fail("file not open", EBADF);
+    const auto* p = static_cast<const char*>(data);
+    std::size_t total = 0;
+    while (total < size) {
+        ssize_t n = ::write(fd_, p + total, size - total);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail("write failed");
+        }
+        total += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool BinaryFile::Flush()
+{
+    if (fd_ < 0)
+        return Fail("file not open", EBADF);
+    // Writes go straight to the system; flushing asks it to store them.
+    if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+        return Fail("flush failed");
+    return true;
+}
+
+bool BinaryFile::Seek(std::int64_t offset, int whence)
+{
+    if (fd_ < 0)
+        return Fail("file not open", EBADF);
+    if (::lseek(fd_, static_cast<off_t>(offset), whence) < 0)
+        return Fail("seek failed");
+    return true;
+}
+
+std::int64_t BinaryFile::Position() const
+{
+    if (fd_ < 0)
+        return -1;
+    return static_cast<std::int64_t>(::lseek(fd_, 0, SEEK_CUR));
+}
+
+std::int64_t BinaryFile::Length() const
+{
+    if (fd_ < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool BinaryFile::SetLength(std::int64_t length)
+{
+    if (fd_ < 0)
+        return Fail("file not open", EBADF);
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0)
+        return Fail("cannot set length");
+    return true;
+}
+
+void BinaryFile::ThrowIfError() const
+{
+    if (error_.IsSet())
+        throw FileException(error_);
+}
+
+bool BinaryFile::ReadAll(const std::string& path, std::vector<std::uint8_t>& data, FileError* error)
+{
+    BinaryFile f;
+    if (!f.Open(path, ModeRead)) {
+        if (error)
+            *error = f.LastError();
+        return false;
+    }
+    std::int64_t len = f.Length();
+    data.clear();
+    if (len > 0)
+        data.reserve(static_cast<std::size_t>(len));
+    std::uint8_t chunk[65536];
+    for (;;) {
+        std::int64_t n = f.Read(chunk, sizeof chunk);
+        if (n < 0) {
+            if (error)
+                *error = f.LastError();
+            return false;
+        }
+        if (n == 0)
+            break;
+        data.insert(data.end(), chunk, chunk + n);
+    }
+    return true;
+}
+
+bool BinaryFile::WriteAll(const std::string& path, const void* data, std::size_t size, FileError* error)
+{
+    BinaryFile f;
+    if (!f.Open(path, ModeWrite) || !f.Write(data, size)) {
+        if (error)
+            *error = f.LastError();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+TextFileWriter::~TextFileWriter()
+{
+    Close();
+}
+
+bool TextFileWriter::Open(const std::string& path, bool append)
+{
+    Close();
+    buffer_.clear();
+    lastWasCr_ = false;
+    return file_.Open(path, append ? BinaryFile::ModeAppend : BinaryFile::ModeWrite);
+}
+
+bool TextFileWriter::Write(std::string_view text)
+{
+    if (!file_.IsOpen())
+        return false;
+    for (char c : text) {
+        if (c == '\n' && !lastWasCr_)
+            buffer_.push_back('\r');
+        buffer_.push_back(c);
+        lastWasCr_ = (c == '\r');
+    }
+    if (buffer_.size() >= 65536)
+        return Flush();
+    return true;
+}
+
+bool TextFileWriter::WriteLine(std::string_view text)
+{
+    return Write(text) && Write("\n");
+}
+
+bool TextFileWriter::Flush()
+{
+    if (!file_.IsOpen())
+        return false;
+    if (buffer_.empty())
+        return true;
+    bool ok = file_.Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+}
+
+bool TextFileWriter::Close()
+{
+    if (!file_.IsOpen())
+        return true;
+    bool ok = Flush();
+    file_.Close();
+    return ok;
+}
+
+std::int64_t TextFileWriter::Length() const
+{
+    std::int64_t len = file_.Length();
+    return len < 0 ? len : len + static_cast<std::int64_t>(buffer_.size());
+}
+
+// ---------------------------------------------------------------------------
+
+bool TextFileReader::Open(const std::string& path)
+{
+    buffer_.clear();
+    pos_ = 0;
+    eof_ = false;
+    return file_.Open(path, BinaryFile::ModeRead);
+}
+
+bool TextFileReader::Fill()
+{
+    if (eof_)
+        return false;
+    char chunk[65536];
+    std::int64_t n = file_.Read(chunk, sizeof chunk);
+    if (n <= 0) {
+        eof_ = true;
+        return false;
+    }
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+}
+
+bool TextFileReader::ReadLine(std::string& line)
+{
+    if (!file_.IsOpen())
+        return false;
+    for (;;) {
+        std::size_t nl = buffer_.find('\n', pos_);
+        if (nl != std::string::npos) {
+            line.assign(buffer_, pos_, nl - pos_);
+            pos_ = nl + 1;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return true;
+        }
+        if (!Fill()) {
+            if (pos_ >= buffer_.size())
+                return false;
+            line.assign(buffer_, pos_, std::string::npos);
+            pos_ = buffer_.size();
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return true;
+        }
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,126 @@
+// Files: a binary file with 64-bit positions and a text file that stores line
+// ends as "\r\n". Operations report failure by result; the failure (path and
+// cause) is kept in LastError() and can be raised as a FileException by the
+// classes that must stop their caller.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+struct FileError {
+    std::string path;
+    std::string cause;   // text of the system error, or what went wrong
+    int code = 0;        // errno value, 0 when not from the system
+
+    bool IsSet() const { return !cause.empty(); }
+    std::string Text() const { return path.empty() ? cause : path + ": " + cause; }
+};
+
+class FileException : public std::runtime_error {
+public:
+    explicit FileException(FileError error)
+        : std::runtime_error(error.Text()), error_(std::move(error)) {}
+    const FileError& Error() const { return error_; }
+
+private:
+    FileError error_;
+};
+
+class BinaryFile {
+public:
+    enum Mode {
+        ModeRead,        // existing file, read only
+        ModeWrite,       // create or truncate, write only
+        ModeReadWrite,   // existing file, read and write
+        ModeAppend,      // create if missing, writes go to the end
+        ModeCreate,      // create or truncate, read and write
+    };
+
+    BinaryFile() = default;
+    ~BinaryFile();
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+    BinaryFile(BinaryFile&& other) noexcept;
+    BinaryFile& operator=(BinaryFile&& other) noexcept;
+
+    bool Open(const std::string& path, Mode mode);
+    bool IsOpen() const { return fd_ >= 0; }
+    void Close();
+
+    // Reads up to size bytes; returns the count read (0 at the end), -1 on error.
+    std::int64_t Read(void* buffer, std::size_t size);
+    // Reads exactly size bytes or fails.
+    bool ReadExact(void* buffer, std::size_t size);
+    bool Write(const void* data, std::size_t size);
+    bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+    bool Flush();
+
+    bool Seek(std::int64_t offset, int whence = SEEK_SET);
+    std::int64_t Position() const;
+    std::int64_t Length() const;
+    bool SetLength(std::int64_t length);
+
+    const std::string& Path() const { return path_; }
+    const FileError& LastError() const { return error_; }
+    void ThrowIfError() const;
+
+    // Whole-file helpers.
+    static bool ReadAll(const std::string& path, std::vector<std::uint8_t>& data, FileError* error = nullptr);
+    static bool WriteAll(const std::string& path, const void* data, std::size_t size, FileError* error = nullptr);
+
+private:
+    bool Fail(const char* what);
+    bool Fail(const char* what, int code);
+
+    int fd_ = -1;
+    std::string path_;
+    mutable FileError error_;
+};
+
+// Text file writer: every "\n" written is stored as "\r\n" (a "\r\n" already
+// in the text is kept as it is). Output is buffered; Flush() or Close() writes it.
+class TextFileWriter {
+public:
+    bool Open(const std::string& path, bool append = false);
+    bool IsOpen() const { return file_.IsOpen(); }
+    bool Write(std::string_view text);
+    bool WriteLine(std::string_view text);
+    bool Flush();
+    bool Close();
+    std::int64_t Length() const;
+    const std::string& Path() const { return file_.Path(); }
+    const FileError& LastError() const { return file_.LastError(); }
+    ~TextFileWriter();
+
+private:
+    BinaryFile file_;
+    std::string buffer_;
+    bool lastWasCr_ = false;
+};
+
+// Text file reader: gives lines without their "\n" or "\r\n" ends.
+class TextFileReader {
+public:
+    bool Open(const std::string& path);
+    bool IsOpen() const { return file_.IsOpen(); }
+    // Next line; false at the end of the file or on error.
+    bool ReadLine(std::string& line);
+    void Close() { file_.Close(); }
+    const FileError& LastError() const { return file_.LastError(); }
+
+private:
+    bool Fill();
+
+    BinaryFile file_;
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    bool eof_ = false;
+};
+
+}  // namespace plat
