@@ -5,6 +5,7 @@
 #include <ctime>
 #include <thread>
 #include <atomic>
+#include <langinfo.h>
 
 namespace plat {
 
@@ -179,6 +180,151 @@ bool UtcToLocal(const SYSTEMTIME& utc, SYSTEMTIME& local)
     local.wSecond = static_cast<WORD>(tm.tm_sec);
     local.wMilliseconds = static_cast<WORD>(ms - secs * 1000);
     return true;
+}
+
+namespace {
+
+// 1601-01-01 to 1970-01-01 in milliseconds.
+constexpr std::int64_t kFileTimeEpochMs = 11644473600000LL;
+constexpr std::uint64_t kFileTimeLimit = 1ULL << 63;
+
+std::tm TmFromFields(const SYSTEMTIME& st)
+{
+    std::tm tm{};
+    tm.tm_year = st.wYear - 1900;
+    tm.tm_mon = st.wMonth - 1;
+    tm.tm_mday = st.wDay;
+    tm.tm_hour = st.wHour;
+    tm.tm_min = st.wMinute;
+    tm.tm_sec = st.wSecond;
+    tm.tm_wday = DayOfWeek(st.wYear, st.wMonth, st.wDay);
+    tm.tm_yday = static_cast<int>(DaysFromCivil(st.wYear, st.wMonth, st.wDay) - DaysFromCivil(st.wYear, 1, 1));
+    tm.tm_isdst = 0;
+    return tm;
+}
+
+// strftime into a growing buffer; empty when the text stays empty or would
+// exceed 64 KiB.
+std::string FormatTm(const char* format, const std::tm& tm)
+{
+    if (!format || !*format)
+        return {};
+    std::string out(128, '\0');
+    while (out.size() <= 65536) {
+        const std::size_t n = std::strftime(out.data(), out.size(), format, &tm);
+        if (n > 0) {
+            out.resize(n);
+            return out;
+        }
+        out.resize(out.size() * 2);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::uint64_t FileTimeToU64(const FILETIME& ft)
+{
+    return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+FILETIME U64ToFileTime(std::uint64_t value)
+{
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(value & 0xFFFFFFFFu);
+    ft.dwHighDateTime = static_cast<DWORD>(value >> 32);
+    return ft;
+}
+
+bool SystemTimeToFileTime(const SYSTEMTIME& st, FILETIME& ft)
+{
+    if (!IsValidSystemTime(st))
+        return false;
+    const std::int64_t ms = SystemTimeToUnixMs(st) + kFileTimeEpochMs;
+    ft = U64ToFileTime(static_cast<std::uint64_t>(ms) * 10000u);
+    return true;
+}
+
+bool FileTimeToSystemTime(const FILETIME& ft, SYSTEMTIME& st)
+{
+    const std::uint64_t value = FileTimeToU64(ft);
+    if (value >= kFileTimeLimit)
+        return false;
+    st = UnixMsToSystemTime(static_cast<std::int64_t>(value / 10000u) - kFileTimeEpochMs);
+    return true;
+}
+
+bool OleDateToSystemTimeSeconds(double oleDate, SYSTEMTIME& st)
+{
+    if (!std::isfinite(oleDate) || oleDate < -657434.0 || oleDate >= 2958466.0)
+        return false;
+    const double whole = std::trunc(oleDate);
+    const double fraction = std::fabs(oleDate - whole);
+    std::int64_t secs = static_cast<std::int64_t>(std::llround(fraction * 86400.0));
+    std::int64_t days = static_cast<std::int64_t>(whole);
+    if (secs >= 86400) {   // rounding reached the next midnight
+        secs -= 86400;
+        ++days;
+    }
+    st = UnixMsToSystemTime((days + kOleEpochDays) * kMsPerDay + secs * 1000);
+    return true;
+}
+
+OleDateTime::OleDateTime(int year, int month, int day, int hour, int minute, int second)
+{
+    SYSTEMTIME st{};
+    const bool inRange = year >= 0 && year <= 0xFFFF && month >= 0 && month <= 0xFFFF && day >= 0 &&
+                         day <= 0xFFFF && hour >= 0 && hour <= 0xFFFF && minute >= 0 && minute <= 0xFFFF &&
+                         second >= 0 && second <= 0xFFFF;
+    if (inRange) {
+        st.wYear = static_cast<WORD>(year);
+        st.wMonth = static_cast<WORD>(month);
+        st.wDay = static_cast<WORD>(day);
+        st.wHour = static_cast<WORD>(hour);
+        st.wMinute = static_cast<WORD>(minute);
+        st.wSecond = static_cast<WORD>(second);
+    }
+    if (!inRange || !SystemTimeToOleDate(st, date_)) {
+        date_ = 0.0;
+        status_ = invalid;
+    }
+}
+
+bool OleDateTime::BreakDown(SYSTEMTIME& st) const
+{
+    return OleDateToSystemTimeSeconds(date_, st);
+}
+
+std::string OleDateTime::Format(const char* format) const
+{
+    SYSTEMTIME st{};
+    if (status_ != valid || !BreakDown(st))
+        return {};
+    return FormatTm(format, TmFromFields(st));
+}
+
+std::string LocaleDateFormatter::ShortDate(const SYSTEMTIME& st)
+{
+    std::string format = nl_langinfo(D_FMT);
+    // Two-digit years are ambiguous in logs and files.
+    for (std::size_t pos = format.find("%y"); pos != std::string::npos; pos = format.find("%y", pos + 2))
+        format[pos + 1] = 'Y';
+    return FormatTm(format.c_str(), TmFromFields(st));
+}
+
+namespace {
+LocaleDateFormatter g_localeDateFormatter;
+std::atomic<DateFormatter*> g_dateFormatter{&g_localeDateFormatter};
+}  // namespace
+
+DateFormatter& GetDateFormatter()
+{
+    return *g_dateFormatter.load();
+}
+
+DateFormatter* SetDateFormatter(DateFormatter* formatter)
+{
+    return g_dateFormatter.exchange(formatter ? formatter : &g_localeDateFormatter);
 }
 
 SYSTEMTIME SystemClock::UtcNow()
