@@ -72,10 +72,10 @@ bool CXMLFile::Parse(CXMLElement* parent, std::size_t first, std::size_t last)
         last = m_text.size();
     if (first > last)
         return false;
-    return ParseRange(parent, first, last, 0);
+    return ParseRange(parent, first, last, 0, false);
 }
 
-bool CXMLFile::ParseRange(CXMLElement* parent, std::size_t first, std::size_t last, int depth)
+bool CXMLFile::ParseRange(CXMLElement* parent, std::size_t first, std::size_t last, int depth, bool inStartTag)
 {
     if (depth > kMaxDepth)
         return false;
@@ -84,7 +84,10 @@ bool CXMLFile::ParseRange(CXMLElement* parent, std::size_t first, std::size_t la
     const std::string_view range = text.substr(first, last - first);
 
     // A range without any tag is one text node, kept exactly as it stands.
-    if (range.find('<') == std::string_view::npos) {
+    // When the range begins inside its element's start tag, the attributes
+    // before the tag's ">" are read first and the text is what follows it.
+    const bool leaf = range.find('<') == std::string_view::npos;
+    if (leaf && (!inStartTag || range.find('>') == std::string_view::npos)) {
         parent->AddChild(std::make_unique<CXMLElement>(CXMLElement::Text, std::string(range)));
         return true;
     }
@@ -100,6 +103,7 @@ bool CXMLFile::ParseRange(CXMLElement* parent, std::size_t first, std::size_t la
     std::string openName;
     std::string closing;        // "/" + openName
     std::size_t contentStart = 0;
+    bool contentInTag = false;  // the content begins with the start tag's attributes
 
     std::size_t i = first;
     while (i < last) {
@@ -135,6 +139,11 @@ bool CXMLFile::ParseRange(CXMLElement* parent, std::size_t first, std::size_t la
             }
         }
 
+        if (leaf && c == '>') {
+            parent->AddChild(std::make_unique<CXMLElement>(CXMLElement::Text, std::string(text.substr(i + 1, last - i - 1))));
+            return true;
+        }
+
         if (c == '<') {
             token.clear();
             std::size_t j = i + 1;
@@ -154,10 +163,11 @@ bool CXMLFile::ParseRange(CXMLElement* parent, std::size_t first, std::size_t la
                     // The content starts after the character that ended the name,
                     // so it carries the rest of the start tag with its attributes.
                     contentStart = j < last ? j + 1 : last;
+                    contentInTag = j < last && text[j] != '>';
                 } else if (name == closing) {
                     CXMLElement* node =
                         parent->AddChild(std::make_unique<CXMLElement>(CXMLElement::Element, openName));
-                    if (!ParseRange(node, contentStart, i, depth + 1))
+                    if (!ParseRange(node, contentStart, i, depth + 1, contentInTag))
                         return false;
                     open = false;
                 }
@@ -180,5 +190,5 @@ bool CXMLFile::ParseRange(CXMLElement* parent, std::size_t first, std::size_t la
         }
         ++i;
     }
-    return !open;
+    return leaf || !open;
 }

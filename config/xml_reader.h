@@ -73,7 +73,7 @@ public:
     bool Parse(CXMLElement* parent, std::size_t first, std::size_t last);
 
 private:
-    bool ParseRange(CXMLElement* parent, std::size_t first, std::size_t last, int depth);
+    bool ParseRange(CXMLElement* parent, std::size_t first, std::size_t last, int depth, bool inStartTag);
 
     std::string m_text;
     std::unique_ptr<CXMLElement> m_root;
