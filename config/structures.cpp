@@ -114,8 +114,11 @@ constexpr long long kMaxStructureLength = 0x7FFFFFFE;
 
 int GetStructureSize(int id, int beams, int cells)
 {
-    const long long B = beams;
-    const long long C = cells;
+    // Geometries this far out give lengths beyond kMaxStructureLength (or
+    // negative) either way; clamping keeps the products inside long long.
+    constexpr long long kLimit = 1LL << 24;
+    const long long B = beams < -kLimit ? -kLimit : (beams > kLimit ? kLimit : beams);
+    const long long C = cells < -kLimit ? -kLimit : (cells > kLimit ? kLimit : cells);
     long long s;
     switch (id) {
     case 0x00: s = 512; break;

@@ -1,0 +1,1 @@
+qumo_add_bench(bench_structures SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_structures.cpp LIBS config)
