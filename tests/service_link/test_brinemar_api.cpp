@@ -26,7 +26,7 @@ using Args = std::vector<std::string>;
 constexpr const char* kClient = CompanionFolder::kClient;
 constexpr const char* kService = CompanionFolder::kService;
 
-class BrinemarApiTest : public ::testing::Test {
+class BrinemarApi : public ::testing::Test {
 protected:
     void SetUp() override { SetAppInfo((companion.Folder() + "/").c_str()); }
 
@@ -96,7 +96,16 @@ TEST(BrinemarApiLayout, OnlyTheListedFunctionsAreExported)
     EXPECT_EQ(exported, expected);
 }
 
-TEST_F(BrinemarApiTest, LinkVerbsSendTheVerbAndTheNameAndReportTheExitCode)
+// Whatever this machine's service manager knows, the answer is one of the
+// documented values (no companion service is installed where tests run).
+TEST(BrinemarApiLayout, ServiceStatusIsADocumentedValue)
+{
+    int state = GetServiceStatus();
+    EXPECT_GE(state, -2);
+    EXPECT_LE(state, 7);
+}
+
+TEST_F(BrinemarApi, LinkVerbsSendTheVerbAndTheNameAndReportTheExitCode)
 {
     struct Case {
         bool (*fn)(const char*);
@@ -120,7 +129,7 @@ TEST_F(BrinemarApiTest, LinkVerbsSendTheVerbAndTheNameAndReportTheExitCode)
 }
 
 // A name is one argument whatever it holds; nothing in it is run.
-TEST_F(BrinemarApiTest, HostileNamesArriveAsOneArgumentWithoutSideEffects)
+TEST_F(BrinemarApi, HostileNamesArriveAsOneArgumentWithoutSideEffects)
 {
     const std::string marker = companion.Dir().File("pwned");
     const std::string names[] = {
@@ -153,7 +162,7 @@ TEST_F(BrinemarApiTest, HostileNamesArriveAsOneArgumentWithoutSideEffects)
     }
 }
 
-TEST_F(BrinemarApiTest, NumberOfLinksIsTheLeadingNumberOfASuccessfulCount)
+TEST_F(BrinemarApi, NumberOfLinksIsTheLeadingNumberOfASuccessfulCount)
 {
     struct Case {
         const char* out;
@@ -178,7 +187,7 @@ TEST_F(BrinemarApiTest, NumberOfLinksIsTheLeadingNumberOfASuccessfulCount)
     }
 }
 
-TEST_F(BrinemarApiTest, LinkNameLosesTrailingWhiteSpaceOnly)
+TEST_F(BrinemarApi, LinkNameLosesTrailingWhiteSpaceOnly)
 {
     companion.SetOutput(kClient, "  My\tLink 2 \t \r\n");
     GuardedBuffer name(260);
@@ -191,7 +200,7 @@ TEST_F(BrinemarApiTest, LinkNameLosesTrailingWhiteSpaceOnly)
     EXPECT_EQ(OnlyClientRun(), (Args{"name", "-1"}));
 }
 
-TEST_F(BrinemarApiTest, LinkNameIsCutToTheBufferAndTerminated)
+TEST_F(BrinemarApi, LinkNameIsCutToTheBufferAndTerminated)
 {
     companion.SetOutput(kClient, "Serial link on ttyUSB0\n");
     GuardedBuffer name(7);
@@ -205,7 +214,7 @@ TEST_F(BrinemarApiTest, LinkNameIsCutToTheBufferAndTerminated)
     EXPECT_TRUE(GetLinkName(0, nullptr, 260));
 }
 
-TEST_F(BrinemarApiTest, FailedLinkNameLeavesTheBufferUntouched)
+TEST_F(BrinemarApi, FailedLinkNameLeavesTheBufferUntouched)
 {
     companion.SetOutput(kClient, "Link\n");
     companion.SetExit(kClient, 2);
@@ -214,7 +223,7 @@ TEST_F(BrinemarApiTest, FailedLinkNameLeavesTheBufferUntouched)
     EXPECT_TRUE(name.Untouched());
 }
 
-TEST_F(BrinemarApiTest, DetailsAreParsedFromTheTabSeparatedInfo)
+TEST_F(BrinemarApi, DetailsAreParsedFromTheTabSeparatedInfo)
 {
     struct Case {
         const char* what;
@@ -253,7 +262,7 @@ TEST_F(BrinemarApiTest, DetailsAreParsedFromTheTabSeparatedInfo)
     }
 }
 
-TEST_F(BrinemarApiTest, DetailsOfAFailedClientAreTheZeroRecord)
+TEST_F(BrinemarApi, DetailsOfAFailedClientAreTheZeroRecord)
 {
     companion.SetOutput(kClient, "Link A\tTrue\tTrue\ta;b;c;d;123456789012/x\n");
     companion.SetExit(kClient, 1);
@@ -262,7 +271,7 @@ TEST_F(BrinemarApiTest, DetailsOfAFailedClientAreTheZeroRecord)
     EXPECT_EQ(companion.Runs(kClient).size(), 1u);
 }
 
-TEST_F(BrinemarApiTest, OverlongDetailFieldsAreCutAndTerminated)
+TEST_F(BrinemarApi, OverlongDetailFieldsAreCutAndTerminated)
 {
     const std::string name(300, 'n');
     const std::string folder(400, 'f');
@@ -276,7 +285,7 @@ TEST_F(BrinemarApiTest, OverlongDetailFieldsAreCutAndTerminated)
     EXPECT_TRUE(d.enabled);
 }
 
-TEST_F(BrinemarApiTest, CreateSendsOneArgumentPerValueAndCopiesTheOutput)
+TEST_F(BrinemarApi, CreateSendsOneArgumentPerValueAndCopiesTheOutput)
 {
     const std::string path = "/srv/data/st 1/file.dat";
     struct Case {
@@ -320,7 +329,7 @@ TEST_F(BrinemarApiTest, CreateSendsOneArgumentPerValueAndCopiesTheOutput)
     }
 }
 
-TEST_F(BrinemarApiTest, ServiceCommandRunsTheServiceProgram)
+TEST_F(BrinemarApi, ServiceCommandRunsTheServiceProgram)
 {
     EXPECT_TRUE(RunServiceCommand("install"));
     companion.SetExit(kService, 5);
@@ -334,7 +343,7 @@ TEST_F(BrinemarApiTest, ServiceCommandRunsTheServiceProgram)
 }
 
 // Without a client program every call fails the way a failing client does.
-TEST_F(BrinemarApiTest, MissingClientFailsEveryCall)
+TEST_F(BrinemarApi, MissingClientFailsEveryCall)
 {
     const std::string folders[] = {"uninstalled", "folder that does not exist"};
     for (const std::string& how : folders) {
@@ -358,7 +367,7 @@ TEST_F(BrinemarApiTest, MissingClientFailsEveryCall)
     }
 }
 
-TEST_F(BrinemarApiTest, FolderWorksWithAndWithoutTrailingSeparator)
+TEST_F(BrinemarApi, FolderWorksWithAndWithoutTrailingSeparator)
 {
     companion.SetOutput(kClient, "2\n");
     SetAppInfo(companion.Folder().c_str());
@@ -372,7 +381,7 @@ TEST_F(BrinemarApiTest, FolderWorksWithAndWithoutTrailingSeparator)
 
 // Output well beyond a pipe's capacity is read to the end, so the client is
 // never left blocked, and what is copied is still cut to the room given.
-TEST_F(BrinemarApiTest, OutputOver64KiBIsReadWhole)
+TEST_F(BrinemarApi, OutputOver64KiBIsReadWhole)
 {
     const std::string filler(200 * 1024, 'z');
     companion.SetOutput(kClient, "5 links\n" + filler);
@@ -390,7 +399,7 @@ TEST_F(BrinemarApiTest, OutputOver64KiBIsReadWhole)
 
 // Standard error goes into the same output as standard output, in the order
 // the client wrote it.
-TEST_F(BrinemarApiTest, StandardErrorIsPartOfTheOutput)
+TEST_F(BrinemarApi, StandardErrorIsPartOfTheOutput)
 {
     companion.SetError(kClient, "7\n");
     EXPECT_EQ(GetNumLinks(), 7);
@@ -402,7 +411,7 @@ TEST_F(BrinemarApiTest, StandardErrorIsPartOfTheOutput)
     EXPECT_EQ(out.Text(), "Created.\nWarning: folder is new.\n");
 }
 
-TEST_F(BrinemarApiTest, NullTextsFailWithoutRunningTheClient)
+TEST_F(BrinemarApi, NullTextsFailWithoutRunningTheClient)
 {
     GuardedBuffer out(260);
     EXPECT_FALSE(Start(nullptr));

@@ -38,9 +38,9 @@ private:
     std::string old_;
 };
 
-class ShortcutTest : public ::testing::Test {
+class BrinemarShortcut : public ::testing::Test {
 protected:
-    ShortcutTest() : desktop(home.Path() / "Desktop"), scope(desktop) { fs::create_directory(desktop); }
+    BrinemarShortcut() : desktop(home.Path() / "Desktop"), scope(desktop) { fs::create_directory(desktop); }
 
     // The files of the temporary home, relative to it.
     std::set<std::string> Files() const
@@ -57,7 +57,7 @@ protected:
     DesktopScope scope;
 };
 
-TEST_F(ShortcutTest, LauncherRunsTheProgramWithTheDataFolder)
+TEST_F(BrinemarShortcut, LauncherRunsTheProgramWithTheDataFolder)
 {
     EXPECT_EQ(CreateShortcut("/opt/qumo/bin/qumo", "/srv/data/station 1", "Brinemar /dev/ttyUSB0 (/srv/data/station 1)",
                              "\\Desktop\\Brinemar /dev/ttyUSB0.lnk"),
@@ -77,7 +77,7 @@ TEST_F(ShortcutTest, LauncherRunsTheProgramWithTheDataFolder)
               "[Desktop Entry]\nType=Application\nName=Brinemar _dev_ttyUSB0\nExec=\"/opt/qumo/bin/qumo\"\nTerminal=false\n");
 }
 
-TEST_F(ShortcutTest, RelativeTargetIsMadeAbsolute)
+TEST_F(BrinemarShortcut, RelativeTargetIsMadeAbsolute)
 {
     EXPECT_EQ(CreateShortcut("bin/qumo", "", "", "Q.lnk"), S_OK);
     std::string text = testsupport::TempDir::Read((desktop / "Q.desktop").string());
@@ -85,7 +85,7 @@ TEST_F(ShortcutTest, RelativeTargetIsMadeAbsolute)
 }
 
 // Whatever the shortcut name holds, the launcher lands in the desktop folder.
-TEST_F(ShortcutTest, HostileShortcutNamesStayInTheDesktopFolder)
+TEST_F(BrinemarShortcut, HostileShortcutNamesStayInTheDesktopFolder)
 {
     struct Case {
         const char* shortcut;
@@ -117,7 +117,7 @@ TEST_F(ShortcutTest, HostileShortcutNamesStayInTheDesktopFolder)
 
 // Arguments and texts cannot add lines or keys to the entry, nor run
 // anything through the launcher's own quoting.
-TEST_F(ShortcutTest, QuotesAndLineBreaksAreEscaped)
+TEST_F(BrinemarShortcut, QuotesAndLineBreaksAreEscaped)
 {
     EXPECT_EQ(CreateShortcut("/opt/q \"x\"/qumo", "/d/$(rm -rf ~)/`id`/\\/100%", "one\nExec=evil", "S.lnk"), S_OK);
     EXPECT_EQ(testsupport::TempDir::Read((desktop / "S.desktop").string()),
@@ -129,7 +129,7 @@ TEST_F(ShortcutTest, QuotesAndLineBreaksAreEscaped)
               "Terminal=false\n");
 }
 
-TEST_F(ShortcutTest, FailuresAreNegativeResults)
+TEST_F(BrinemarShortcut, FailuresAreNegativeResults)
 {
     EXPECT_LT(CreateShortcut(nullptr, "", "", "S.lnk"), 0);
     EXPECT_LT(CreateShortcut("/opt/qumo", "", "", nullptr), 0);

@@ -14,7 +14,7 @@ using brinemar::ProgramPath;
 using brinemar::RunCompanionClient;
 using testsupport::CompanionFolder;
 
-TEST(CompanionProgramPath, JoinsFolderAndFileName)
+TEST(BrinemarProgramPath, JoinsFolderAndFileName)
 {
     struct Case {
         const char* folder;
@@ -32,7 +32,7 @@ TEST(CompanionProgramPath, JoinsFolderAndFileName)
     EXPECT_EQ(ProgramPath("prog", ""), (fs::current_path() / "prog").string());
 }
 
-TEST(RunCompanionClient, ReturnsTheExitCodeAndEverythingPrinted)
+TEST(BrinemarRunClient, ReturnsTheExitCodeAndEverythingPrinted)
 {
     CompanionFolder folder;
     folder.SetOutput(CompanionFolder::kClient, "out\n");
@@ -47,7 +47,7 @@ TEST(RunCompanionClient, ReturnsTheExitCodeAndEverythingPrinted)
     EXPECT_EQ(fs::path(runs[0].cwd), fs::canonical(folder.Folder()));
 }
 
-TEST(RunCompanionClient, ProgramThatCannotStartGivesANonZeroCodeAndAReason)
+TEST(BrinemarRunClient, ProgramThatCannotStartGivesANonZeroCodeAndAReason)
 {
     CompanionFolder folder;
     folder.Uninstall(CompanionFolder::kClient);

@@ -39,7 +39,7 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(ShortcutFileName, KeepsTheNameAfterTheLastBackslash)
+TEST(BrinemarShortcutName, KeepsTheNameAfterTheLastBackslash)
 {
     struct Case {
         const char* path;
@@ -61,7 +61,7 @@ TEST(ShortcutFileName, KeepsTheNameAfterTheLastBackslash)
         EXPECT_EQ(ShortcutFileName(c.path), c.expected) << c.path;
 }
 
-TEST(DesktopFolder, FollowsTheUsersDirectorySettings)
+TEST(BrinemarDesktopFolder, FollowsTheUsersDirectorySettings)
 {
     testsupport::TempDir home;
     const std::string h = home.Path().string();

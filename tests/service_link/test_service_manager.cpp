@@ -10,7 +10,7 @@ namespace {
 using brinemar::ServiceStateFromShow;
 using brinemar::SystemdServiceManager;
 
-TEST(ServiceStateFromShow, MapsLoadAndActiveStates)
+TEST(BrinemarServiceState, MapsLoadAndActiveStates)
 {
     struct Case {
         const char* text;
@@ -40,7 +40,7 @@ TEST(ServiceStateFromShow, MapsLoadAndActiveStates)
     }
 }
 
-TEST(SystemdServiceManager, AsksForTheServiceUnitByName)
+TEST(BrinemarSystemd, AsksForTheServiceUnitByName)
 {
     testsupport::CompanionFolder folder;
     std::string control = folder.Install("systemctl");
@@ -53,7 +53,7 @@ TEST(SystemdServiceManager, AsksForTheServiceUnitByName)
                                                       "BrinemarHauler.service"}));
 }
 
-TEST(SystemdServiceManager, UnreachableManagerIsMinusTwo)
+TEST(BrinemarSystemd, UnreachableManagerIsMinusTwo)
 {
     testsupport::CompanionFolder folder;
     std::string control = folder.Install("systemctl");
@@ -64,7 +64,7 @@ TEST(SystemdServiceManager, UnreachableManagerIsMinusTwo)
     EXPECT_EQ(SystemdServiceManager(folder.Dir().File("no-systemctl")).QueryState("BrinemarHauler"), -2);
 }
 
-TEST(SystemdServiceManager, ReplacedManagerIsTheOneAsked)
+TEST(BrinemarSystemd, ReplacedManagerIsTheOneAsked)
 {
     struct Fixed : brinemar::ServiceManager {
         int QueryState(const std::string& name) override { return name == "BrinemarHauler" ? 3 : 0; }
