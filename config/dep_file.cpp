@@ -64,8 +64,12 @@ DepLoadStatus LoadDepFile(const std::string& path, CConfig& plan, std::int32_t f
     if (!file.Open(path, plat::BinaryFile::ModeRead) || !file.ReadExact(image.data(), image.size()))
         return DepLoadStatus::InvalidFile;
     const DepLoadStatus status = CheckDepImage(image, family);
-    if (IsDepLoaded(status))
+    if (IsDepLoaded(status)) {
         plan.Decode(image);
+        // The texts of a file are used as zero-terminated strings.
+        plan.DeploymentName[sizeof plan.DeploymentName - 1] = '\0';
+        plan.Comment[sizeof plan.Comment - 1] = '\0';
+    }
     return status;
 }
 

@@ -47,7 +47,8 @@ DepLoadStatus CheckDepImage(std::span<const std::uint8_t> image, std::int32_t fa
 void BuildDepImage(CConfig& plan, std::span<std::uint8_t, CConfig::kBlockSize> image);
 
 // Reads the first 3474 bytes of the file and, when they pass the checks, copies
-// them into the plan (its bytes 4-3473). A refused or unreadable file leaves
+// them into the plan (its bytes 4-3473) and ends DeploymentName and Comment
+// with a zero in their last byte. A refused, short or unreadable file leaves
 // the plan unchanged.
 DepLoadStatus LoadDepFile(const std::string& path, CConfig& plan, std::int32_t family = CConfig::kQumo);
 

@@ -1,0 +1,261 @@
+// Deployment files: what a stored file holds, the byte-exact store/load round
+// trip, the checksum's coverage, and the refused and suspicious files.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/cconfig.h"
+#include "config/dep_file.h"
+#include "platform/string_table.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const char kOtherInstrumentText[] = "The configuration is for a different\rinstrument type.\rUsing default settings.";
+const char kInvalidFileText[] = "Invalid configuration file!\rUsing default settings";
+const char kOtherVersionText[] =
+    "Warning!\r\rThe configuration file was made\rwith a different software version.\rPlease check your settings.";
+
+// A family-3 plan with some values in it.
+CConfig QumoPlan()
+{
+    CConfig plan;
+    plan.BlockId = 122;
+    plan.InstrumentType = 3;
+    plan.Frequency = 600000.0;
+    plan.CellSize = 2.0;
+    plan.NumberOfCells = 20;
+    plan.AverageInterval = 60;
+    plan.BlankingDistance = 50.0;
+    plan.Spare88[10] = 0xBEEF;
+    plan.Spare2994[238] = 0x1234;
+    std::strcpy(plan.DeploymentName, "NORTH1");
+    std::strcpy(plan.Comment, "mooring at the harbour mouth");
+    return plan;
+}
+
+std::uint16_t Word(const Bytes& bytes, std::size_t offset)
+{
+    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+void PutWord(Bytes& bytes, std::size_t offset, std::uint16_t value)
+{
+    bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// 0xB58C plus the words at bytes 0-3453, modulo 65536.
+std::uint16_t FileChecksum(const Bytes& bytes)
+{
+    std::uint32_t sum = 0xB58C;
+    for (std::size_t offset = 0; offset < 3454; offset += 2)
+        sum += Word(bytes, offset);
+    return static_cast<std::uint16_t>(sum);
+}
+
+void FixChecksum(Bytes& bytes) { PutWord(bytes, 3472, FileChecksum(bytes)); }
+
+Bytes ReadBytes(const std::string& path)
+{
+    const std::string text = testsupport::TempDir::Read(path);
+    return Bytes(text.begin(), text.end());
+}
+
+std::string WriteBytes(const testsupport::TempDir& dir, const std::string& name, const Bytes& bytes)
+{
+    return dir.Write(name, std::string(bytes.begin(), bytes.end()));
+}
+
+Bytes Encoded(const CConfig& plan)
+{
+    std::array<std::uint8_t, CConfig::kBlockSize> block{};
+    plan.Encode(block);
+    return Bytes(block.begin(), block.end());
+}
+
+// A stored file's bytes.
+Bytes StoredImage()
+{
+    testsupport::TempDir dir;
+    CConfig plan = QumoPlan();
+    const std::string path = dir.File("plan.dep");
+    EXPECT_TRUE(StoreDepFile(path, plan));
+    return ReadBytes(path);
+}
+
+TEST(DepFile, StoredFileHoldsTheBlockWithVersionAndChecksum)
+{
+    testsupport::TempDir dir;
+    CConfig plan = QumoPlan();
+    plan.SoftwareVersion = 7;
+    const std::string path = dir.File("plan.dep");
+    ASSERT_TRUE(StoreDepFile(path, plan));
+
+    const Bytes file = ReadBytes(path);
+    ASSERT_EQ(file.size(), CConfig::kBlockSize);
+    EXPECT_EQ(plan.SoftwareVersion, 20002);
+    EXPECT_EQ(Word(file, 18), 20002);
+    EXPECT_EQ(Word(file, 3472), FileChecksum(file));
+    EXPECT_EQ(plan.Checksum, Word(file, 3472));
+    EXPECT_EQ(file[0], 0xE0);
+    EXPECT_EQ(file[1], 0xDF);
+    EXPECT_EQ(file[2], 0x6C);
+    EXPECT_EQ(file[3], 0x00);
+    EXPECT_EQ(file, Encoded(plan));
+}
+
+TEST(DepFile, StoreAndLoadRoundTripByteForByte)
+{
+    testsupport::TempDir dir;
+    CConfig plan = QumoPlan();
+    const std::string first = dir.File("first.dep");
+    ASSERT_TRUE(StoreDepFile(first, plan));
+
+    CConfig loaded;
+    ASSERT_EQ(LoadDepFile(first, loaded), DepLoadStatus::Loaded);
+    EXPECT_EQ(std::string(loaded.DeploymentName), "NORTH1");
+    EXPECT_EQ(loaded.Spare88[10], 0xBEEF);
+    EXPECT_EQ(loaded.Spare2994[238], 0x1234);
+
+    const std::string second = dir.File("second.dep");
+    ASSERT_TRUE(StoreDepFile(second, loaded));
+    EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+}
+
+TEST(DepFile, ReaderIgnoresTheLeadBytes)
+{
+    testsupport::TempDir dir;
+    Bytes image = StoredImage();
+    image[0] = 0x11;
+    image[1] = 0x22;
+    image[2] = 0x33;
+    image[3] = 0x44;
+    FixChecksum(image);
+    CConfig plan;
+    ASSERT_EQ(LoadDepFile(WriteBytes(dir, "lead.dep", image), plan), DepLoadStatus::Loaded);
+    const Bytes again = Encoded(plan);
+    EXPECT_EQ(again[0], 0xE0);
+    EXPECT_TRUE(std::equal(again.begin() + 4, again.end(), image.begin() + 4));
+}
+
+// The checksum covers bytes 0-3453: a change there is refused (a change of
+// the instrument type is refused as another family), a change in bytes
+// 3454-3471 is not noticed.
+TEST(DepFile, ChecksumCoverage)
+{
+    const Bytes stored = StoredImage();
+    ASSERT_EQ(CheckDepImage(stored), DepLoadStatus::Loaded);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        Bytes image = stored;
+        image[i] ^= 0x01;
+        DepLoadStatus expected = DepLoadStatus::InvalidFile;
+        if (i >= 6 && i <= 9)
+            expected = DepLoadStatus::WrongInstrumentType;
+        else if (i >= 3454 && i <= 3471)
+            expected = DepLoadStatus::Loaded;
+        ASSERT_EQ(CheckDepImage(image), expected) << "byte " << i;
+    }
+
+    // The same through files.
+    testsupport::TempDir dir;
+    for (std::size_t i : {std::size_t{3454}, std::size_t{3471}, std::size_t{4}, std::size_t{3453}}) {
+        Bytes image = stored;
+        image[i] ^= 0x80;
+        CConfig plan;
+        const DepLoadStatus expected = i >= 3454 ? DepLoadStatus::Loaded : DepLoadStatus::InvalidFile;
+        EXPECT_EQ(LoadDepFile(WriteBytes(dir, "flip.dep", image), plan), expected) << "byte " << i;
+    }
+}
+
+TEST(DepFile, RefusedAndSuspiciousFiles)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        DepLoadStatus status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"another family", [](Bytes& b) { b[6] = 1; FixChecksum(b); }, DepLoadStatus::WrongInstrumentType,
+         kOtherInstrumentText},
+        {"another family and a bad checksum", [](Bytes& b) { b[6] = 1; }, DepLoadStatus::WrongInstrumentType,
+         kOtherInstrumentText},
+        {"another block id", [](Bytes& b) { PutWord(b, 4, 121); FixChecksum(b); }, DepLoadStatus::InvalidFile,
+         kInvalidFileText},
+        {"a wrong checksum", [](Bytes& b) { PutWord(b, 3472, static_cast<std::uint16_t>(Word(b, 3472) + 1)); },
+         DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"one byte short", [](Bytes& b) { b.pop_back(); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"empty", [](Bytes& b) { b.clear(); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"another version", [](Bytes& b) { PutWord(b, 18, 20001); FixChecksum(b); },
+         DepLoadStatus::LoadedOtherVersion, kOtherVersionText},
+        {"bytes after the block", [](Bytes& b) { b.insert(b.end(), 50, 0x77); }, DepLoadStatus::Loaded, ""},
+    };
+
+    const Bytes stored = StoredImage();
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes image = stored;
+        c.damage(image);
+        CConfig plan;
+        plan.Frequency = 123.0;
+        const Bytes before = Encoded(plan);
+
+        const DepLoadStatus status = LoadDepFile(WriteBytes(dir, "case.dep", image), plan);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(plat::LoadString(DepLoadMessageId(status)), c.text);
+        if (IsDepLoaded(status))
+            EXPECT_EQ(plan.Frequency, 600000.0);
+        else
+            EXPECT_EQ(Encoded(plan), before) << "a refused file must leave the plan";
+    }
+}
+
+TEST(DepFile, MissingOrUnreadableFileIsInvalid)
+{
+    testsupport::TempDir dir;
+    CConfig plan;
+    EXPECT_EQ(LoadDepFile(dir.File("absent.dep"), plan), DepLoadStatus::InvalidFile);
+    EXPECT_EQ(LoadDepFile(dir.Path().string(), plan), DepLoadStatus::InvalidFile);
+}
+
+TEST(DepFile, LoadedTextsAreTerminatedInTheirLastByte)
+{
+    Bytes image = StoredImage();
+    std::memset(&image[2224], 'N', 7);
+    std::memset(&image[2231], 'c', 81);
+    FixChecksum(image);
+    testsupport::TempDir dir;
+    CConfig plan;
+    ASSERT_EQ(LoadDepFile(WriteBytes(dir, "texts.dep", image), plan), DepLoadStatus::Loaded);
+    EXPECT_EQ(std::string(plan.DeploymentName), "NNNNNN");
+    EXPECT_EQ(std::string(plan.Comment), std::string(80, 'c'));
+}
+
+TEST(DepFile, ReaderOfAnotherFamily)
+{
+    Bytes image = StoredImage();
+    image[6] = 5;
+    FixChecksum(image);
+    EXPECT_EQ(CheckDepImage(image, 5), DepLoadStatus::Loaded);
+    EXPECT_EQ(CheckDepImage(image), DepLoadStatus::WrongInstrumentType);
+}
+
+TEST(DepFile, StoreReportsAFileThatCannotBeCreated)
+{
+    testsupport::TempDir dir;
+    CConfig plan = QumoPlan();
+    plat::FileError error;
+    EXPECT_FALSE(StoreDepFile(dir.File("no-such-folder/plan.dep"), plan, &error));
+    EXPECT_TRUE(error.IsSet());
+}
+
+}  // namespace
