@@ -23,6 +23,23 @@ bool CCoordTrans::SetTransformationMatrix(int source, int target, const std::int
     return Init(source, target, values, pointingDown);
 }
 
+bool CCoordTrans::SetTransformationMatrix(int source, int target, const CXqConf& conf, bool pointingDown)
+{
+    std::int16_t matrix[9];
+    GetHeadMatrix(conf.Head(), matrix);
+    return SetTransformationMatrix(source, target, matrix, pointingDown);
+}
+
+void CCoordTrans::GetHeadMatrix(const CXqConf::HeadConfig& head, std::int16_t* matrix)
+{
+    constexpr std::size_t kMatrixOffset = 30;
+    static_assert(kMatrixOffset + 18 <= std::tuple_size_v<CXqConf::HeadConfig>);
+    for (std::size_t i = 0; i < 9; ++i) {
+        const std::size_t at = kMatrixOffset + 2 * i;
+        matrix[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(head[at] | (head[at + 1] << 8)));
+    }
+}
+
 bool CCoordTrans::Init(int source, int target, const double* matrix, bool pointingDown)
 {
     source_ = source;

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-class CXqConf;
+#include "config/xq_conf.h"
 
 class CCoordTrans {
 public:
@@ -28,6 +28,11 @@ public:
     // matrix: the head configuration's nine signed values, row by row, scaled
     // by 4096.
     bool SetTransformationMatrix(int source, int target, const std::int16_t* matrix, bool pointingDown);
+    // The same with the transformation matrix of the head record conf holds.
+    bool SetTransformationMatrix(int source, int target, const CXqConf& conf, bool pointingDown);
+    // The head record's transformation matrix (bytes 30-47, little-endian
+    // signed values, row by row).
+    static void GetHeadMatrix(const CXqConf::HeadConfig& head, std::int16_t* matrix);
     // matrix: nine values row by row, unscaled.
     bool Init(int source, int target, const double* matrix, bool pointingDown);
     // Angles in degrees.

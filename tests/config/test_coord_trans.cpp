@@ -210,6 +210,21 @@ TEST(CoordTrans, ScaledHeadEqualsPlainValues)
     EXPECT_EQ(va.z, vb.z);
 }
 
+TEST(CoordTrans, HeadMatrixIsReadFromTheHeadRecord)
+{
+    CXqConf::HeadConfig head{};
+    head.fill(0xEE);   // everything around the matrix must stay out of it
+    for (std::size_t i = 0; i < 9; ++i) {
+        const auto v = static_cast<std::uint16_t>(kThreeBeamHead[i]);
+        head[30 + 2 * i] = static_cast<BYTE>(v & 0xFF);
+        head[31 + 2 * i] = static_cast<BYTE>(v >> 8);
+    }
+    std::int16_t matrix[9];
+    CCoordTrans::GetHeadMatrix(head, matrix);
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(matrix[i], kThreeBeamHead[i]) << "element " << i;
+}
+
 TEST(CoordTrans, InputAndOutputMayBeTheSameArray)
 {
     CCoordTrans t;
