@@ -225,6 +225,33 @@ TEST(CoordTrans, HeadMatrixIsReadFromTheHeadRecord)
         EXPECT_EQ(matrix[i], kThreeBeamHead[i]) << "element " << i;
 }
 
+TEST(CoordTrans, TransformFromTheHeldHeadRecord)
+{
+    CXqConf conf;
+    for (int i = 0; i < 9; ++i)
+        conf.SetHeadWord(15 + i, static_cast<WORD>(kThreeBeamHead[i]));
+    struct Case {
+        bool down;
+        Vec expected;
+    };
+    // Beam to earth at heading 90 without tilt is the head matrix itself, or
+    // with rows 2 and 3 negated when the head points down.
+    const Case cases[] = {
+        {false, {6461.0 / 4096, 0, 1506.0 / 4096}},
+        {true, {6461.0 / 4096, 0, -1506.0 / 4096}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.down ? "down" : "up");
+        CCoordTrans t;
+        ASSERT_TRUE(t.SetTransformationMatrix(CCoordTrans::BEAM, CCoordTrans::ENU, conf, c.down));
+        ASSERT_TRUE(t.Update(90, 0, 0));
+        const Vec out = Apply(t, {1, 0, 0});
+        EXPECT_NEAR(out.x, c.expected.x, 1e-15);
+        EXPECT_NEAR(out.y, c.expected.y, 1e-15);
+        EXPECT_NEAR(out.z, c.expected.z, 1e-15);
+    }
+}
+
 TEST(CoordTrans, InputAndOutputMayBeTheSameArray)
 {
     CCoordTrans t;
