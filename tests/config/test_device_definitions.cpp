@@ -68,6 +68,8 @@ struct FileCase {
     std::vector<Expected> entries;
 };
 
+const char kGarbage[] = "\x00\xff<\x01>\xfe=\"\x80\"</\x01>\x00<";
+
 std::vector<FileCase> FileCases()
 {
     return {
@@ -118,7 +120,7 @@ std::vector<FileCase> FileCases()
         {"EmptyText", "", {}},
         {"NoTagsAtAll", "mid=\"1\" name=\"A\" just text", {}},
         {"OnlyADeclaration", "<?xml version=\"1.0\"?>", {}},
-        {"BinaryGarbage", std::string("\x00\xff<\x01>\xfe=\"\x80\"</\x01>", 16), {}},
+        {"BinaryGarbage", std::string(kGarbage, sizeof kGarbage - 1), {}},
     };
 }
 
