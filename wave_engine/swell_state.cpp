@@ -382,7 +382,7 @@ void SwellState::GetWaveSpectrum(XqWaveSpectrum& s)
         s.velocitySurfaceSpectrum[i] = vsurf[i];
         s.direction[i] = dir[i];
         s.spread[i] = spr[i];
-        if (i < cutIndex) {
+        if (i < cutIndex || m == 1) {
             s.coefE[i] = -b1[i];
             s.coefF[i] = -a1[i];
             s.coefG[i] = -a2[i];

@@ -1,0 +1,39 @@
+// Bursts synthesised from a known sea state with linear wave theory: a
+// JONSWAP spectrum with cos-2s directional spreading, pressure at the
+// sensor, orbital velocities along three beams (or in earth coordinates at
+// the cell) and the surface-tracking distances.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "swellcore.h"
+
+namespace swelltest {
+
+struct SeaState {
+    double hs = 1.5;          // significant wave height, m
+    double tp = 8.0;          // peak period, s
+    double gamma = 3.3;       // peak enhancement
+    double fromDeg = 240.0;   // mean direction the waves come from, clockwise from north
+    double spreadS = 10.0;    // cos-2s exponent
+    double depth = 12.0;      // water depth, m
+    double mounting = 0.5;    // sensor height above the bed, m
+    double headingDeg = 0.0;  // instrument heading
+    unsigned seed = 1;
+};
+
+struct SynthBurst {
+    XqInstrumentConfig config;
+    XqWaveHeader header;
+    std::vector<XqWaveSample> samples;
+    double cellRange = 0.0;  // distance along the beam to the wave cell, m
+};
+
+// coordinateSystem 2 gives along-beam velocities, 0 east/north/up at the cell.
+SynthBurst SynthesiseBurst(const SeaState& sea, int samples, uint32_t coordinateSystem);
+
+// First-order circular spread (degrees) of a cos-2s distribution.
+double SpreadOfCos2s(double s);
+
+}  // namespace swelltest

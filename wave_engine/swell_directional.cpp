@@ -1,0 +1,264 @@
+// Directional estimation: coefficients from the cross-spectra of a point,
+// the iterated maximum likelihood estimate over the array, the maximum
+// entropy distribution, and the conversions between coefficients and
+// direction and spread.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "swell_state.h"
+
+namespace swell {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+using cd = std::complex<double>;
+}  // namespace
+
+// a1, b1 are the first-order coefficients of the distribution of the
+// direction the waves travel to, as an angle counter-clockwise from east.
+// The reported direction is where the waves come from, clockwise from north.
+double DirectionFromCoefficients(double a1, double b1, bool towards)
+{
+    double d = 270.0 - std::atan2(b1, a1) * 180.0 / kPi;
+    if (d < 0.0) d += 360.0;
+    d = std::fmod(d, 360.0);
+    if (towards) {
+        d -= 180.0;
+        if (d < 0.0) d += 360.0;
+    }
+    return d;
+}
+
+double SpreadFromCoefficients(double a1, double b1)
+{
+    return std::sqrt(2.0 * (1.0 - std::min(1.0, std::sqrt(a1 * a1 + b1 * b1)))) * 180.0 / kPi;
+}
+
+void SwellState::RotateAndDirection(int i, double ca1, double cb1, double ca2, double cb2)
+{
+    const double br = beta * kPi / 180.0;
+    const double c1 = std::cos(br), s1 = std::sin(br), c2 = std::cos(2.0 * br), s2 = std::sin(2.0 * br);
+    const double ra1 = c1 * ca1 + s1 * cb1;
+    const double rb1 = c1 * cb1 - s1 * ca1;
+    const double ra2 = c2 * ca2 + s2 * cb2;
+    const double rb2 = c2 * cb2 - s2 * ca2;
+    a1[i] = static_cast<float>(ra1);
+    b1[i] = static_cast<float>(rb1);
+    a2[i] = static_cast<float>(ra2);
+    b2[i] = static_cast<float>(rb2);
+    dir[i] = static_cast<float>(DirectionFromCoefficients(ra1, rb1, directionTowards != 0));
+    spr[i] = static_cast<float>(SpreadFromCoefficients(ra1, rb1));
+}
+
+void SwellState::FourierFromCrossSpectra(int i)
+{
+    const int q = m == 2 ? nChannels - 2 : nChannels - 1;
+    const double e = static_cast<double>(cross[0][0]) + cross[1][1];
+    const double den = std::sqrt(static_cast<double>(cross[q][q]) * e);
+    const double ca1 = cross[q][0] / den;
+    const double cb1 = cross[q][1] / den;
+    const double ca2 = (cross[0][0] - cross[1][1]) / e;
+    const double cb2 = 2.0 * cross[1][0] / e;
+    RotateAndDirection(i, ca1, cb1, ca2, cb2);
+}
+
+// Maximum likelihood estimate of the distribution from the Hermitian
+// matrix held like the cross-spectra (real parts on and below the
+// diagonal, imaginary parts above) over the first kc channels.
+bool SwellState::MlmEstimate(const double (&a)[kChannels][kChannels], int kc, double* out)
+{
+    const int bins = directionBins;
+    cd mat[kChannels][kChannels];
+    for (int j = 0; j < kc; ++j) {
+        mat[j][j] = cd(a[j][j], 0.0);
+        for (int l = 0; l < j; ++l) {
+            mat[j][l] = cd(a[j][l], a[l][j]);
+            mat[l][j] = std::conj(mat[j][l]);
+        }
+    }
+    // Cholesky with diagonal pivoting: largest remaining diagonal first.
+    cd lf[kChannels][kChannels] = {};
+    int order[kChannels];
+    for (int j = 0; j < kc; ++j) order[j] = j;
+    double maxDiag = 0.0;
+    for (int j = 0; j < kc; ++j) maxDiag = std::max(maxDiag, mat[j][j].real());
+    int rank = 0;
+    cd work[kChannels][kChannels];
+    for (int j = 0; j < kc; ++j)
+        for (int l = 0; l < kc; ++l) work[j][l] = mat[j][l];
+    for (int p = 0; p < kc; ++p) {
+        int best = p;
+        for (int j = p + 1; j < kc; ++j)
+            if (work[order[j]][order[j]].real() > work[order[best]][order[best]].real()) best = j;
+        std::swap(order[p], order[best]);
+        for (int l = 0; l < p; ++l) std::swap(lf[p][l], lf[best][l]);
+        const int r = order[p];
+        const double d = work[r][r].real();
+        if (!(d > 1e-5 * maxDiag) || !(maxDiag > 0.0)) break;
+        const double sq = std::sqrt(d);
+        lf[p][p] = sq;
+        for (int j = p + 1; j < kc; ++j) lf[j][p] = work[order[j]][r] / sq;
+        for (int j = p + 1; j < kc; ++j)
+            for (int l = p + 1; l < kc; ++l)
+                work[order[j]][order[l]] -= lf[j][p] * std::conj(lf[l][p]);
+        ++rank;
+    }
+    for (int j = 0; j < kc; ++j) pivotOrder[j] = order[j];
+    if (rank == 0) return false;
+
+    double total = 0.0;
+    for (int mb = 0; mb < bins; ++mb) {
+        cd y[kChannels];
+        double sum = 0.0;
+        for (int p = 0; p < kc; ++p) {
+            if (p >= rank) {
+                y[p] = 0.0;
+                continue;
+            }
+            const int c = order[p];
+            cd v(gRe[c][mb], gIm[c][mb]);
+            for (int l = 0; l < p; ++l) v -= lf[p][l] * y[l];
+            y[p] = v / lf[p][p];
+            sum += std::norm(y[p]);
+        }
+        out[mb] = sum > 0.0 ? 1.0 / sum : 0.0;
+        total += out[mb];
+    }
+    const double norm = 2.0 * kPi / bins * total;
+    if (!(norm > 0.0)) return false;
+    for (int mb = 0; mb < bins - 1; ++mb) out[mb] /= norm;
+    out[bins - 1] = out[0];
+    return true;
+}
+
+void SwellState::ModelCrossSpectra(const double* d, double (&out)[kChannels][kChannels]) const
+{
+    const int kc = nChannels - 1;
+    const int bins = directionBins;
+    double sumD = 0.0;
+    for (int mb = 0; mb < bins; ++mb) sumD += d[mb];
+    for (int j = 0; j < kc; ++j)
+        for (int l = 0; l <= j; ++l) {
+            double re = 0.0, im = 0.0;
+            for (int mb = 0; mb < bins; ++mb) {
+                const cd v = cd(gRe[j][mb], gIm[j][mb]) * std::conj(cd(gRe[l][mb], gIm[l][mb])) * d[mb];
+                re += v.real();
+                im += v.imag();
+            }
+            out[j][l] = sumD != 0.0 ? re / sumD : 0.0;
+            if (l < j) out[l][j] = sumD != 0.0 ? im / sumD : 0.0;
+        }
+}
+
+void SwellState::IterateMlm(int i)
+{
+    const int kc = nChannels - 1;
+    const int bins = directionBins;
+    for (int j = 0; j < kc; ++j)
+        for (int l = 0; l < kc; ++l) crossD[j][l] = cross[j][l];
+    if (kc < 1 || !MlmEstimate(crossD, kc, d0)) {
+        for (int j = 0; j < kc; ++j) modelAuto[j] = 0.0;
+        a1[i] = b1[i] = a2[i] = b2[i] = dir[i] = spr[i] = kNoData;
+        return;
+    }
+    for (int mb = 0; mb < bins; ++mb) dCur[mb] = dPrev[mb] = d0[mb];
+    double model[kChannels][kChannels];
+    for (int it = 0; it < iterations; ++it) {
+        ModelCrossSpectra(dCur, model);
+        if (!MlmEstimate(model, kc, dModel)) break;
+        double change = 0.0;
+        for (int mb = 0; mb < bins; ++mb) change = std::max(change, std::fabs(d0[mb] - dModel[mb]));
+        double total = 0.0;
+        for (int mb = 0; mb < bins; ++mb) {
+            dCur[mb] = std::max(0.0, d0[mb] - dModel[mb] + dPrev[mb]);
+            total += dCur[mb];
+        }
+        const double norm = 2.0 * kPi / bins * total;
+        if (norm > 0.0)
+            for (int mb = 0; mb < bins; ++mb) dCur[mb] /= norm;
+        if (change <= tolerance) break;
+        for (int mb = 0; mb < bins; ++mb) dPrev[mb] = dCur[mb];
+    }
+    ModelCrossSpectra(dCur, model);
+    for (int j = 0; j < kc; ++j) modelAuto[j] = model[j][j];
+    FourierFromDistribution(i, dCur);
+}
+
+void SwellState::FourierFromDistribution(int i, const double* d)
+{
+    const int bins = directionBins;
+    float s = 0.0f, ca1 = 0.0f, cb1 = 0.0f, ca2 = 0.0f, cb2 = 0.0f;
+    for (int mb = 0; mb < bins; ++mb) {
+        const double th = 2.0 * kPi * mb / bins;
+        const float v = static_cast<float>(d[mb]);
+        s += v;
+        ca1 += static_cast<float>(std::cos(th)) * v;
+        cb1 += static_cast<float>(std::sin(th)) * v;
+        ca2 += static_cast<float>(std::cos(2.0 * th)) * v;
+        cb2 += static_cast<float>(std::sin(2.0 * th)) * v;
+    }
+    RotateAndDirection(i, ca1 / s, cb1 / s, ca2 / s, cb2 / s);
+}
+
+void SwellState::GetFullWaveDirSpectrum(XqFullDirSpectrum& rec)
+{
+    using cf = std::complex<float>;
+    const int bins = std::clamp(directionBins, 0, kBinsMax);
+    // The bins are compass directions; by default the direction the waves
+    // come from, so the coefficients (of the travel direction) are turned.
+    const float delta = directionTowards ? 0.0f : static_cast<float>(kPi);
+    const float cdl = std::cos(delta), sdl = std::sin(delta);
+    const float c2d = std::cos(2.0f * delta), s2d = std::sin(2.0f * delta);
+    for (int i = 0; i < nLow && i < kLowMax; ++i) {
+        const cf c1(cdl * a1[i] + sdl * b1[i], cdl * b1[i] - sdl * a1[i]);
+        const cf c2(c2d * a2[i] + s2d * b2[i], c2d * b2[i] - s2d * a2[i]);
+        const float den = 1.0f - std::norm(c1);
+        cf phi1 = (std::isfinite(den) && den != 0.0f) ? (c1 - c2 * std::conj(c1)) / den
+                                                       : cf(NAN, NAN);
+        const cf phi2 = c2 - c1 * phi1;
+        const float num = (cf(1.0f, 0.0f) - phi1 * std::conj(c1) - phi2 * std::conj(c2)).real();
+        const bool noData = std::fabs(a1[i] - kNoData) < 1e-4f;
+        for (int j = 0; j < bins; ++j) {
+            const float th = static_cast<float>(kPi / 2.0 - 2.0 * kPi / bins * j);
+            const cf e1 = std::polar(1.0f, -th), e2 = std::polar(1.0f, -2.0f * th);
+            const cf d = cf(1.0f, 0.0f) - phi1 * e1 - phi2 * e2;
+            float v = num / (static_cast<float>(bins) * std::norm(d));
+            if (!std::isfinite(v)) v = kNoData;
+            fullDir[i][j] = v;
+            rec.row[i][j] = noData ? kNoData : (v < 0.0f && v != kNoData ? 0.0f : v);
+        }
+    }
+}
+
+void SwellState::GetDirectionalSpectrum(XqWaveSpectrum& s) const
+{
+    // The record carries -b1 in coefE and -a1 in coefF.
+    for (int i = 0; i < nLow && i < kLowMax; ++i) {
+        const double e = s.coefE[i], f = s.coefF[i];
+        s.direction[i] = static_cast<float>(DirectionFromCoefficients(-f, -e, directionTowards != 0));
+        s.spread[i] = static_cast<float>(SpreadFromCoefficients(e, f));
+    }
+}
+
+void SwellState::SetFourierCoefficientSpectra(XqWaveSpectrum& s)
+{
+    const int count = std::clamp(s.lowCount, 0, kLowMax);
+    for (int i = 0; i < count; ++i) {
+        const float e = s.coefE[i], f = s.coefF[i];
+        if (std::fabs(e - kNoData) < 1e-4f || std::fabs(f - kNoData) < 1e-4f) {
+            a1[i] = b1[i] = a2[i] = b2[i] = dir[i] = spr[i] = kNoData;
+        } else {
+            b1[i] = -e;
+            a1[i] = -f;
+            a2[i] = -s.coefG[i];
+            b2[i] = s.coefH[i];
+            dir[i] = static_cast<float>(DirectionFromCoefficients(a1[i], b1[i], directionTowards != 0));
+            spr[i] = static_cast<float>(SpreadFromCoefficients(a1[i], b1[i]));
+        }
+        s.direction[i] = dir[i];
+        s.spread[i] = spr[i];
+    }
+}
+
+}  // namespace swell
