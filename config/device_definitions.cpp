@@ -54,10 +54,16 @@ void CDeviceDefinitions::Load(const std::string& path)
     if (length <= 0 || static_cast<std::uint64_t>(length) > kMaxFileSize)
         return;
     std::string text(static_cast<std::size_t>(length), '\0');
-    const std::int64_t got = file.Read(text.data(), text.size());
-    if (got <= 0)
-        return;
-    text.resize(static_cast<std::size_t>(got));
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const std::int64_t n = file.Read(text.data() + got, text.size() - got);
+        if (n < 0)
+            return;
+        if (n == 0)
+            break;   // the file shrank while read
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
     LoadText(std::move(text));
 }
 
