@@ -1,0 +1,175 @@
+// The instrument's side of the serial protocol, on the far end of a test
+// line (the master of a pseudo-terminal or the far end of an in-process
+// line). It answers two-letter commands with data and two acknowledge bytes
+// or a refusal, wakes on a soft or hardware break with its confirmation
+// text, keeps its state, follows the baud rate the program sets and answers
+// only at its own rate, and injects faults on request. Commands live in a
+// table that later features extend with AddCommand.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/serial_device.h"
+
+namespace testsupport {
+
+class InstrumentSimulator {
+public:
+    // What a command handler answers.
+    struct Reply {
+        enum Kind {
+            Ack,      // data, then 06 06
+            Refuse,   // data (usually none), then 15 15
+            Silent,   // nothing
+            Raw,      // data exactly as given
+        };
+        Kind kind = Ack;
+        std::string data;
+
+        static Reply Data(std::string bytes) { return {Ack, std::move(bytes)}; }
+        static Reply Word(std::uint16_t w);
+        static Reply Refused(std::string bytes = {}) { return {Refuse, std::move(bytes)}; }
+        static Reply None() { return {Silent, {}}; }
+    };
+    using Handler = std::function<Reply(InstrumentSimulator&, const std::string& args)>;
+
+    struct Fault {
+        enum Kind {
+            NoAck,      // no answer at all
+            Refuse,     // 15 15 instead of the answer
+            Garbage,    // bytes without meaning instead of the answer
+            DropBytes,  // the last `param` bytes of the answer are lost
+            Slow,       // the answer comes `param` ms late
+            Vanish,     // the port goes away
+            WakeUp,     // "WAKEUP" instead of the answer; the command is lost
+        };
+        Kind kind;
+        std::string command;   // the command it applies to; empty: the next command
+        int count = 1;         // how many times
+        unsigned param = 0;
+    };
+
+    // The simulator takes the far end. vanish cuts the line (for an
+    // in-process line); by default the far end is closed.
+    explicit InstrumentSimulator(std::unique_ptr<plat::SerialDevice> farEnd,
+                                 std::function<void()> vanish = {});
+    ~InstrumentSimulator();
+    InstrumentSimulator(const InstrumentSimulator&) = delete;
+    InstrumentSimulator& operator=(const InstrumentSimulator&) = delete;
+
+    void Start();
+    void Stop();
+
+    // Adds or replaces a command: its letters and how many argument bytes follow.
+    void AddCommand(const std::string& name, std::size_t argBytes, Handler handler);
+    void InjectFault(const Fault& fault);
+    void ClearFaults();
+
+    // Instrument properties (thread-safe).
+    void SetState(std::uint16_t state);
+    std::uint16_t State() const;
+    void SetBaudRate(std::uint32_t rate);   // the instrument's own rate
+    std::uint32_t BaudRate() const;
+    void SetIdentification(const std::string& eightChars);
+    void SetHeadIdentification(const std::string& eightChars);
+    void SetBattery(std::uint16_t value);
+    void SetConfigurationError(std::uint16_t value);
+    void SetPressureOffset(std::int16_t value);
+    void SetImpedance(std::uint16_t value);
+    // The recorder module: fitted or not, its version word, status and file information.
+    void SetRecorderModule(bool fitted, std::uint16_t version = 0x0312);
+    void SetModuleStatus(std::uint16_t status);
+    std::uint16_t ModuleStatus() const;
+    void SetModuleFileInfo(const std::string& sixteenBytes);
+    std::uint16_t ModuleMWord() const;
+    std::uint16_t ModuleTWord() const;
+    std::string ModuleStartTime() const;
+    // Answer to a break: the confirmation text sent before 06 06.
+    void SetBreakAnswer(const std::string& text);
+    // Answers breaks at all (a hardware break can be ignored, as by an
+    // instrument whose line cannot carry one).
+    void SetAnswersHardwareBreak(bool on);
+    void SetAnswersSoftBreak(bool on);
+
+    // What arrived.
+    std::vector<std::string> Commands() const;   // names of the commands handled, in order
+    std::size_t CountOf(const std::string& name) const;
+    struct Arrival {
+        std::chrono::steady_clock::time_point time;
+        std::string bytes;
+    };
+    std::vector<Arrival> Arrivals() const;
+    int SoftBreaks() const { return softBreaks_; }
+    int HardwareBreaks() const { return hardBreaks_; }
+    std::size_t IgnoredBytes() const { return ignored_; }
+    void ClearLog();
+    // Waits until the named command has been handled n times.
+    bool WaitForCommand(const std::string& name, std::size_t n, unsigned timeoutMs = 5000) const;
+
+private:
+    struct Entry {
+        std::size_t argBytes;
+        Handler handler;
+    };
+
+    void Run();
+    void Process();
+    bool ProcessSoftBreak(bool idle);
+    void AnswerBreak(bool commandModeRequest);
+    void Send(const Reply& reply, const std::string& command);
+    bool TakeFault(const std::string& command, Fault& fault);
+    void InstallDefaultCommands();
+    bool LineAtOwnRate() const;
+    void Log(const std::string& name);
+
+    std::unique_ptr<plat::SerialDevice> device_;
+    std::function<void()> vanish_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> vanished_{false};
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable logCv_;
+    std::map<std::string, Entry> table_;
+    std::deque<Fault> faults_;
+    std::string buffer_;   // bytes not yet taken by a command (Run's thread only)
+    std::chrono::steady_clock::time_point lastByte_{};
+
+    std::uint16_t state_ = 2;
+    std::uint32_t baud_ = 9600;
+    std::string id_ = "QMR 1234";
+    std::string headId_ = "QHD 5678";
+    std::uint16_t battery_ = 135;
+    std::uint16_t confError_ = 0;
+    std::int16_t pressOffset_ = -12;
+    std::uint16_t impedance_ = 470;
+    bool moduleFitted_ = false;
+    std::uint16_t moduleVersion_ = 0x0312;
+    std::uint16_t moduleStatus_ = 0;
+    std::string moduleFileInfo_ = std::string(16, '\0');
+    std::uint16_t moduleM_ = 0, moduleT_ = 0;
+    std::string moduleStart_;
+    std::string breakAnswer_;
+    bool answersHardBreak_ = true;
+    bool answersSoftBreak_ = true;
+    std::uint64_t breaksSeen_ = 0;
+
+    std::vector<std::string> commands_;
+    std::vector<Arrival> arrivals_;
+    std::atomic<int> softBreaks_{0};
+    std::atomic<int> hardBreaks_{0};
+    std::atomic<std::size_t> ignored_{0};
+};
+
+}  // namespace testsupport

@@ -1,0 +1,24 @@
+#include "support/simulated_instrument.h"
+
+namespace testsupport {
+
+SimulatedInstrument::SimulatedInstrument(LineKind kind, unsigned scale)
+    : line_(std::make_unique<TestLine>(kind)), clock_(scale), previousClock_(plat::SetClock(&clock_))
+{
+    if (!line_->Ok())
+        return;
+    TestLine* line = line_.get();
+    std::function<void()> vanish;
+    if (kind == LineKind::InProcess)
+        vanish = [line] { line->Vanish(); };
+    sim_ = std::make_unique<InstrumentSimulator>(line_->TakeFar(), vanish);
+    sim_->Start();
+}
+
+SimulatedInstrument::~SimulatedInstrument()
+{
+    sim_.reset();
+    plat::SetClock(previousClock_);
+}
+
+}  // namespace testsupport
