@@ -207,19 +207,6 @@ void InstrumentSimulator::Run()
         }
         if (err == ECANCELED)
             break;
-        std::uint64_t breaks = device_->Input().BreakCount();
-        if (breaks != breaksSeen_) {
-            breaksSeen_ = breaks;
-            ++hardBreaks_;
-            buffer_.clear();
-            bool answer;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                answer = answersHardBreak_;
-            }
-            if (answer && LineAtOwnRate())
-                AnswerBreak(false);
-        }
         if (got > 0) {
             std::string bytes(reinterpret_cast<const char*>(chunk), got);
             {
@@ -234,13 +221,28 @@ void InstrumentSimulator::Run()
             buffer_ += bytes;
             lastByte_ = Clock::now();
         }
-        Process();
+        std::uint64_t breaks = device_->Input().BreakCount();
+        if (breaks != breaksSeen_) {
+            breaksSeen_ = breaks;
+            ++hardBreaks_;
+            // What came before the break is taken as it stands, then dropped.
+            Process(true);
+            buffer_.clear();
+            bool answer;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                answer = answersHardBreak_;
+            }
+            if (answer && LineAtOwnRate())
+                AnswerBreak(false);
+        }
+        Process(false);
     }
 }
 
-void InstrumentSimulator::Process()
+void InstrumentSimulator::Process(bool force)
 {
-    const bool idle = Clock::now() - lastByte_ > kRequestGrace;
+    const bool idle = force || Clock::now() - lastByte_ > kRequestGrace;
     while (!buffer_.empty() && running_ && !vanished_) {
         if (static_cast<std::uint8_t>(buffer_[0]) == protocol::kSoftBreakChar) {
             if (!ProcessSoftBreak(idle))

@@ -124,7 +124,7 @@ private:
     };
 
     void Run();
-    void Process();
+    void Process(bool force);
     bool ProcessSoftBreak(bool idle);
     void AnswerBreak(bool commandModeRequest);
     void Send(const Reply& reply, const std::string& command);
