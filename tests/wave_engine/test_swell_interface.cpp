@@ -97,24 +97,24 @@ TEST_F(SwellInterface, ProcParCorrectionsAreWrittenBack)
         lib->XQSetInstrumentConfig(&cfg);
         XqProcPar p = c.in;
         EXPECT_EQ(0, lib->XQSetProcPar(&p));
-        EXPECT_EQ(c.expected.method, p.method);
-        EXPECT_NEAR(c.expected.lowFreqMin, p.lowFreqMin, 1e-6);
-        EXPECT_NEAR(c.expected.lowFreqMax, p.lowFreqMax, 1e-6);
-        EXPECT_NEAR(c.expected.highFreqMin, p.highFreqMin, 1e-6);
-        EXPECT_NEAR(c.expected.highFreqMax, p.highFreqMax, 1e-6);
-        EXPECT_FLOAT_EQ(c.expected.freqStep, p.freqStep);
-        EXPECT_EQ(c.expected.crossSmoothing, p.crossSmoothing);
-        EXPECT_EQ(c.expected.autoSmoothing, p.autoSmoothing);
-        EXPECT_EQ(c.expected.channelMask, p.channelMask);
-        EXPECT_EQ(c.expected.directionBins, p.directionBins);
+        EXPECT_EQ(+c.expected.method, +p.method);
+        EXPECT_NEAR(+c.expected.lowFreqMin, +p.lowFreqMin, 1e-6);
+        EXPECT_NEAR(+c.expected.lowFreqMax, +p.lowFreqMax, 1e-6);
+        EXPECT_NEAR(+c.expected.highFreqMin, +p.highFreqMin, 1e-6);
+        EXPECT_NEAR(+c.expected.highFreqMax, +p.highFreqMax, 1e-6);
+        EXPECT_FLOAT_EQ(+c.expected.freqStep, +p.freqStep);
+        EXPECT_EQ(+c.expected.crossSmoothing, +p.crossSmoothing);
+        EXPECT_EQ(+c.expected.autoSmoothing, +p.autoSmoothing);
+        EXPECT_EQ(+c.expected.channelMask, +p.channelMask);
+        EXPECT_EQ(+c.expected.directionBins, +p.directionBins);
 
         XqWaveSpectrum s{};
         lib->XQGetWaveSpectrum(&s);
         if (c.lowCount >= 0) {
-            EXPECT_EQ(c.lowCount, s.lowCount);
+            EXPECT_EQ(c.lowCount, +s.lowCount);
         }
         if (c.highCount >= 0) {
-            EXPECT_EQ(c.highCount, s.highCount);
+            EXPECT_EQ(c.highCount, +s.highCount);
         }
     }
 }
@@ -126,8 +126,8 @@ TEST_F(SwellInterface, FlatProcParLeavesArgumentsAloneButAppliesCorrections)
     lib->XQSetProcParLV(1, 0.02f, 3.0f, 0.02f, 3.0f, 0.01f, 0.5f, 0.0f, 32, 32, 0, 7, 90, 0.0f, 5);
     XqWaveSpectrum s{};
     lib->XQGetWaveSpectrum(&s);
-    EXPECT_EQ(98, s.lowCount);
-    EXPECT_EQ(198, s.highCount);
+    EXPECT_EQ(98, +s.lowCount);
+    EXPECT_EQ(198, +s.highCount);
 }
 
 // ------------------------------------------------------------ header
@@ -141,7 +141,7 @@ TEST_F(SwellInterface, HeaderSampleCountIsRoundedToATransformLength)
     for (const auto& c : cases) {
         XqWaveHeader h = DefaultHeader(c.in);
         EXPECT_EQ(1, lib->XQSetWaveHeader(&h));
-        EXPECT_EQ(c.out, h.sampleCount) << "from " << c.in;
+        EXPECT_EQ(c.out, +h.sampleCount) << "from " << c.in;
     }
 }
 
@@ -171,16 +171,16 @@ TEST_F(SwellInterface, GettersBeforeAnyProcessingReportNoData)
     band.bandFreqMin = 0.05f;
     band.bandFreqMax = 0.2f;
     EXPECT_EQ(1, lib->XQGetBandEst(&band));
-    EXPECT_EQ(32, band.error);
-    EXPECT_EQ(-9.0f, band.hm0);
-    EXPECT_EQ(-9.0f, band.meanSpr);
+    EXPECT_EQ(32, +band.error);
+    EXPECT_EQ(-9.0f, +band.hm0);
+    EXPECT_EQ(-9.0f, +band.meanSpr);
 
     XqWaveSpectrum s;
     std::memset(&s, 0x5a, sizeof s);
     lib->XQGetWaveSpectrum(&s);
-    EXPECT_EQ(0, s.lowCount);
-    EXPECT_EQ(0, s.highCount);
-    EXPECT_EQ(0.0f, s.pressureSurfaceSpectrum[0]);
+    EXPECT_EQ(0, +s.lowCount);
+    EXPECT_EQ(0, +s.highCount);
+    EXPECT_EQ(0.0f, +s.pressureSurfaceSpectrum[0]);
 
     XqScaledEnergySpecAll scaled;
     std::memset(&scaled, 0x5a, sizeof scaled);
@@ -315,12 +315,12 @@ TEST_F(SwellInterface, SampleRecordsAreMarkedValid)
     lib->XQSetWaveHeader(&h);
     XqWaveSample s = MakeSample(10.0f, 10.0f, 10.0f, false);
     lib->XQSetWaveSample(&s);
-    EXPECT_EQ(1, s.valid);
+    EXPECT_EQ(1, +s.valid);
 
     XqWaveSampleSuv suv{};
     suv.valid = 0;
     lib->XQSetWaveSampleSUV(&suv);
-    EXPECT_EQ(1, suv.valid);
+    EXPECT_EQ(1, +suv.valid);
 }
 
 // ------------------------------------------------------------ despiking and detrending
@@ -424,8 +424,8 @@ TEST_F(SwellInterface, SurfaceSeriesValidityRules)
         EXPECT_EQ(c.expectValid == -1 ? 7 : c.expectValid, r.surfaceValid);
         if (c.skip) {
             // The raw interleaved series comes back.
-            EXPECT_EQ(s[300].surfaceDistance1, r.surfaceSeries[600]);
-            EXPECT_EQ(s[300].surfaceDistance2, r.surfaceSeries[601]);
+            EXPECT_EQ(+s[300].surfaceDistance1, r.surfaceSeries[600]);
+            EXPECT_EQ(+s[300].surfaceDistance2, r.surfaceSeries[601]);
         }
         if (c.expectValid == 1) {
             // Repaired values stay close to the smooth surface.

@@ -98,14 +98,14 @@ TEST(SwellPhysics, KnownSeaStateIsRecoveredByEveryMethod)
         const BurstRun r = Process(lib, burst, MethodPar(c.method, c.spectrumType, c.mask));
         ASSERT_EQ(1, r.processed);
         const XqWavePar& p = r.par;
-        EXPECT_EQ(c.typeUsed, p.spectrumTypeUsed);
+        EXPECT_EQ(c.typeUsed, +p.spectrumTypeUsed);
         EXPECT_EQ(0u, p.errorCode & ~0x80u) << std::hex << p.errorCode;
-        EXPECT_NEAR(sea.hs, p.hm0, 0.10 * sea.hs);
-        EXPECT_NEAR(sea.tp, p.tp, 0.08 * sea.tp);
-        EXPECT_NEAR(sea.depth - sea.mounting, p.meanPressure, 0.01);
+        EXPECT_NEAR(sea.hs, +p.hm0, 0.10 * sea.hs);
+        EXPECT_NEAR(sea.tp, +p.tp, 0.08 * sea.tp);
+        EXPECT_NEAR(sea.depth - sea.mounting, +p.meanPressure, 0.01);
         EXPECT_LT(AngleDiff(p.meanDir, sea.fromDeg), 10.0) << p.meanDir;
         EXPECT_LT(AngleDiff(p.dirTp, sea.fromDeg), 10.0) << p.dirTp;
-        EXPECT_NEAR(SpreadOfCos2s(sea.spreadS), p.sprTp, 13.0);
+        EXPECT_NEAR(SpreadOfCos2s(sea.spreadS), +p.sprTp, 13.0);
         EXPECT_GT(p.unidirectivity, 0.5f);
         EXPECT_LE(p.unidirectivity, 1.0f);
 
@@ -139,7 +139,7 @@ TEST(SwellPhysics, KnownSeaStateIsRecoveredByEveryMethod)
         band.bandFreqMin = 0.05f;
         band.bandFreqMax = 0.3f;
         EXPECT_EQ(0, lib.XQGetBandEst(&band));
-        EXPECT_NEAR(sea.hs, band.hm0, 0.12 * sea.hs);
+        EXPECT_NEAR(sea.hs, +band.hm0, 0.12 * sea.hs);
         EXPECT_LT(AngleDiff(band.meanDir, sea.fromDeg), 10.0);
 
         // Travel-to directions are the same turned by 180 degrees.
@@ -161,13 +161,13 @@ TEST(SwellPhysics, SurfaceTrackingGivesZeroCrossingWaves)
     ASSERT_EQ(1, r.processed);
     // In a narrow-banded sea the highest third of the waves is close to Hm0
     // (Rayleigh: 0.95 Hm0 in deep water), the mean period below the peak period.
-    EXPECT_NEAR(0.95 * sea.hs, r.par.h3, 0.2 * sea.hs);
-    EXPECT_GT(r.par.waveCount, 100);
-    EXPECT_GT(r.par.tz, 0.5 * sea.tp);
-    EXPECT_LT(r.par.tz, sea.tp);
-    EXPECT_GE(r.par.hmax, r.par.h10);
-    EXPECT_GE(r.par.h10, r.par.h3);
-    EXPECT_NEAR(sea.depth - sea.mounting, r.par.meanSurfaceDistance, 0.05);
+    EXPECT_NEAR(0.95 * sea.hs, +r.par.h3, 0.2 * sea.hs);
+    EXPECT_GT(+r.par.waveCount, 100);
+    EXPECT_GT(+r.par.tz, 0.5 * sea.tp);
+    EXPECT_LT(+r.par.tz, sea.tp);
+    EXPECT_GE(+r.par.hmax, +r.par.h10);
+    EXPECT_GE(+r.par.h10, +r.par.h3);
+    EXPECT_NEAR(sea.depth - sea.mounting, +r.par.meanSurfaceDistance, 0.05);
 }
 
 // ------------------------------------------------------------ bad bursts
@@ -209,7 +209,7 @@ TEST(SwellPhysics, BadBurstsGiveErrorBitsAndNoDataNeverNaN)
         c.damage(burst);
         const BurstRun r = Process(lib, burst, MethodPar(c.method, c.method == 4 ? 3 : 0, c.method == 4 ? 15 : 7));
         EXPECT_EQ(c.processed, r.processed);
-        EXPECT_EQ(c.bits, r.par.errorCode & c.bits) << std::hex << r.par.errorCode;
+        EXPECT_EQ(c.bits, +r.par.errorCode & c.bits) << std::hex << r.par.errorCode;
         const float* f = reinterpret_cast<const float*>(&r.par);
         for (int i = 0; i < 24; ++i) {
             if (i == 15 || i == 16 || i == 17 || i == 18 || i == 22) continue;  // integer fields
