@@ -1,6 +1,7 @@
 #include "comm/xq_comm.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/format.h"
@@ -68,46 +69,6 @@ const std::string& Text(unsigned id)
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Configuration words
-
-WORD CXqComm::ConfigView::HardwareWord(int n) const
-{
-    if (n < 0 || 2 * n + 1 >= static_cast<int>(hardware.size()))
-        return 0;
-    return static_cast<WORD>(hardware[2 * n] | (hardware[2 * n + 1] << 8));
-}
-
-WORD CXqComm::ConfigView::UserWord(int n) const
-{
-    if (n < 0 || 2 * n + 1 >= static_cast<int>(user.size()))
-        return 0;
-    return static_cast<WORD>(user[2 * n] | (user[2 * n + 1] << 8));
-}
-
-std::string CXqComm::ConfigView::IdentificationText() const
-{
-    return std::string(reinterpret_cast<const char*>(hardware.data() + 4), 8);
-}
-
-std::string CXqComm::ConfigView::FirmwareVersionText() const
-{
-    const char* p = reinterpret_cast<const char*>(hardware.data() + 42);
-    return std::string(p, strnlen(p, 4));
-}
-
-double CXqComm::ConfigView::FirmwareVersion() const
-{
-    std::string text = FirmwareVersionText();
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.pop_back();
-    if (text.empty())
-        return 0.0;
-    if (text.size() >= 2)
-        text[1] = '.';
-    return plat::AtoF(text);
-}
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -743,15 +704,13 @@ bool VersionAtLeast(double v, double least, double upper)
 
 BOOL CXqComm::SupportsZLR() const
 {
-    WORD option = m_configView.HardwareWord(15);
-    bool platform = m_configView.IdentificationText().compare(0, 5, "VL4RX") == 0 || option == 0x4321 ||
-                    option == 0x89AB || option == 0xC7A4;
-    return platform && VersionAtLeast(m_configView.FirmwareVersion(), 0.11, 1.11);
+    // The platform test (identification or option word) is the holder's.
+    return m_conf.HasZlr() && VersionAtLeast(m_conf.GetFirmwareVersion(), 0.11, 1.11);
 }
 
 BOOL CXqComm::SupportsIce() const
 {
-    std::string text = m_configView.FirmwareVersionText();
+    std::string text = m_conf.GetFirmwareVersionString();
     auto notSpace = [](unsigned char c) { return !std::isspace(c); };
     text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
     text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
@@ -761,14 +720,14 @@ BOOL CXqComm::SupportsIce() const
 
 BOOL CXqComm::SupportsCompassCalibration() const
 {
-    double v = m_configView.FirmwareVersion();
+    double v = m_conf.GetFirmwareVersion();
     if (v >= 2.0)
         return TRUE;
     switch (m_instrumentType) {
     case 0: return VersionAtLeast(v, 0.13, 1.13);
     case 1: return VersionAtLeast(v, 0.14, 1.14);
     case 2:
-        if (m_configView.HardwareWord(15) == 0x6767)
+        if (m_conf.GetHardwareWord(15) == kFirmwareOptionHighResolution)
             return TRUE;
         return VersionAtLeast(v, 0.1, 1.1);
     case 3: return VersionAtLeast(v, 0.1, 1.1);
@@ -779,7 +738,7 @@ BOOL CXqComm::SupportsCompassCalibration() const
 
 std::string CXqComm::GetRtcBatteryHint() const
 {
-    if (m_instrumentType != 3 && m_configView.HardwareWord(12) == 1)
+    if (m_instrumentType != 3 && m_conf.GetHardwareWord(12) == 1)
         return "\r\rThis could also be due to a low RTC battery condition.\rPlease recharge for 12 hours.";
     return {};
 }
@@ -966,8 +925,8 @@ BOOL CXqComm::OviSetup()
         return FALSE;
     }
     // The deployment start time: the instrument clock of user words 24 to 26.
-    Command b = BuildCommand("OVIB", {m_configView.UserWord(24), m_configView.UserWord(25),
-                                      m_configView.UserWord(26)});
+    Command b = BuildCommand("OVIB", {m_conf.GetUserWord(24), m_conf.GetUserWord(25),
+                                      m_conf.GetUserWord(26)});
     if (SendCommand(TRUE, m_cmdTimeout + 10000, b, nullptr, 0, TRUE)) {
         OviStatus();
         return TRUE;
@@ -1034,8 +993,8 @@ BOOL CXqComm::ParseModemPrompt()
     ReplaceAll(m_immReply, "\r\n\r\n", "\r\n");
     ReplaceAll(m_immReply, "ModemPrompt=''", line);
 
-    const WORD deviceId = m_configView.UserWord(191);
-    const int fullPower = (m_configView.UserWord(34) & 0x0400) != 0 ? 0 : 1;
+    const WORD deviceId = m_conf.GetUserWord(191);
+    const int fullPower = (m_conf.GetUserWord(34) & 0x0400) != 0 ? 0 : 1;
     return m_immReply.find(plat::Format("DeviceID='%d'", static_cast<int>(deviceId))) != std::string::npos &&
            m_immReply.find(plat::Format("EnableFullPwrTX='%d'", fullPower)) != std::string::npos;
 }

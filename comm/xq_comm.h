@@ -13,6 +13,7 @@
 
 #include "comm/modem.h"
 #include "comm/protocol_values.h"
+#include "config/xq_conf.h"
 #include "platform/prompt.h"
 
 class CXqComm : public CModem {
@@ -80,7 +81,7 @@ public:
     bool ProgressCreated() const { return m_progress != nullptr && m_progressCreated; }
 
     // Engine members.
-    int m_instrumentType = 3;
+    int m_instrumentType = kInstrumentQumo;
     DWORD m_errorId = 0;
     BOOL m_userCancelled = 0;
     int m_replyCount = 0;
@@ -117,18 +118,9 @@ public:
     std::array<BYTE, 16> m_oviFileInfo{};
     std::string m_immReply;
 
-    // Configuration words the link's operations read. They come from the
-    // configuration held by the link (hardware and user records).
-    struct ConfigView {
-        std::array<BYTE, 48> hardware{};
-        std::array<BYTE, 512> user{};
-        WORD HardwareWord(int n) const;
-        WORD UserWord(int n) const;
-        std::string IdentificationText() const;   // bytes 4-11
-        std::string FirmwareVersionText() const;  // bytes 42-45, up to a zero byte
-        double FirmwareVersion() const;
-    };
-    ConfigView m_configView;
+    // The configuration held by the link (the records read from or written
+    // to the instrument).
+    CXqConf m_conf;
 
 private:
     // "Command failed!" + name + the reason's text.

@@ -15,24 +15,14 @@ using Reply = InstrumentSimulator::Reply;
 
 namespace {
 
-void SetWord(std::array<BYTE, 48>& rec, int n, WORD v)
-{
-    rec[2 * n] = static_cast<BYTE>(v & 0xFF);
-    rec[2 * n + 1] = static_cast<BYTE>(v >> 8);
-}
-void SetWord(std::array<BYTE, 512>& rec, int n, WORD v)
-{
-    rec[2 * n] = static_cast<BYTE>(v & 0xFF);
-    rec[2 * n + 1] = static_cast<BYTE>(v >> 8);
-}
 void SetHardware(CXqComm& link, const char* id, const char* version, WORD option = 0, WORD revision = 0)
 {
-    auto& hw = link.m_configView.hardware;
+    auto& hw = link.m_conf.Hardware();
     hw.fill(0);
     std::memcpy(hw.data() + 4, id, std::min<std::size_t>(8, std::strlen(id)));
     std::memcpy(hw.data() + 42, version, std::min<std::size_t>(4, std::strlen(version)));
-    SetWord(hw, 15, option);
-    SetWord(hw, 12, revision);
+    link.m_conf.SetHardwareWord(15, option);
+    link.m_conf.SetHardwareWord(12, revision);
 }
 
 class Module : public ::testing::Test {
@@ -97,9 +87,9 @@ TEST_F(Module, SetupClosesAnOpenSessionAndStartsANewOne)
     link.m_oviMWord = 1;
     link.m_oviTWord = 0x0203;
     // Deployment start 2024-05-06 07:08:09 as the instrument clock (BCD).
-    SetWord(link.m_configView.user, 24, 0x0908);
-    SetWord(link.m_configView.user, 25, 0x2407);
-    SetWord(link.m_configView.user, 26, 0x0605);
+    link.m_conf.SetUserWord(24, 0x0908);
+    link.m_conf.SetUserWord(25, 0x2407);
+    link.m_conf.SetUserWord(26, 0x0605);
     EXPECT_TRUE(link.OviSetup());
     EXPECT_EQ(inst.Sim().CountOf("OVIE"), 1u);
     EXPECT_EQ(inst.Sim().ModuleMWord(), 1);
@@ -174,8 +164,8 @@ TEST(ModemPrompt, ReplyCheckAndTidying)
     for (const auto& c : cases) {
         CXqComm link;
         link.m_immReply = c.reply;
-        SetWord(link.m_configView.user, 191, c.deviceId);
-        SetWord(link.m_configView.user, 34, c.word34);
+        link.m_conf.SetUserWord(191, c.deviceId);
+        link.m_conf.SetUserWord(34, c.word34);
         EXPECT_EQ(link.ParseModemPrompt(), c.result) << c.name;
         EXPECT_EQ(link.m_immReply, c.tidied) << c.name;
     }
