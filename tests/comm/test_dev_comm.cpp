@@ -2,7 +2,6 @@
 // data file and its log lines; and the modem settings.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "comm/modem.h"
 #include "support/scripted.h"
@@ -197,7 +196,14 @@ TEST(DevComm, LogLinesCarryDateAndTimeToHundredths)
     EXPECT_TRUE(link.WriteLogLine("Start"));
     link.CloseDataFile();
     std::string text = testsupport::TempDir::Read(dir.File("log.qmr"));
-    EXPECT_TRUE(std::regex_match(text, std::regex("<[^ >]+ 07:08:09\\.45> Start\r\n"))) << text;
+    // "<", the date (no blank), the time to hundredths, the text.
+    const std::string tail = " 07:08:09.45> Start\r\n";
+    ASSERT_GT(text.size(), tail.size() + 1) << text;
+    EXPECT_EQ(text.front(), '<');
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    std::string date = text.substr(1, text.size() - tail.size() - 1);
+    EXPECT_FALSE(date.empty());
+    EXPECT_EQ(date.find_first_of(" <>"), std::string::npos) << date;
 }
 
 TEST(DevComm, StepPlaybackWithoutAFileDoesNothing)
