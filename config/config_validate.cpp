@@ -180,8 +180,7 @@ std::int32_t ValidateStilon(CConfig& p)
 {
     Checker check;
     // Samples of the receive window that the sampling rate needs.
-    std::int64_t n = static_cast<std::int64_t>(
-        std::ceil(Div(p.T3 * 32768.0, p.SamplingRate * 10.0 * 3.0)));
+    std::int64_t n = planmath::ToInt32(std::ceil(Div(p.T3 * 32768.0, p.SamplingRate * 10.0 * 3.0)));
     if (p.RegisterB != 0)
         n /= 2;
     p.ProfileInterval = std::min<std::uint16_t>(p.ProfileInterval, 32400);

@@ -1,6 +1,8 @@
 // Plan validation by family: result, the message left for the caller, the
 // message boxes shown at once and the settings corrected in place.
 #include <clocale>
+#include <cmath>
+#include <type_traits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -1000,6 +1002,61 @@ TEST_F(Validation, RaisedIntervalsHoldAtTheirMaximum)
     testsupport::PromptScope scope(prompt);
     plan.Validate();
     EXPECT_EQ(plan.ProfileInterval, 65535);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged plans
+// ---------------------------------------------------------------------------
+
+// Every field of a plan set from one byte pattern, as a damaged ".dep" file
+// could give it.
+CConfig FilledPlan(std::int32_t family, std::uint8_t byte)
+{
+    std::vector<std::uint8_t> block(CConfig::kBlockSize, byte);
+    CConfig plan;
+    EXPECT_TRUE(plan.Decode(block));
+    plan.InstrumentType = family;
+    return plan;
+}
+
+TEST_F(Validation, DamagedPlansGiveAResult)
+{
+    // Zeros, all ones (NaN doubles, -1 integers) and large values, for both
+    // resolutions of every family: the image and the check run to the end.
+    const std::uint8_t patterns[] = {0x00, 0xFF, 0x7F, 0x41};
+    for (std::int32_t family = 0; family <= 7; ++family) {
+        for (const std::uint8_t byte : patterns) {
+            for (int highRes = 0; highRes <= 1; ++highRes) {
+                CConfig plan = FilledPlan(family, byte);
+                plan.HighResolution = highRes;
+                testsupport::ScriptedPrompt prompt;
+                testsupport::PromptScope scope(prompt);
+                plan.CalcExtraRegisters();
+                plan.CalcUserConfiguration();
+                const std::int32_t result = plan.Validate();
+                EXPECT_TRUE(result == -1 || result == 0 || result == 1)
+                    << "family " << family << " byte " << int{byte} << " hr " << highRes;
+            }
+        }
+    }
+}
+
+TEST_F(Validation, ZeroPlansGiveFiniteFigures)
+{
+    for (std::int32_t family = 0; family <= 7; ++family) {
+        CConfig plan = FilledPlan(family, 0);
+        testsupport::ScriptedPrompt prompt;
+        testsupport::PromptScope scope(prompt);
+        plan.CalcExtraRegisters();
+        plan.CalcUserConfiguration();
+        plan.Validate();
+        plan.VisitFields([family](const char* name, std::size_t, const auto& field) {
+            using T = std::decay_t<decltype(field)>;
+            if constexpr (std::is_same_v<T, double>) {
+                EXPECT_TRUE(std::isfinite(field)) << "family " << family << " " << name;
+            }
+        });
+    }
 }
 
 }  // namespace
