@@ -393,9 +393,11 @@ std::int32_t CConfig::Recalculate()
     case kCorvaneProfiler:
     case kQumo: {
         const bool highRes = IsSet(HighResolution);
-        std::uint16_t limit = follow ? 128 : 64;
+        // Cell limit: a plan that follows a loaded image may hold what the
+        // instrument allows; a computed plan keeps to 64 cells, which keeps
+        // the high-resolution range within what the sampling reaches.
+        const std::uint16_t limit = follow ? 128 : 64;
         if (highRes) {
-            limit = 128;
             if (follow) {
                 T1Cm = TransmitCm(Signed16(T1));
                 BlankingDistance = BlankingFromCounts(Signed16(T1), Signed16(T2));

@@ -301,13 +301,21 @@ TEST_F(FamiliesTest, HighResolutionRangeIsCutToTheCellLimit)
     p.HighResolution = 1;
     p.SetInstrument(3, CConfig::kCorvaneProfiler, 0, 1000000.0);
     p.ProfilerValue2024 = 30.0;   // 15 m vertical in velocity range mode 1
-    p.Recalculate();
+    // The cut plan is one the instrument can sample.
+    EXPECT_NE(p.Recalculate(), -1) << TakeErrorMessage();
 
-    EXPECT_LE(p.NumberOfCells, 128);
-    EXPECT_GE(p.NumberOfCells, 127);
+    EXPECT_LE(p.NumberOfCells, 64);
+    EXPECT_GE(p.NumberOfCells, 63);
     const double e = std::max(p.T1Cm + p.BlankingDistance, 14.0) * 0.01;
-    EXPECT_NEAR(p.HrRange, e + 128 * p.CellSize, 0.0005);
+    EXPECT_NEAR(p.HrRange, e + 64 * p.CellSize, 0.0005);
     EXPECT_NEAR(p.HrVerticalRange1, p.HrRange * kCos25, 0.0006);
+
+    // Following a loaded image, the instrument's own 128-cell limit applies.
+    p.FollowRegisters = 1;
+    p.KeepExtraRegisters = 1;
+    p.NumberOfCells = 100;
+    p.Recalculate();
+    EXPECT_EQ(p.NumberOfCells, 100);
 }
 
 TEST_F(FamiliesTest, ProfilerSubTypeUsesAtMostThreeBeams)

@@ -1,0 +1,142 @@
+// The developer tool "plan" end to end: create, edit, recalculate and print a
+// plan; write the ".dep" file and the user record and read the file back;
+// refuse bad arguments with a clear message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/cconfig.h"
+#include "config/dep_file.h"
+#include "config/structures.h"
+#include "platform/process.h"
+#include "support/temp_dir.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string ToolPath()
+{
+#ifdef QUMO_PLAN_TOOL
+    return QUMO_PLAN_TOOL;
+#else
+    // Beside the test's build folder: <build>/tests/config -> <build>/tools/plan.
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    return (self.parent_path().parent_path().parent_path() / "tools" / "plan" / "plan").string();
+#endif
+}
+
+plat::ProcessResult RunTool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), ToolPath());
+    plat::ProcessOptions options;
+    options.timeoutMs = 30000;
+    return plat::RunProcess(args, options);
+}
+
+std::string ReadFile(const std::string& path) { return TempDir::Read(path); }
+
+class PlanToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(ToolPath())) << "build the plan tool: " << ToolPath();
+    }
+    TempDir dir;
+};
+
+TEST_F(PlanToolTest, PrintsResultErrorTextAndEveryFigure)
+{
+    const auto r = RunTool({"--family", "3", "--frequency", "600000", "--beams", "3", "ProfileInterval=1200"});
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("plan: family 3, frequency 600000 Hz"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("interval 1200 s"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("result: 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("error text: \n"), std::string::npos) << r.out;
+    for (const char* figure : {"HorizontalPrecision", "VerticalPrecision", "ZCellPrecision", "BeamVelocityRange",
+                               "HorizontalVelocityRange", "MeanPower", "EnergyRequired", "BatteryUtilization",
+                               "LoadFigure", "MemoryRequired", "VerticalRange", "PointeloDataRate",
+                               "WpOutputBytes", "ImmWakeDelay", "ImmContinuous"})
+        EXPECT_NE(r.out.find(std::string("  ") + figure + " "), std::string::npos) << figure;
+}
+
+TEST_F(PlanToolTest, RefusedPlanShowsItsResultAndText)
+{
+    const auto r = RunTool({"--family", "3", "CellSize=20"});
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("result: -1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("error text: Invalid cell size."), std::string::npos) << r.out;
+}
+
+TEST_F(PlanToolTest, WritesDepFileAndUserRecordAndLoadsTheFileBack)
+{
+    const std::string dep = dir.File("north.dep");
+    const std::string user = dir.File("north.usr");
+    const auto w = RunTool({"--family", "3", "--frequency", "1000000", "ProfileInterval=1800",
+                            "DeploymentName=NORTH", "Comment=test mooring", "--write-dep", dep, "--write-user", user});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+
+    const std::string image = ReadFile(dep);
+    ASSERT_EQ(image.size(), CConfig::kBlockSize);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+    EXPECT_EQ(CheckDepImage(std::span<const std::uint8_t>(bytes, image.size())), DepLoadStatus::Loaded);
+
+    const std::string record = ReadFile(user);
+    ASSERT_EQ(record.size(), 512u);
+    const ByteView view(reinterpret_cast<const BYTE*>(record.data()), record.size());
+    EXPECT_TRUE(IsStructureValid(view));
+    EXPECT_EQ(view.U16(2 * 19), 1800);   // measurement interval
+    EXPECT_EQ(record.substr(40, 5), "NORTH");
+
+    const auto r = RunTool({"--load", dep, "--fields"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("loaded " + dep), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("DeploymentName = \"NORTH\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Comment = \"test mooring\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ProfileInterval = 1800"), std::string::npos) << r.out;
+
+    // The file of family 3 is refused when another family is asked for.
+    const auto refused = RunTool({"--load", dep, "--family", "2"});
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_NE(refused.err.find("another instrument family"), std::string::npos) << refused.err;
+}
+
+TEST_F(PlanToolTest, BadArgumentsAreRefusedWithAMessage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const std::string garbage = dir.Write("garbage.dep", std::string(100, 'x'));
+    const Case cases[] = {
+        {{"NoSuchField=1"}, 2, "no such field: NoSuchField"},
+        {{"NumberOfCells=70000"}, 2, "value does not fit"},
+        {{"NumberOfCells=-1"}, 2, "value does not fit"},
+        {{"CellSize=abc"}, 2, "value does not fit"},
+        {{"CellSize=nan"}, 2, "value does not fit"},
+        {{"DeploymentName=SEVENCH"}, 2, "value does not fit"},
+        {{"ProfilerReg1906[12]=1"}, 2, "value does not fit"},
+        {{"ProfilerReg1906[x]=1"}, 2, "bad element index"},
+        {{"--beams", "0"}, 2, "--beams takes a number 1-16"},
+        {{"--family"}, 2, "--family takes a number"},
+        {{"--frequency", "-5"}, 2, "--frequency takes a frequency"},
+        {{"--bogus"}, 2, "unknown argument: --bogus"},
+        {{"--load", dir.File("missing.dep")}, 3, "cannot read"},
+        {{"--load", garbage}, 3, "not a valid deployment file"},
+        {{"--write-dep", dir.File("no/such/folder/x.dep")}, 3, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const auto r = RunTool(c.args);
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
