@@ -68,7 +68,7 @@ void SwellState::FourierFromCrossSpectra(int i)
 // diagonal, imaginary parts above) over the first kc channels.
 bool SwellState::MlmEstimate(const double (&a)[kChannels][kChannels], int kc, double* out)
 {
-    const int bins = directionBins;
+    const int bins = tableBins;
     cd mat[kChannels][kChannels];
     for (int j = 0; j < kc; ++j) {
         mat[j][j] = cd(a[j][j], 0.0);
@@ -107,22 +107,43 @@ bool SwellState::MlmEstimate(const double (&a)[kChannels][kChannels], int kc, do
     for (int j = 0; j < kc; ++j) pivotOrder[j] = order[j];
     if (rank == 0) return false;
 
+    // Forward substitution L y = G(theta) for every bin at once, in pivot
+    // order; positions past the rank keep y = 0 and add nothing.
+    double lRe[kChannels][kChannels], lIm[kChannels][kChannels];
+    for (int p = 0; p < rank; ++p)
+        for (int l = 0; l <= p; ++l) {
+            lRe[p][l] = lf[p][l].real();
+            lIm[p][l] = lf[p][l].imag();
+        }
+    for (int mb = 0; mb < bins; ++mb) subSum[mb] = 0.0;
+    for (int p = 0; p < rank; ++p) {
+        const double* gr = gRe[order[p]];
+        const double* gi = gIm[order[p]];
+        const double d = lRe[p][p];
+        double* yr = subRe[p];
+        double* yi = subIm[p];
+        for (int mb = 0; mb < bins; ++mb) {
+            yr[mb] = gr[mb];
+            yi[mb] = gi[mb];
+        }
+        for (int l = 0; l < p; ++l) {
+            const double ar = lRe[p][l], ai = lIm[p][l];
+            const double* br = subRe[l];
+            const double* bi = subIm[l];
+            for (int mb = 0; mb < bins; ++mb) {
+                yr[mb] -= ar * br[mb] - ai * bi[mb];
+                yi[mb] -= ar * bi[mb] + ai * br[mb];
+            }
+        }
+        for (int mb = 0; mb < bins; ++mb) {
+            yr[mb] /= d;
+            yi[mb] /= d;
+            subSum[mb] += yr[mb] * yr[mb] + yi[mb] * yi[mb];
+        }
+    }
     double total = 0.0;
     for (int mb = 0; mb < bins; ++mb) {
-        cd y[kChannels];
-        double sum = 0.0;
-        for (int p = 0; p < kc; ++p) {
-            if (p >= rank) {
-                y[p] = 0.0;
-                continue;
-            }
-            const int c = order[p];
-            cd v(gRe[c][mb], gIm[c][mb]);
-            for (int l = 0; l < p; ++l) v -= lf[p][l] * y[l];
-            y[p] = v / lf[p][p];
-            sum += std::norm(y[p]);
-        }
-        out[mb] = sum > 0.0 ? 1.0 / sum : 0.0;
+        out[mb] = subSum[mb] > 0.0 ? 1.0 / subSum[mb] : 0.0;
         total += out[mb];
     }
     const double norm = 2.0 * kPi / bins * total;
@@ -132,29 +153,51 @@ bool SwellState::MlmEstimate(const double (&a)[kChannels][kChannels], int kc, do
     return true;
 }
 
+// G_j conj(G_l) of every channel pair at the current frequency; the model
+// cross-spectra of each iterate are weighted sums of these.
+void SwellState::ChannelPairProducts()
+{
+    const int kc = nChannels - 1;
+    const int bins = tableBins;
+    int q = 0;
+    for (int j = 0; j < kc; ++j)
+        for (int l = 0; l <= j; ++l, ++q)
+            for (int mb = 0; mb < bins; ++mb) {
+                const double ar = gRe[j][mb], ai = gIm[j][mb];
+                const double br = gRe[l][mb], bi = -gIm[l][mb];
+                pairRe[mb][q] = ar * br - ai * bi;
+                pairIm[mb][q] = ar * bi + ai * br;
+            }
+    nPairs = q;
+}
+
 void SwellState::ModelCrossSpectra(const double* d, double (&out)[kChannels][kChannels]) const
 {
     const int kc = nChannels - 1;
-    const int bins = directionBins;
+    const int bins = tableBins;
     double sumD = 0.0;
     for (int mb = 0; mb < bins; ++mb) sumD += d[mb];
+    // Every pair sums over the bins in bin order; the pairs run side by side.
+    double re[kPairs] = {}, im[kPairs] = {};
+    for (int mb = 0; mb < bins; ++mb) {
+        const double dm = d[mb];
+        for (int q = 0; q < nPairs; ++q) {
+            re[q] += pairRe[mb][q] * dm;
+            im[q] += pairIm[mb][q] * dm;
+        }
+    }
+    int q = 0;
     for (int j = 0; j < kc; ++j)
-        for (int l = 0; l <= j; ++l) {
-            double re = 0.0, im = 0.0;
-            for (int mb = 0; mb < bins; ++mb) {
-                const cd v = cd(gRe[j][mb], gIm[j][mb]) * std::conj(cd(gRe[l][mb], gIm[l][mb])) * d[mb];
-                re += v.real();
-                im += v.imag();
-            }
-            out[j][l] = sumD != 0.0 ? re / sumD : 0.0;
-            if (l < j) out[l][j] = sumD != 0.0 ? im / sumD : 0.0;
+        for (int l = 0; l <= j; ++l, ++q) {
+            out[j][l] = sumD != 0.0 ? re[q] / sumD : 0.0;
+            if (l < j) out[l][j] = sumD != 0.0 ? im[q] / sumD : 0.0;
         }
 }
 
 void SwellState::IterateMlm(int i)
 {
     const int kc = nChannels - 1;
-    const int bins = directionBins;
+    const int bins = tableBins;
     for (int j = 0; j < kc; ++j)
         for (int l = 0; l < kc; ++l) crossD[j][l] = cross[j][l];
     if (kc < 1 || !MlmEstimate(crossD, kc, d0)) {
@@ -163,6 +206,7 @@ void SwellState::IterateMlm(int i)
         return;
     }
     for (int mb = 0; mb < bins; ++mb) dCur[mb] = dPrev[mb] = d0[mb];
+    ChannelPairProducts();
     double model[kChannels][kChannels];
     for (int it = 0; it < iterations; ++it) {
         ModelCrossSpectra(dCur, model);
@@ -187,16 +231,15 @@ void SwellState::IterateMlm(int i)
 
 void SwellState::FourierFromDistribution(int i, const double* d)
 {
-    const int bins = directionBins;
+    const int bins = tableBins;
     float s = 0.0f, ca1 = 0.0f, cb1 = 0.0f, ca2 = 0.0f, cb2 = 0.0f;
     for (int mb = 0; mb < bins; ++mb) {
-        const double th = 2.0 * kPi * mb / bins;
         const float v = static_cast<float>(d[mb]);
         s += v;
-        ca1 += static_cast<float>(std::cos(th)) * v;
-        cb1 += static_cast<float>(std::sin(th)) * v;
-        ca2 += static_cast<float>(std::cos(2.0 * th)) * v;
-        cb2 += static_cast<float>(std::sin(2.0 * th)) * v;
+        ca1 += binCosF[mb] * v;
+        cb1 += binSinF[mb] * v;
+        ca2 += binCos2F[mb] * v;
+        cb2 += binSin2F[mb] * v;
     }
     RotateAndDirection(i, ca1 / s, cb1 / s, ca2 / s, cb2 / s);
 }

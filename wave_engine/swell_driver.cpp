@@ -159,6 +159,8 @@ void SwellState::RunWaveAnalysis()
     AlignChannelPhases();
 
     // 10. Two passes over the frequencies.
+    const bool arrayMethod = m == 3 || m == 4;
+    if (arrayMethod) PrepareDirectionTables();
     nEff = nLow;
     for (int i = 0; i < kLowMax; ++i) ucur[i] = 0.0f;
     for (int pass = 0; pass < 2; ++pass) {
@@ -167,7 +169,8 @@ void SwellState::RunWaveAnalysis()
         SolveWaveNumber();
         for (int i = 0; i < nEff; ++i) {
             DepthAttenuation(i);
-            ComputeTransferFunctions(i);
+            // Only the array methods use the transfer functions of the bins.
+            if (arrayMethod && !directionalFailed) ComputeTransferFunctions(i);
             CrossSpectra(i);
             if (directionalFailed) {
                 a1[i] = b1[i] = a2[i] = b2[i] = dir[i] = spr[i] = kNoData;
@@ -177,7 +180,7 @@ void SwellState::RunWaveAnalysis()
                 transferRatio[i] = 0.0;
                 continue;
             }
-            if (m == 3 || m == 4) {
+            if (arrayMethod) {
                 IterateMlm(i);
                 SensorSpectraMlm(i);
             } else {

@@ -349,26 +349,82 @@ void SwellState::DepthAttenuation(int i)
     hp[i] = static_cast<float>(p);
 }
 
+void SwellState::PrepareDirectionTables()
+{
+    const int bins = std::clamp(directionBins, 0, kBinsMax);
+    if (tableBins != bins) {
+        for (int mb = 0; mb < bins; ++mb) {
+            const double th = 2.0 * kPi * mb / bins;
+            binCos[mb] = std::cos(th);
+            binSin[mb] = std::sin(th);
+            binCosF[mb] = static_cast<float>(binCos[mb]);
+            binSinF[mb] = static_cast<float>(binSin[mb]);
+            binCos2F[mb] = static_cast<float>(std::cos(2.0 * th));
+            binSin2F[mb] = static_cast<float>(std::sin(2.0 * th));
+        }
+        // With an even bin count the second half of the directions is the
+        // first half turned by 180 degrees; keeping that exact lets the
+        // transfer functions of the second half reuse the first half's phases.
+        if (bins % 2 == 0)
+            for (int mb = bins / 2; mb < bins; ++mb) {
+                binCos[mb] = -binCos[mb - bins / 2];
+                binSin[mb] = -binSin[mb - bins / 2];
+            }
+        tableBins = bins;
+    }
+    // The array does not change within a burst: only the wave number does.
+    for (int c = 0; c < nChannels && c < kChannels; ++c)
+        for (int mb = 0; mb < bins; ++mb) {
+            const double ct = binCos[mb], st = binSin[mb];
+            chProj[c][mb] = px[c] * ct + py[c] * st;
+            chAlong[c][mb] = ct * dirCos[c][0] + st * dirCos[c][1];
+        }
+}
+
 void SwellState::ComputeTransferFunctions(int i)
 {
     const double kk = k[i];
-    const int bins = directionBins;
-    for (int mb = 0; mb < bins; ++mb) {
-        const double th = 2.0 * kPi * mb / bins;
-        const double ct = std::cos(th), st = std::sin(th);
-        for (int c = 0; c < nChannels; ++c) {
-            const double ph = kk * (px[c] * ct + py[c] * st);
-            if (chType[c] == kChanSurface) {
-                gRe[c][mb] = std::cos(ph);
-                gIm[c][mb] = std::sin(ph);
-            } else if (chType[c] == kChanVelocity) {
-                const double a = hh[c] * (ct * dirCos[c][0] + st * dirCos[c][1]);
-                const double b = -hw[c] * dirCos[c][2];
-                gRe[c][mb] = a * std::cos(ph) - b * std::sin(ph);
-                gIm[c][mb] = a * std::sin(ph) + b * std::cos(ph);
-            } else {
-                gRe[c][mb] = hp[i];
-                gIm[c][mb] = 0.0;
+    const int bins = tableBins;
+    // With an even bin count the phase of bin mb + bins/2 is exactly -ph of
+    // bin mb: cos(-ph) = cos ph and sin(-ph) = -sin ph, so each sine and
+    // cosine serves two bins.
+    const bool paired = bins % 2 == 0;
+    const int first = paired ? bins / 2 : bins;
+    for (int c = 0; c < nChannels && c < kChannels; ++c) {
+        const double* proj = chProj[c];
+        double* re = gRe[c];
+        double* im = gIm[c];
+        if (chType[c] == kChanSurface) {
+            for (int mb = 0; mb < first; ++mb) {
+                const double ph = kk * proj[mb];
+                const double cp = std::cos(ph), sp = std::sin(ph);
+                re[mb] = cp;
+                im[mb] = sp;
+                if (paired) {
+                    re[mb + first] = cp;
+                    im[mb + first] = -sp;
+                }
+            }
+        } else if (chType[c] == kChanVelocity) {
+            const double h = hh[c];
+            const double b = -hw[c] * dirCos[c][2];
+            const double* along = chAlong[c];
+            for (int mb = 0; mb < first; ++mb) {
+                const double ph = kk * proj[mb];
+                const double cp = std::cos(ph), sp = std::sin(ph);
+                const double a = h * along[mb];
+                re[mb] = a * cp - b * sp;
+                im[mb] = a * sp + b * cp;
+                if (paired) {
+                    const double ao = h * along[mb + first];
+                    re[mb + first] = ao * cp + b * sp;
+                    im[mb + first] = -(ao * sp) + b * cp;
+                }
+            }
+        } else {
+            for (int mb = 0; mb < bins; ++mb) {
+                re[mb] = hp[i];
+                im[mb] = 0.0;
             }
         }
     }

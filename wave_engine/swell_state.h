@@ -18,6 +18,7 @@ constexpr int kChannels = 6;       // array channels
 constexpr int kRowLen = 1024;      // complex coefficients per channel row
 constexpr int kBinsMax = 90;       // direction bins
 constexpr int kMaxRejects = 1024;  // rejected samples listed per despiking pass
+constexpr int kPairs = kChannels * (kChannels + 1) / 2;  // channel pairs (j, l <= j)
 constexpr float kNoData = -9.0f;
 
 // Error code bits of a burst.
@@ -89,12 +90,14 @@ public:
     bool ComputeArrayGeometryType16();
     void SolveWaveNumber();
     void DepthAttenuation(int i);
+    void PrepareDirectionTables();
     void ComputeTransferFunctions(int i);
 
     // ---- directional estimation ----
     void FourierFromCrossSpectra(int i);
     bool MlmEstimate(const double (&a)[kChannels][kChannels], int k, double* out);
     void IterateMlm(int i);
+    void ChannelPairProducts();
     void ModelCrossSpectra(const double* d, double (&out)[kChannels][kChannels]) const;
     void FourierFromDistribution(int i, const double* d);
     void RotateAndDirection(int i, double a1, double b1, double a2, double b2);
@@ -203,6 +206,19 @@ public:
     float fullDir[kLowMax][kBinsMax];
     double hh[kChannels], hw[kChannels];
     bool directionalFailed;
+    // Bin direction tables, rebuilt when the bin count changes.
+    int tableBins;
+    double binCos[kBinsMax], binSin[kBinsMax];
+    float binCosF[kBinsMax], binSinF[kBinsMax], binCos2F[kBinsMax], binSin2F[kBinsMax];
+    // Per burst: each channel's position projected on the bin directions
+    // (x cos + y sin) and its horizontal direction cosine along them.
+    double chProj[kChannels][kBinsMax];
+    double chAlong[kChannels][kBinsMax];
+    // Per frequency: G_j conj(G_l) of the channel pairs, bin by bin.
+    int nPairs;
+    double pairRe[kBinsMax][kPairs], pairIm[kBinsMax][kPairs];
+    // Forward-substitution work of the estimate, bin by bin.
+    double subRe[kChannels][kBinsMax], subIm[kChannels][kBinsMax], subSum[kBinsMax];
 
     // Geometry.
     int chType[kChannels];
