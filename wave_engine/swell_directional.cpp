@@ -13,6 +13,57 @@ namespace swell {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 using cd = std::complex<double>;
+
+// The loops over the bins run in the widest vector form the processor
+// offers; each bin's arithmetic is the same in every form.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SWELL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SWELL_VECTOR_CLONES
+#endif
+
+// y := g over n bins.
+SWELL_VECTOR_CLONES void CopyRow(double* __restrict yr, double* __restrict yi, const double* __restrict gr,
+             const double* __restrict gi, int n)
+{
+    for (int mb = 0; mb < n; ++mb) {
+        yr[mb] = gr[mb];
+        yi[mb] = gi[mb];
+    }
+}
+
+// y -= a x, a complex factor, x and y complex rows of n bins.
+SWELL_VECTOR_CLONES void SubtractScaledRow(double* __restrict yr, double* __restrict yi, const double* __restrict xr,
+                       const double* __restrict xi, double ar, double ai, int n)
+{
+    for (int mb = 0; mb < n; ++mb) {
+        yr[mb] -= ar * xr[mb] - ai * xi[mb];
+        yi[mb] -= ar * xi[mb] + ai * xr[mb];
+    }
+}
+
+// y /= d (real) and |y|^2 added to sum, over n bins.
+SWELL_VECTOR_CLONES void DivideRowAddNorm(double* __restrict yr, double* __restrict yi, double* __restrict sum, double d, int n)
+{
+    for (int mb = 0; mb < n; ++mb) {
+        yr[mb] /= d;
+        yi[mb] /= d;
+        sum[mb] += yr[mb] * yr[mb] + yi[mb] * yi[mb];
+    }
+}
+// re[q] += pr[mb][q] d[mb], im likewise, for q < pairs, bins in order.
+SWELL_VECTOR_CLONES void WeightedPairSums(const double (*__restrict pr)[kPairs], const double (*__restrict pi)[kPairs],
+                                          const double* __restrict d, int bins, int pairs,
+                                          double* __restrict re, double* __restrict im)
+{
+    for (int mb = 0; mb < bins; ++mb) {
+        const double dm = d[mb];
+        for (int q = 0; q < pairs; ++q) {
+            re[q] += pr[mb][q] * dm;
+            im[q] += pi[mb][q] * dm;
+        }
+    }
+}
 }  // namespace
 
 // a1, b1 are the first-order coefficients of the distribution of the
@@ -122,24 +173,9 @@ bool SwellState::MlmEstimate(const double (&a)[kChannels][kChannels], int kc, do
         const double d = lRe[p][p];
         double* yr = subRe[p];
         double* yi = subIm[p];
-        for (int mb = 0; mb < bins; ++mb) {
-            yr[mb] = gr[mb];
-            yi[mb] = gi[mb];
-        }
-        for (int l = 0; l < p; ++l) {
-            const double ar = lRe[p][l], ai = lIm[p][l];
-            const double* br = subRe[l];
-            const double* bi = subIm[l];
-            for (int mb = 0; mb < bins; ++mb) {
-                yr[mb] -= ar * br[mb] - ai * bi[mb];
-                yi[mb] -= ar * bi[mb] + ai * br[mb];
-            }
-        }
-        for (int mb = 0; mb < bins; ++mb) {
-            yr[mb] /= d;
-            yi[mb] /= d;
-            subSum[mb] += yr[mb] * yr[mb] + yi[mb] * yi[mb];
-        }
+        CopyRow(yr, yi, gr, gi, bins);
+        for (int l = 0; l < p; ++l) SubtractScaledRow(yr, yi, subRe[l], subIm[l], lRe[p][l], lIm[p][l], bins);
+        DivideRowAddNorm(yr, yi, subSum, d, bins);
     }
     double total = 0.0;
     for (int mb = 0; mb < bins; ++mb) {
@@ -179,13 +215,7 @@ void SwellState::ModelCrossSpectra(const double* d, double (&out)[kChannels][kCh
     for (int mb = 0; mb < bins; ++mb) sumD += d[mb];
     // Every pair sums over the bins in bin order; the pairs run side by side.
     double re[kPairs] = {}, im[kPairs] = {};
-    for (int mb = 0; mb < bins; ++mb) {
-        const double dm = d[mb];
-        for (int q = 0; q < nPairs; ++q) {
-            re[q] += pairRe[mb][q] * dm;
-            im[q] += pairIm[mb][q] * dm;
-        }
-    }
+    WeightedPairSums(pairRe, pairIm, d, bins, nPairs, re, im);
     int q = 0;
     for (int j = 0; j < kc; ++j)
         for (int l = 0; l <= j; ++l, ++q) {
