@@ -105,8 +105,13 @@ void SwellState::PeakParameters()
             double dt = dp + std::fabs(fpk - fLow[p]) * delta / span;
             if (dt < 0.0) dt += 360.0;
             dirTp = static_cast<float>(std::fmod(dt, 360.0));
-            const double ia = a1[p] + std::fabs(a1[p] - a1[q]) * (fpk - fLow[p]) / span;
-            const double ib = b1[p] + std::fabs(b1[p] - b1[q]) * (fpk - fLow[p]) / span;
+            // The coefficients are interpolated like the direction, from bin p
+            // toward bin q; a change taken without its sign would move them
+            // away from q whenever they fall, so that the spread at the peak
+            // depended on the compass direction of the waves.
+            const double weight = std::fabs(fpk - fLow[p]) / span;
+            const double ia = a1[p] + (a1[q] - a1[p]) * weight;
+            const double ib = b1[p] + (b1[q] - b1[p]) * weight;
             sprTp = static_cast<float>(std::sqrt(2.0 * (1.0 - std::min(1.0, std::sqrt(ia * ia + ib * ib + 1e-20)))) *
                                        180.0 / kPi);
             if (IsNoData(dir[p]) || IsNoData(dir[q])) dirTp = sprTp = kNoData;

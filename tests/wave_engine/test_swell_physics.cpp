@@ -2,6 +2,7 @@
 // processing method, and bursts that must fail cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -75,9 +76,10 @@ struct MethodCase {
 // interpolated by a parabola: 8 % on Tp. Each frequency carries 16 plane
 // waves drawn from the spreading, so the mean direction scatters by a few
 // degrees: 10 degrees. The first-order spread of cos-2s with s = 10 is 24
-// degrees; at the single peak frequency the spread of 32-degree-of-freedom
-// data scatters by several degrees, and the iterated maximum likelihood
-// estimate of a three-beam array sharpens the distribution: 13 degrees.
+// degrees; at the peak the spread comes from two bins of 32-degree-of-freedom
+// data and scatters by a few degrees, and on exact cross-spectra of this
+// three-beam array the iterated maximum likelihood estimate comes out about
+// 2 degrees narrow: 6 degrees.
 TEST(SwellPhysics, KnownSeaStateIsRecoveredByEveryMethod)
 {
     const MethodCase cases[] = {
@@ -105,7 +107,7 @@ TEST(SwellPhysics, KnownSeaStateIsRecoveredByEveryMethod)
         EXPECT_NEAR(sea.depth - sea.mounting, +p.meanPressure, 0.01);
         EXPECT_LT(AngleDiff(p.meanDir, sea.fromDeg), 10.0) << p.meanDir;
         EXPECT_LT(AngleDiff(p.dirTp, sea.fromDeg), 10.0) << p.dirTp;
-        EXPECT_NEAR(SpreadOfCos2s(sea.spreadS), +p.sprTp, 13.0);
+        EXPECT_NEAR(SpreadOfCos2s(sea.spreadS), +p.sprTp, 6.0);
         EXPECT_GT(p.unidirectivity, 0.5f);
         EXPECT_LE(p.unidirectivity, 1.0f);
 
@@ -148,6 +150,40 @@ TEST(SwellPhysics, KnownSeaStateIsRecoveredByEveryMethod)
         const BurstRun t = Process(lib, burst, towards);
         EXPECT_NEAR(180.0, AngleDiff(t.par.meanDir, p.meanDir), 0.5);
 
+    }
+}
+
+// The spread at the peak is interpolated from the two bins around the
+// peak frequency. Turning the sea and the instrument together leaves the
+// data in the instrument's frame unchanged and only turns the coefficients,
+// so the spread must stay the same for every compass direction.
+TEST(SwellPhysics, SpreadAtThePeakDoesNotDependOnTheCompassDirection)
+{
+    const MethodCase cases[] = {
+        {"maximum likelihood, three beams", 3, 0, 7, 2, 30.0, 240.0, 0},
+        {"maximum likelihood with surface tracking", 4, 3, 15, 2, 75.0, 20.0, 3},
+        {"point method, earth velocities and pressure", 1, 0, 7, 0, 0.0, 240.0, 0},
+        {"point method with surface tracking", 2, 3, 7, 0, 0.0, 150.0, 3},
+    };
+    const double turns[] = {0.0, 95.0, 200.0, 290.0};
+    for (const MethodCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwellLibrary lib;
+        ASSERT_TRUE(lib.Loaded()) << lib.Error();
+        double low = 1e9, high = -1e9;
+        for (double turn : turns) {
+            SeaState sea;
+            sea.headingDeg = std::fmod(c.heading + turn, 360.0);
+            sea.fromDeg = std::fmod(c.from + turn, 360.0);
+            const BurstRun r = Process(lib, SynthesiseBurst(sea, 2048, c.coordinates),
+                                       MethodPar(c.method, c.spectrumType, c.mask));
+            ASSERT_EQ(1, r.processed);
+            EXPECT_LT(AngleDiff(r.par.dirTp, sea.fromDeg), 10.0) << "turned by " << turn;
+            low = std::min(low, static_cast<double>(r.par.sprTp));
+            high = std::max(high, static_cast<double>(r.par.sprTp));
+        }
+        EXPECT_LT(high - low, 0.5) << low << " .. " << high;
+        EXPECT_NEAR(SpreadOfCos2s(SeaState{}.spreadS), low, 6.0);
     }
 }
 
