@@ -46,6 +46,20 @@ std::vector<char*> ArgvPointers(const std::vector<std::string>& argv)
     return ptrs;
 }
 
+// Starts argv[0] (searched in PATH when it names no folder) and releases the
+// spawn settings, which the caller has prepared. Returns 0 or an errno value.
+int Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t& actions, posix_spawnattr_t& attr,
+          pid_t& pid)
+{
+    std::vector<char*> args = ArgvPointers(argv);
+    int rc = argv[0].find('/') == std::string::npos
+                 ? posix_spawnp(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ)
+                 : posix_spawn(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return rc;
+}
+
 int DecodeStatus(int status)
 {
     if (WIFEXITED(status))
@@ -110,13 +124,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
 
-    std::vector<char*> args = ArgvPointers(argv);
     pid_t pid = -1;
-    int rc = argv[0].find('/') == std::string::npos
-                 ? posix_spawnp(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ)
-                 : posix_spawn(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    int rc = Spawn(argv, actions, attr, pid);
     if (rc != 0) {
         result.error = argv[0] + ": " + std::strerror(rc);
         return result;
@@ -225,13 +234,8 @@ bool StartDetached(const std::vector<std::string>& argv, std::string* error)
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-    std::vector<char*> args = ArgvPointers(argv);
     pid_t pid = -1;
-    int rc = argv[0].find('/') == std::string::npos
-                 ? posix_spawnp(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ)
-                 : posix_spawn(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    int rc = Spawn(argv, actions, attr, pid);
     if (rc != 0) {
         if (error)
             *error = argv[0] + ": " + std::strerror(rc);

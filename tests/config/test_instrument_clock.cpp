@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "config/instrument_clock.h"
+#include "support/time_fixtures.h"
 
 namespace {
 
@@ -13,15 +14,7 @@ BcdClock Clock(BYTE minute, BYTE second, BYTE day, BYTE hour, BYTE year, BYTE mo
 
 SYSTEMTIME Time(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(mo);
-    st.wDay = static_cast<WORD>(d);
-    st.wHour = static_cast<WORD>(h);
-    st.wMinute = static_cast<WORD>(mi);
-    st.wSecond = static_cast<WORD>(s);
-    st.wMilliseconds = static_cast<WORD>(ms);
-    return st;
+    return testsupport::MakeSystemTime(y, mo, d, h, mi, s, ms);
 }
 
 }  // namespace

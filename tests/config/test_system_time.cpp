@@ -8,20 +8,13 @@
 
 #include "config/system_time.h"
 #include "support/scripted.h"
+#include "support/time_fixtures.h"
 
 namespace {
 
 CSystemTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(mo);
-    st.wDay = static_cast<WORD>(d);
-    st.wHour = static_cast<WORD>(h);
-    st.wMinute = static_cast<WORD>(mi);
-    st.wSecond = static_cast<WORD>(s);
-    st.wMilliseconds = static_cast<WORD>(ms);
-    st.wDayOfWeek = static_cast<WORD>(plat::DayOfWeek(y, mo, d));
+    SYSTEMTIME st = testsupport::MakeSystemTime(y, mo, d, h, mi, s, ms);
     CSystemTime t;
     t.FromSystemTimeRef(st);
     return t;

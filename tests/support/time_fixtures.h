@@ -1,0 +1,25 @@
+// Calendar values for tests.
+#pragma once
+
+#include "platform/calendar.h"
+
+namespace testsupport {
+
+// A SYSTEMTIME from its fields; the day of the week is filled in when the date exists.
+inline SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                                 int ms = 0)
+{
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(year);
+    st.wMonth = static_cast<WORD>(month);
+    st.wDay = static_cast<WORD>(day);
+    st.wHour = static_cast<WORD>(hour);
+    st.wMinute = static_cast<WORD>(minute);
+    st.wSecond = static_cast<WORD>(second);
+    st.wMilliseconds = static_cast<WORD>(ms);
+    if (month >= 1 && month <= 12 && day >= 1 && day <= plat::DaysInMonth(year, month))
+        st.wDayOfWeek = static_cast<WORD>(plat::DayOfWeek(year, month, day));
+    return st;
+}
+
+}  // namespace testsupport
