@@ -522,8 +522,11 @@ int32_t SwellState::BandEstimates(XqBandEst& band)
             if (q >= nLow) q = p - 1;
             if (q >= 0 && q < nLow && p < nLow) {
                 const double span = std::fabs(fLow[p] - fLow[q]);
-                const double ia = a1[p] + std::fabs(a1[p] - a1[q]) * (fpk - fLow[p]) / span;
-                const double ib = b1[p] + std::fabs(b1[p] - b1[q]) * (fpk - fLow[p]) / span;
+                // Interpolated toward bin q with the signed change, as for the
+                // peak parameters of the burst.
+                const double weight = std::fabs(fpk - fLow[p]) / span;
+                const double ia = a1[p] + (a1[q] - a1[p]) * weight;
+                const double ib = b1[p] + (b1[q] - b1[p]) * weight;
                 if (ia != 0.0 || ib != 0.0) {
                     band.dirTp = static_cast<float>(DirectionFromCoefficients(ia, ib, directionTowards != 0));
                     band.sprTp = static_cast<float>(

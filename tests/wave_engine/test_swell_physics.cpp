@@ -170,7 +170,7 @@ TEST(SwellPhysics, SpreadAtThePeakDoesNotDependOnTheCompassDirection)
         SCOPED_TRACE(c.name);
         SwellLibrary lib;
         ASSERT_TRUE(lib.Loaded()) << lib.Error();
-        double low = 1e9, high = -1e9;
+        double low = 1e9, high = -1e9, bandLow = 1e9, bandHigh = -1e9;
         for (double turn : turns) {
             SeaState sea;
             sea.headingDeg = std::fmod(c.heading + turn, 360.0);
@@ -181,9 +181,19 @@ TEST(SwellPhysics, SpreadAtThePeakDoesNotDependOnTheCompassDirection)
             EXPECT_LT(AngleDiff(r.par.dirTp, sea.fromDeg), 10.0) << "turned by " << turn;
             low = std::min(low, static_cast<double>(r.par.sprTp));
             high = std::max(high, static_cast<double>(r.par.sprTp));
+            // The band estimates take direction and spread at the peak the same way.
+            XqBandEst band{};
+            band.bandFreqMin = 0.05f;
+            band.bandFreqMax = 0.3f;
+            ASSERT_EQ(0, lib.XQGetBandEst(&band));
+            EXPECT_LT(AngleDiff(band.dirTp, sea.fromDeg), 10.0) << "turned by " << turn;
+            bandLow = std::min(bandLow, static_cast<double>(band.sprTp));
+            bandHigh = std::max(bandHigh, static_cast<double>(band.sprTp));
         }
         EXPECT_LT(high - low, 0.5) << low << " .. " << high;
         EXPECT_NEAR(SpreadOfCos2s(SeaState{}.spreadS), low, 6.0);
+        EXPECT_LT(bandHigh - bandLow, 0.5) << bandLow << " .. " << bandHigh;
+        EXPECT_NEAR(SpreadOfCos2s(SeaState{}.spreadS), bandLow, 6.0);
     }
 }
 
