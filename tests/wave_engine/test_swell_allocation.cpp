@@ -42,10 +42,13 @@ SWELL_VISIBLE void* operator new[](std::size_t size, const std::nothrow_t& t) no
 {
     return ::operator new(size, t);
 }
-SWELL_VISIBLE void operator delete(void* p) noexcept { std::free(p); }
-SWELL_VISIBLE void operator delete[](void* p) noexcept { std::free(p); }
-SWELL_VISIBLE void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-SWELL_VISIBLE void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// Kept out of line: inlined into a new-expression's clean-up, the compiler
+// would take the free for a mismatch with the new.
+#define SWELL_RELEASE SWELL_VISIBLE __attribute__((noinline))
+SWELL_RELEASE void operator delete(void* p) noexcept { std::free(p); }
+SWELL_RELEASE void operator delete[](void* p) noexcept { std::free(p); }
+SWELL_RELEASE void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+SWELL_RELEASE void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 // C allocations, through the C library's own allocator. Not with the
 // address sanitizer, which supplies these itself.
