@@ -24,7 +24,7 @@ using cd = std::complex<double>;
 
 // y := g over n bins.
 SWELL_VECTOR_CLONES void CopyRow(double* __restrict yr, double* __restrict yi, const double* __restrict gr,
-             const double* __restrict gi, int n)
+                                 const double* __restrict gi, int n)
 {
     for (int mb = 0; mb < n; ++mb) {
         yr[mb] = gr[mb];
@@ -34,7 +34,7 @@ SWELL_VECTOR_CLONES void CopyRow(double* __restrict yr, double* __restrict yi, c
 
 // y -= a x, a complex factor, x and y complex rows of n bins.
 SWELL_VECTOR_CLONES void SubtractScaledRow(double* __restrict yr, double* __restrict yi, const double* __restrict xr,
-                       const double* __restrict xi, double ar, double ai, int n)
+                                           const double* __restrict xi, double ar, double ai, int n)
 {
     for (int mb = 0; mb < n; ++mb) {
         yr[mb] -= ar * xr[mb] - ai * xi[mb];
@@ -43,7 +43,8 @@ SWELL_VECTOR_CLONES void SubtractScaledRow(double* __restrict yr, double* __rest
 }
 
 // y /= d (real) and |y|^2 added to sum, over n bins.
-SWELL_VECTOR_CLONES void DivideRowAddNorm(double* __restrict yr, double* __restrict yi, double* __restrict sum, double d, int n)
+SWELL_VECTOR_CLONES void DivideRowAddNorm(double* __restrict yr, double* __restrict yi, double* __restrict sum,
+                                          double d, int n)
 {
     for (int mb = 0; mb < n; ++mb) {
         yr[mb] /= d;
@@ -51,10 +52,11 @@ SWELL_VECTOR_CLONES void DivideRowAddNorm(double* __restrict yr, double* __restr
         sum[mb] += yr[mb] * yr[mb] + yi[mb] * yi[mb];
     }
 }
+
 // re[q] += pr[mb][q] d[mb], im likewise, for q < pairs, bins in order.
 SWELL_VECTOR_CLONES void WeightedPairSums(const double (*__restrict pr)[kPairs], const double (*__restrict pi)[kPairs],
-                                          const double* __restrict d, int bins, int pairs,
-                                          double* __restrict re, double* __restrict im)
+                                          const double* __restrict d, int bins, int pairs, double* __restrict re,
+                                          double* __restrict im)
 {
     for (int mb = 0; mb < bins; ++mb) {
         const double dm = d[mb];
