@@ -212,11 +212,15 @@ TEST(EngineRealTime, StateQueryLettersAreFiftyMillisecondsApart)
     plat::SetClock(nullptr);   // the system clock for this test
     CXqComm link;
     ASSERT_TRUE(link.Open(inst.PortName()));
+    // The second letter cannot arrive before the gap has passed since the
+    // command began. (Measuring between the two arrivals would be at the mercy
+    // of when the simulator's thread gets to read the first one.)
+    const auto commandStart = std::chrono::steady_clock::now();
     EXPECT_EQ(link.GetState(), 2);
     auto arrivals = inst.Sim().Arrivals();
     ASSERT_GE(arrivals.size(), 2u);
     EXPECT_EQ(arrivals[0].bytes, "I");
-    EXPECT_GE(arrivals[1].time - arrivals[0].time, std::chrono::milliseconds(45));
+    EXPECT_GE(arrivals[1].time - commandStart, std::chrono::milliseconds(50));
 }
 
 // A link whose worker keeps reading until it is asked to pause.
