@@ -36,7 +36,8 @@ public:
 
 bool WaitFor(const std::function<bool()>& ready)
 {
-    for (int i = 0; i < 1000; ++i) {
+    // Generous: a loaded machine may take long to schedule the worker.
+    for (int i = 0; i < 5000; ++i) {
         if (ready())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

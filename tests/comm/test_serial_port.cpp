@@ -31,7 +31,7 @@ protected:
     // asynchronously).
     bool WaitQueued(DWORD n)
     {
-        for (int i = 0; i < 400 && port.QueuedBytes() < n; ++i)
+        for (int i = 0; i < 2000 && port.QueuedBytes() < n; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return port.QueuedBytes() >= n;
     }

@@ -53,6 +53,9 @@ TEST_F(Link, BreakInEachModeWakesTheInstrument)
         inst.Sim().ClearLog();
         link.m_breakMode = c.mode;
         EXPECT_TRUE(link.SendBreak()) << c.mode << " " << link.m_errorText;
+        // The first confirmation ends the break; in mode 2 the instrument may
+        // still be answering the second one.
+        ASSERT_TRUE(inst.Sim().WaitIdle()) << c.mode;
         EXPECT_EQ(inst.Sim().SoftBreaks(), c.soft) << c.mode;
         EXPECT_EQ(inst.Sim().HardwareBreaks(), c.hard) << c.mode;
         EXPECT_EQ(inst.Sim().State(), 5) << c.mode;
@@ -332,6 +335,7 @@ TEST_F(SilentLink, CommandModeAgainstASilentInstrumentGivesUpAfterThreeBreaks)
     inst.Sim().SetAnswersHardwareBreak(false);
     EXPECT_FALSE(link.SetCommandMode());
     EXPECT_EQ(link.m_errorId, 2134u);
+    ASSERT_TRUE(inst.Sim().WaitIdle());
     // The state query's own round and three more, each trying both break modes.
     EXPECT_EQ(inst.Sim().SoftBreaks(), 4);
     EXPECT_EQ(inst.Sim().HardwareBreaks(), 4);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "comm/protocol_values.h"
+#include "support/serial_line_fixture.h"
 
 namespace testsupport {
 
@@ -14,6 +15,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPartialGrace = std::chrono::milliseconds(400);
 // How long a soft break waits for a following command-mode request.
 constexpr auto kRequestGrace = std::chrono::milliseconds(30);
+// Real time a reply is given to reach the program and be read there before
+// the fast clock counts real time again.
+constexpr std::uint64_t kReplySettleMs = 100;
 
 std::string WordBytes(std::uint16_t w)
 {
@@ -66,6 +70,10 @@ void InstrumentSimulator::Start()
 {
     if (running_ || !device_)
         return;
+    // Counted here, not in the thread: what arrives before the thread runs is
+    // still to be handled.
+    breaksSeen_ = device_->Input().BreakCount();
+    consumed_ = device_->Input().BytesPushed();
     running_ = true;
     thread_ = std::thread([this] { Run(); });
 }
@@ -163,6 +171,47 @@ bool InstrumentSimulator::WaitForCommand(const std::string& name, std::size_t n,
     });
 }
 
+bool InstrumentSimulator::WaitIdle(unsigned timeoutMs) const
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Working()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool InstrumentSimulator::Working() const
+{
+    if (!running_ || vanished_ || !device_)
+        return false;
+    return inHand_ || device_->Input().BytesPushed() != consumed_ || device_->Input().BreakCount() != breaksSeen_;
+}
+
+std::uint64_t InstrumentSimulator::WorkState() const
+{
+    if (late_)
+        return workEnd_;
+    if (Working())
+        return FastClock::kBusy;
+    const std::uint64_t end = workEnd_;
+    return end > RealTimeMs() ? FastClock::kBusy : end;
+}
+
+void InstrumentSimulator::Handled(std::size_t bytes, bool anything)
+{
+    // The end of the work is known before the bytes are counted as handled,
+    // so that WorkState never sees them handled with an older end.
+    if (anything) {
+        std::uint64_t now = RealTimeMs();
+        if (workEnd_ < now)
+            workEnd_ = now;
+    }
+    inHand_ = !buffer_.empty();
+    consumed_ += bytes;
+}
+
 void InstrumentSimulator::Log(const std::string& name)
 {
     {
@@ -196,7 +245,6 @@ bool InstrumentSimulator::TakeFault(const std::string& command, Fault& fault)
 void InstrumentSimulator::Run()
 {
     std::uint8_t chunk[4096];
-    breaksSeen_ = device_->Input().BreakCount();
     while (running_ && !vanished_) {
         std::size_t got = 0;
         // Wait up to 20 ms for the first byte, then take what is there.
@@ -216,14 +264,15 @@ void InstrumentSimulator::Run()
             // Bytes sent at another rate are noise to the instrument.
             if (!LineAtOwnRate()) {
                 ignored_ += got;
+                Handled(got, true);
                 continue;
             }
             buffer_ += bytes;
             lastByte_ = Clock::now();
         }
         std::uint64_t breaks = device_->Input().BreakCount();
-        if (breaks != breaksSeen_) {
-            breaksSeen_ = breaks;
+        const bool breakCame = breaks != breaksSeen_;
+        if (breakCame) {
             ++hardBreaks_;
             // What came before the break is taken as it stands, then dropped.
             Process(true);
@@ -237,6 +286,8 @@ void InstrumentSimulator::Run()
                 AnswerBreak(false);
         }
         Process(false);
+        Handled(got, got > 0 || breakCame);
+        breaksSeen_ = breaks;
     }
 }
 
@@ -321,8 +372,12 @@ void InstrumentSimulator::Process(bool force)
             out.clear();
         if (hasFault && fault.kind == Fault::DropBytes)
             out.resize(out.size() > fault.param ? out.size() - fault.param : 0);
-        if (hasFault && fault.kind == Fault::Slow)
+        if (hasFault && fault.kind == Fault::Slow) {
+            workEnd_ = RealTimeMs();
+            late_ = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(fault.param));
+            late_ = false;
+        }
         Send(Reply{Reply::Raw, out}, name);
     }
 }
@@ -405,6 +460,7 @@ void InstrumentSimulator::Send(const Reply& reply, const std::string&)
         return;
     if (out.empty() || vanished_)
         return;
+    workEnd_ = RealTimeMs() + kReplySettleMs;
     std::size_t written = 0;
     device_->Write(out.data(), out.size(), written, 2000);
 }

@@ -116,6 +116,14 @@ public:
     void ClearLog();
     // Waits until the named command has been handled n times.
     bool WaitForCommand(const std::string& name, std::size_t n, unsigned timeoutMs = 5000) const;
+    // Waits until every byte and break that has reached the simulator is
+    // handled and answered (what is still on the line is not known here).
+    bool WaitIdle(unsigned timeoutMs = 5000) const;
+    // For FastClock's hold: FastClock::kBusy while the simulator is working
+    // on what reached it or its reply may still be on the way to the program,
+    // else the real time (RealTimeMs) its last work ended. An answer that is
+    // late on purpose (the Slow fault) is not work: that time counts.
+    std::uint64_t WorkState() const;
 
 private:
     struct Entry {
@@ -132,6 +140,8 @@ private:
     void InstallDefaultCommands();
     bool LineAtOwnRate() const;
     void Log(const std::string& name);
+    bool Working() const;
+    void Handled(std::size_t bytes, bool anything);
 
     std::unique_ptr<plat::SerialDevice> device_;
     std::function<void()> vanish_;
@@ -163,7 +173,12 @@ private:
     std::string breakAnswer_;
     bool answersHardBreak_ = true;
     bool answersSoftBreak_ = true;
-    std::uint64_t breaksSeen_ = 0;
+    std::atomic<std::uint64_t> breaksSeen_{0};
+    // Work in hand, for WorkState and WaitIdle.
+    std::atomic<std::uint64_t> consumed_{0};   // bytes taken from the line and handled
+    std::atomic<bool> inHand_{false};          // bytes kept for a command not yet complete
+    std::atomic<bool> late_{false};            // sleeping through a Slow fault
+    std::atomic<std::uint64_t> workEnd_{0};    // real ms the last work ended (or its reply settles)
 
     std::vector<std::string> commands_;
     std::vector<Arrival> arrivals_;

@@ -1,5 +1,6 @@
 #include "support/serial_line_fixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -8,14 +9,8 @@ namespace testsupport {
 
 namespace {
 std::atomic<int> g_lineCounter{0};
-
-std::uint64_t RealMs()
-{
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
 }  // namespace
+
 
 const char* LineKindName(LineKind kind)
 {
@@ -67,7 +62,14 @@ std::string TestLine::Receive(std::size_t count, unsigned timeoutMs)
     return out;
 }
 
-FastClock::FastClock(unsigned scale) : scale_(scale == 0 ? 1 : scale), startReal_(RealMs()) {}
+FastClock::FastClock(unsigned scale) : scale_(scale == 0 ? 1 : scale), lastReal_(RealTimeMs()) {}
+
+void FastClock::SetHold(std::function<std::uint64_t()> hold)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold_ = std::move(hold);
+    heldSince_ = 0;
+}
 
 SYSTEMTIME FastClock::LocalNow()
 {
@@ -82,7 +84,23 @@ SYSTEMTIME FastClock::UtcNow()
 std::uint64_t FastClock::TickCount()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return (RealMs() - startReal_) * scale_ + slept_;
+    const std::uint64_t now = RealTimeMs();
+    const std::uint64_t last = lastReal_;
+    lastReal_ = now;
+    const std::uint64_t workEnd = hold_ ? hold_() : 0;
+    if (workEnd == kBusy) {
+        if (heldSince_ == 0)
+            heldSince_ = now;
+        if (now - heldSince_ <= kMaxHoldMs)
+            return counted_ * scale_ + slept_;
+    } else {
+        heldSince_ = 0;
+    }
+    // Only the time since the later of the last reading and the end of the
+    // other end's work counts.
+    const std::uint64_t from = workEnd == kBusy ? last : std::max(last, std::min(workEnd, now));
+    counted_ += now - from;
+    return counted_ * scale_ + slept_;
 }
 
 void FastClock::Sleep(unsigned ms)

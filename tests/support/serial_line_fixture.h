@@ -5,7 +5,9 @@
 // waits still count.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,11 +50,33 @@ private:
     std::unique_ptr<plat::SerialDevice> far_;
 };
 
+// Real milliseconds on the steady clock (the time base of FastClock's hold).
+inline std::uint64_t RealTimeMs()
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
 // Sleep returns at once and moves the clock on by the time asked; real time
-// passes as well (times scale).
+// passes as well (times scale), except while the hold says the other end of
+// the line is still working on what it was sent: the time a loaded machine
+// takes to schedule the simulated instrument is no waiting time of the
+// program, and scaled up it would eat a time-out of a few hundred
+// milliseconds. A hold that lasts longer than kMaxHoldMs lets time run again,
+// so a stuck hold cannot stop a time-out for good.
 class FastClock : public plat::Clock {
 public:
+    static constexpr std::uint64_t kMaxHoldMs = 5000;
+    // What a hold returns while the other end is working.
+    static constexpr std::uint64_t kBusy = ~std::uint64_t{0};
+
     explicit FastClock(unsigned scale = 1);
+    // hold: kBusy while real time is not to count, else the real time
+    // (RealTimeMs) at which the other end's last work ended (0: never). It is
+    // called at every reading, from any thread, so it must be cheap and must
+    // not read the clock. Empty: real time always counts.
+    void SetHold(std::function<std::uint64_t()> hold);
     SYSTEMTIME LocalNow() override;
     SYSTEMTIME UtcNow() override;
     std::uint64_t TickCount() override;
@@ -65,7 +89,10 @@ public:
 private:
     mutable std::mutex mutex_;
     unsigned scale_;
-    std::uint64_t startReal_;
+    std::function<std::uint64_t()> hold_;
+    std::uint64_t lastReal_;        // real time of the last reading
+    std::uint64_t counted_ = 0;     // real ms that have counted
+    std::uint64_t heldSince_ = 0;   // real time the current hold began (0: none)
     std::uint64_t slept_ = 0;
     std::vector<unsigned> sleeps_;
 };

@@ -12,11 +12,14 @@ SimulatedInstrument::SimulatedInstrument(LineKind kind, unsigned scale)
     if (kind == LineKind::InProcess)
         vanish = [line] { line->Vanish(); };
     sim_ = std::make_unique<InstrumentSimulator>(line_->TakeFar(), vanish);
+    InstrumentSimulator* sim = sim_.get();
+    clock_.SetHold([sim] { return sim->WorkState(); });
     sim_->Start();
 }
 
 SimulatedInstrument::~SimulatedInstrument()
 {
+    clock_.SetHold({});
     sim_.reset();
     plat::SetClock(previousClock_);
 }
