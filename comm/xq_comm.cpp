@@ -152,6 +152,23 @@ bool CXqComm::AskCancel()
     return plat::GetPrompt().MessageBox("Are you sure you want to Cancel?", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+CXqComm::ReplyRead CXqComm::ReadReplyByte(BYTE& b)
+{
+    if (AskCancel()) {
+        m_userCancelled = 1;
+        return ReplyRead::Stop;
+    }
+    DWORD got = 0;
+    if (!Read(&b, 1, got))
+        return ReplyRead::Stop;
+    if (got != 1)
+        return ReplyRead::Nothing;
+    if (m_replyCount < kReplyBufferSize)
+        m_replyBuffer[static_cast<std::size_t>(m_replyCount)] = b;
+    ++m_replyCount;
+    return ReplyRead::Byte;
+}
+
 void CXqComm::SetOperationFailure(const char* name, DWORD reasonId)
 {
     m_errorId = reasonId;
@@ -251,18 +268,11 @@ BOOL CXqComm::SendCommand(BOOL waitAck, DWORD timeoutMs, const BYTE* command, DW
         bool resend = false;
         bool refused = false;
         for (;;) {
-            if (AskCancel()) {
-                m_userCancelled = 1;
-                break;
-            }
             BYTE b = 0;
-            DWORD got = 0;
-            if (!Read(&b, 1, got))
+            const ReplyRead r = ReadReplyByte(b);
+            if (r == ReplyRead::Stop)
                 break;
-            if (got == 1) {
-                if (m_replyCount < kReplyBufferSize)
-                    m_replyBuffer[static_cast<std::size_t>(m_replyCount)] = b;
-                ++m_replyCount;
+            if (r == ReplyRead::Byte) {
                 tail.Push(b);
                 if (tail.LastTwo(protocol::kAck, protocol::kAck) &&
                     m_replyCount >= static_cast<std::int64_t>(replyLength) + 2) {
@@ -383,18 +393,11 @@ BOOL CXqComm::SendBreak()
         const std::uint64_t start = clock.TickCount();
         bool again = false;
         for (;;) {
-            if (AskCancel()) {
-                m_userCancelled = 1;
-                break;
-            }
             BYTE b = 0;
-            DWORD got = 0;
-            if (!Read(&b, 1, got))
+            const ReplyRead r = ReadReplyByte(b);
+            if (r == ReplyRead::Stop)
                 break;
-            if (got == 1) {
-                if (m_replyCount < kReplyBufferSize)
-                    m_replyBuffer[static_cast<std::size_t>(m_replyCount)] = b;
-                ++m_replyCount;
+            if (r == ReplyRead::Byte) {
                 tail.Push(b);
                 if (tail.LastTwo(protocol::kAck, protocol::kAck)) {
                     int n = std::min(m_replyCount, kReplyBufferSize);

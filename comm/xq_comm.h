@@ -133,5 +133,10 @@ private:
     void ProgressStep();
     void ProgressMessage(const std::string& text);
     bool AskCancel();
+    // One byte of a reply, kept in the reply buffer: Byte when one came,
+    // Nothing when none came in the read time-out, Stop when the user
+    // cancelled or the port failed.
+    enum class ReplyRead { Byte, Nothing, Stop };
+    ReplyRead ReadReplyByte(BYTE& b);
     BOOL ChangeMode(bool toCommandMode);
 };
