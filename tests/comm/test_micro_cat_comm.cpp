@@ -148,6 +148,30 @@ TEST(CtSensorLink, WokenConfiguredAndSampledOnceASecond)
     }
 }
 
+// A sensor that stops answering is asked on, once a second; nothing is
+// posted, and a quiet line is no lost line.
+TEST(CtSensorLink, QuietSensorIsAskedOnAndNothingIsPosted)
+{
+    SimulatedCtSensor sensor(LineKind::Pty, Model::Sm, Dialect::Format);
+    ASSERT_TRUE(sensor.Ok());
+    QueueMessageTarget owner;
+    CMicroCatComm link;
+    ASSERT_TRUE(OpenLink(link, sensor.PortName(), Model::Sm));
+    link.m_ownerWnd = &owner;
+    link.m_waitBase = 100;   // each pass waits this long for a reply
+    ASSERT_TRUE(link.Start());
+    ASSERT_TRUE(WaitFor([&] { return owner.CountOf(WM_AUX_DATA) >= 1; }, 5000));
+    sensor.Sim().SetSilent(true);
+    const int asked = sensor.Sim().Requests();
+    owner.Drain();
+    const std::uint64_t slept = sensor.Clock().TotalSlept();
+    ASSERT_TRUE(WaitFor([&] { return sensor.Sim().Requests() >= asked + 4; }, 5000));
+    link.StopWorker();
+    EXPECT_LE(owner.Size(), 1u);   // at most the answer to a request made before the silence
+    EXPECT_GE(sensor.Clock().TotalSlept() - slept, 3000u);
+    EXPECT_EQ(link.m_lineError.load(), 0u);
+}
+
 struct RefusalCase {
     const char* name;
     Model model;

@@ -190,6 +190,7 @@ std::string CtSensorSimulator::Handle(const std::string& bytes)
             continue;
         }
         if (c == ' ' && sampling_) {
+            ++requests_;
             if (!silent_)
                 out += SampleLineLocked(samples_++);
             continue;

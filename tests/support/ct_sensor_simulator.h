@@ -59,6 +59,8 @@ public:
     std::vector<std::string> Commands() const;
     std::size_t CountOf(const std::string& command) const;
     int SamplesSent() const { return samples_; }
+    // Sample requests (spaces) that came while sampling, answered or not.
+    int Requests() const { return requests_; }
     int Breaks() const { return breaks_; }
     bool Sampling() const { return sampling_; }
     // The sample line of sample n in the active output format.
@@ -99,6 +101,7 @@ private:
     std::uint64_t breaksSeen_ = 0;
     std::atomic<bool> sampling_{false};
     std::atomic<int> samples_{0};
+    std::atomic<int> requests_{0};
     std::atomic<int> breaks_{0};
 };
 
