@@ -8,6 +8,7 @@
 //
 // Oracle: the buffer never holds as many bytes as its size (a full buffer is
 // emptied up to its last line end), and a sample's valid flag is 0 or 1.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
