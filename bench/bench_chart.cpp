@@ -17,8 +17,10 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "bench_chart";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing the GUI down among the exit handlers of Qt's
+    // own statics crashes.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 void LineGraphRedraw(benchmark::State& state)

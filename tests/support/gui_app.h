@@ -11,8 +11,10 @@ inline QApplication& GuiApp()
     static int argc = 1;
     static char name[] = "qumo_gui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing the GUI down among the exit handlers of Qt's
+    // own statics crashes.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 }  // namespace testsupport

@@ -106,6 +106,8 @@ public:
     std::string title, subtitle, xLabel, yLabel, rightLabel;
     Colors colors;
     double noData = kNoData;
+    // The font of titles, labels and annotations (empty: the widget's own).
+    std::string fontFace;
     // X values are OLE dates (days since 1899-12-30); the axis shows times.
     bool dateX = false;
 

@@ -7,6 +7,7 @@
 #include <qcustomplot.h>
 
 #include <cmath>
+#include <deque>
 
 #include "views/chart/chart_customize_dlg.h"
 
@@ -88,6 +89,10 @@ struct ChartWidget::Impl {
     QCPTextElement* subtitle = nullptr;
     bool drawn = false;
     bool redrawing = false;
+    // With preserve on: the curves of earlier redraws, oldest first, and how
+    // many of the plot's plottables the last redraw added.
+    std::deque<std::vector<QCPAbstractPlottable*>> preserved;
+    int liveFrom = 0;
     // The polar graph's radius (the plot's x and y run from -r to r, widened
     // to keep circles round).
     double polarRadius = 1.0;
@@ -104,6 +109,8 @@ struct ChartWidget::Impl {
     void DrawContour(const ChartModel& m);
     void DrawAnnotations(const ChartModel& m);
     void ApplyColors(const ChartModel& m);
+    void ApplyFont(const ChartModel& m, QFont base);
+    void KeepOrClear(bool preserve);
 };
 
 ChartWidget::ChartWidget(GraphKind kind, QWidget* parent, int controlId)
@@ -185,7 +192,7 @@ void ChartWidget::Redraw()
     Impl& d = *d_;
     QCustomPlot* plot = d.plot;
     d.redrawing = true;
-    plot->clearPlottables();
+    d.KeepOrClear(preserve_);
     plot->clearItems();
     d.title->setText(JoinParts(model_.title));
     d.subtitle->setText(JoinParts(model_.subtitle));
@@ -201,6 +208,7 @@ void ChartWidget::Redraw()
     plot->yAxis->setLabel(QString::fromStdString(model_.yLabel));
     plot->yAxis2->setLabel(QString::fromStdString(model_.rightLabel));
     d.ApplyColors(model_);
+    d.ApplyFont(model_, font());
 
     switch (model_.Kind()) {
     case GraphKind::Line: d.DrawLines(model_); break;
@@ -213,6 +221,52 @@ void ChartWidget::Redraw()
     plot->replot(QCustomPlot::rpImmediateRefresh);
     d.drawn = true;
     d.redrawing = false;
+}
+
+void ChartWidget::Impl::KeepOrClear(bool preserve)
+{
+    constexpr std::size_t kPreservedRedraws = 64;
+    if (!preserve) {
+        plot->clearPlottables();
+        preserved.clear();
+        liveFrom = 0;
+        return;
+    }
+    std::vector<QCPAbstractPlottable*> last;
+    for (int i = liveFrom; i < plot->plottableCount(); ++i) {
+        plot->plottable(i)->removeFromLegend();
+        last.push_back(plot->plottable(i));
+    }
+    preserved.push_back(std::move(last));
+    while (preserved.size() > kPreservedRedraws) {
+        for (QCPAbstractPlottable* p : preserved.front())
+            plot->removePlottable(p);
+        preserved.pop_front();
+    }
+    liveFrom = plot->plottableCount();
+}
+
+void ChartWidget::SetPreserve(bool on)
+{
+    preserve_ = on;
+}
+
+void ChartWidget::Impl::ApplyFont(const ChartModel& m, QFont base)
+{
+    if (!m.fontFace.empty())
+        base.setFamily(QString::fromStdString(m.fontFace));
+    QFont bold = base;
+    bold.setPointSize(base.pointSize() + 2);
+    bold.setBold(true);
+    title->setFont(bold);
+    subtitle->setFont(base);
+    for (QCPAxis* axis : plot->axisRect()->axes()) {
+        axis->setLabelFont(base);
+        axis->setTickLabelFont(base);
+    }
+    plot->legend->setFont(base);
+    // Annotations take the plot's font when they are made.
+    plot->setFont(base);
 }
 
 void ChartWidget::Impl::DrawLines(const ChartModel& m)

@@ -31,6 +31,10 @@ public:
 
     // Takes over what the model holds and repaints.
     void Redraw();
+    // While on, every Redraw keeps the curves drawn before it on the
+    // picture (the newest 64 redraws), so that successive records overlay.
+    void SetPreserve(bool on);
+    bool Preserve() const { return preserve_; }
 
     // The plot area in widget pixels (valid after a Redraw at the current size).
     QRect PlotRect() const;
@@ -66,6 +70,7 @@ private:
 
     ChartModel model_;
     int controlId_;
+    bool preserve_ = false;
     QPoint lastCursor_;
     std::unique_ptr<Impl> d_;
 };
