@@ -143,3 +143,23 @@ GALLERY_ENTRY(chart_customize_dialog, "Graph customization dialog")
     dlg->InitDialog();
     return dlg;
 }
+
+GALLERY_ENTRY(chart_points, "Line graph: a cloud of readings drawn as points")
+{
+    auto w = std::make_unique<ChartWidget>(GraphKind::Line, nullptr, 300);
+    w->resize(420, 420);
+    ChartModel& m = w->Model();
+    DarkScheme(m);
+    m.subtitle = "Horizontal field";
+    m.xLabel = "X (counts)";
+    m.yLabel = "Y (counts)";
+    m.SetSubsetCount(1);
+    m.SetPointCount(360);
+    m.SetLineTypes({LineType::Points});
+    for (int p = 0; p < 360; ++p)
+        m.SetCell(0, p, 120 + 300 * std::cos(p * M_PI / 180), -40 + 260 * std::sin(p * M_PI / 180));
+    m.xScale = {ScaleMode::Fixed, -500, 500};
+    m.yScale = {ScaleMode::Fixed, -500, 500};
+    w->Redraw();
+    return w;
+}

@@ -31,7 +31,8 @@ enum class GraphKind {
     Contour,  // subsets are rows (y), points are columns (x), z gives the colour level
 };
 
-enum class LineType { Solid, Dash, Dot, DashDot, MediumSolid, ThickSolid };
+// Points draws a dot at every cell without joining them (a cloud of readings).
+enum class LineType { Solid, Dash, Dot, DashDot, MediumSolid, ThickSolid, Points };
 
 // How an axis finds its range: from the data, from the data with a fixed
 // maximum, or from the fixed minimum and maximum.

@@ -34,6 +34,7 @@ QPen PenOf(ChartColor color, LineType type)
     case LineType::DashDot: pen.setStyle(Qt::DashDotLine); break;
     case LineType::MediumSolid: pen.setWidthF(2.0); break;
     case LineType::ThickSolid: pen.setWidthF(3.0); break;
+    case LineType::Points: break;
     }
     return pen;
 }
@@ -75,6 +76,16 @@ QString JoinParts(const std::string& text)
 bool StyleSubset(QCPAbstractPlottable* p, const Subset& sub)
 {
     p->setPen(PenOf(sub.color, sub.lineType));
+    if (sub.lineType == LineType::Points) {
+        const QCPScatterStyle dots(QCPScatterStyle::ssDisc, ToQColor(sub.color), 3);
+        if (auto* g = qobject_cast<QCPGraph*>(p)) {
+            g->setLineStyle(QCPGraph::lsNone);
+            g->setScatterStyle(dots);
+        } else if (auto* c = qobject_cast<QCPCurve*>(p)) {
+            c->setLineStyle(QCPCurve::lsNone);
+            c->setScatterStyle(dots);
+        }
+    }
     p->setName(QString::fromStdString(sub.label));
     if (sub.label.empty())
         p->removeFromLegend();
