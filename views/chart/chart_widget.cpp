@@ -301,37 +301,45 @@ void ChartWidget::Impl::DrawLines(const ChartModel& m)
         if (!m.IsShown(s))
             continue;
         const Subset& sub = m.At(s);
-        QVector<double> keys(static_cast<qsizetype>(n)), values(static_cast<qsizetype>(n));
         // Points stay in their order: a graph whose x values only grow is
         // drawn as a function of x (fast for long series), any other (a
         // profile drawn against distance) as a curve through its points.
+        // A cell without a y value is a gap (NaN); one without an x value
+        // takes the key before it, so that the keys still sort.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QVector<QCPGraphData> data(static_cast<qsizetype>(n));
+        QCPGraphData* out = data.data();
+        const double* xs = sub.x.data();
+        const double* ys = sub.y.data();
         bool rising = true;
-        double last = -std::numeric_limits<double>::infinity();
+        double prev = nan;
+        for (std::size_t i = 0; i < n && std::isnan(prev); ++i)
+            if (!m.IsNoData(xs[i]))
+                prev = Key(m, xs[i]);
         for (std::size_t i = 0; i < n; ++i) {
-            const bool gap = m.IsNoData(sub.x[i]) || m.IsNoData(sub.y[i]);
-            keys[static_cast<qsizetype>(i)] = m.IsNoData(sub.x[i]) ? std::numeric_limits<double>::quiet_NaN() : Key(m, sub.x[i]);
-            values[static_cast<qsizetype>(i)] = gap ? std::numeric_limits<double>::quiet_NaN() : sub.y[i];
-            if (!m.IsNoData(sub.x[i])) {
-                rising = rising && sub.x[i] >= last;
-                last = sub.x[i];
+            const bool noX = m.IsNoData(xs[i]);
+            if (!noX) {
+                const double k = Key(m, xs[i]);
+                rising = rising && k >= prev;
+                prev = k;
             }
+            out[i].key = noX && std::isnan(prev) ? 0.0 : prev;
+            out[i].value = noX || m.IsNoData(ys[i]) ? nan : ys[i];
         }
         QCPAxis* valueAxis = m.OnRightAxis(s) ? plot->yAxis2 : plot->yAxis;
         QCPAbstractPlottable* p = nullptr;
         if (rising) {
-            // A gap in x draws as a gap; its key must still sort, so it takes
-            // the key before it.
-            double prev = keys.isEmpty() ? 0.0 : std::numeric_limits<double>::quiet_NaN();
-            for (double& k : keys) {
-                if (std::isnan(k))
-                    k = std::isnan(prev) ? 0.0 : prev;
-                prev = k;
-            }
             auto* g = new QCPGraph(plot->xAxis, valueAxis);
-            g->setData(keys, values, true);
+            // Handing the points over whole is many times faster than adding them.
+            g->data()->set(data, true);
             g->setAdaptiveSampling(true);
             p = g;
         } else {
+            QVector<double> keys(static_cast<qsizetype>(n)), values(static_cast<qsizetype>(n));
+            for (std::size_t i = 0; i < n; ++i) {
+                keys[static_cast<qsizetype>(i)] = m.IsNoData(xs[i]) ? nan : out[i].key;
+                values[static_cast<qsizetype>(i)] = out[i].value;
+            }
             auto* c = new QCPCurve(plot->xAxis, valueAxis);
             c->setData(keys, values);
             p = c;
