@@ -110,6 +110,40 @@ TEST(ChartWidget, ScalesMapToThePlotEdgesAndZoomUndoes)
     EXPECT_NEAR(px.y(), plot.bottom(), 1.0);
 }
 
+TEST(ChartWidget, DraggingARectangleZoomsAndTheZoomIsKept)
+{
+    GuiApp();
+    ChartWidget w;
+    w.resize(500, 400);
+    FillLine(w.Model());
+    w.Redraw();
+    QWidget* plot = w.findChildren<QWidget*>().value(0);
+    ASSERT_NE(plot, nullptr);
+    const QRect r = w.PlotRect();
+    const QPointF from = r.topLeft() + QPointF(r.width() * 0.25, r.height() * 0.25);
+    const QPointF to = r.topLeft() + QPointF(r.width() * 0.5, r.height() * 0.75);
+    double x0, y0, x1, y1;
+    ASSERT_TRUE(w.PixelToGraph(Axis::Y, from, x0, y0));
+    ASSERT_TRUE(w.PixelToGraph(Axis::Y, to, x1, y1));
+    auto send = [plot](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, plot->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    ASSERT_TRUE(w.Model().Zoom());
+    EXPECT_NEAR(w.Model().Zoom()->xMin, x0, 0.5);
+    EXPECT_NEAR(w.Model().Zoom()->xMax, x1, 0.5);
+    EXPECT_NEAR(w.Model().Zoom()->yMin, y1, 0.05);
+    EXPECT_NEAR(w.Model().Zoom()->yMax, y0, 0.05);
+    // New data does not lose the zoom; undo does.
+    w.Redraw();
+    ASSERT_TRUE(w.Model().Zoom());
+    w.UndoZoom();
+    EXPECT_FALSE(w.Model().Zoom());
+}
+
 TEST(ChartWidget, RightClickIsSignalledWithTheControlId)
 {
     GuiApp();

@@ -203,6 +203,12 @@ void ChartWidget::Redraw()
     Impl& d = *d_;
     QCustomPlot* plot = d.plot;
     d.redrawing = true;
+    // A widget that is not shown yet lays its plot out here, so that the
+    // plot has the widget's size before it is drawn.
+    layout()->activate();
+    // Resize events of a hidden widget wait until it is shown; the plot's
+    // drawing area follows its size from here on anyway.
+    plot->setViewport(plot->rect());
     d.KeepOrClear(preserve_);
     plot->clearItems();
     d.title->setText(JoinParts(model_.title));
