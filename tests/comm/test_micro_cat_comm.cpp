@@ -165,10 +165,13 @@ TEST(CtSensorLink, QuietSensorIsAskedOnAndNothingIsPosted)
     const int asked = sensor.Sim().Requests();
     owner.Drain();
     const std::uint64_t slept = sensor.Clock().TotalSlept();
-    ASSERT_TRUE(WaitFor([&] { return sensor.Sim().Requests() >= asked + 4; }, 5000));
+    // Four more requests with at least three one-second pauses between them; the
+    // pause and the request count are read apart, so both are waited for.
+    EXPECT_TRUE(WaitFor([&] {
+        return sensor.Sim().Requests() >= asked + 4 && sensor.Clock().TotalSlept() - slept >= 3000u;
+    }, 5000));
     link.StopWorker();
     EXPECT_LE(owner.Size(), 1u);   // at most the answer to a request made before the silence
-    EXPECT_GE(sensor.Clock().TotalSlept() - slept, 3000u);
     EXPECT_EQ(link.m_lineError.load(), 0u);
 }
 
