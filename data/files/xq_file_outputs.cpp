@@ -46,6 +46,9 @@ bool CXqFile::IsPathOpen(const std::string& path) const
             return true;
     if (m_binaryOutput.IsOpen() && Normalised(m_binaryOutput.Path()) == wanted)
         return true;
+    for (const CDataRecord* log : {static_cast<const CDataRecord*>(&m_wave), static_cast<const CDataRecord*>(&m_wave.m_spectrumLog)})
+        if (log->m_logFile.IsOpen() && Normalised(log->m_logPath) == wanted)
+            return true;
     return m_file.IsOpen() && Normalised(m_file.Path()) == wanted;
 }
 

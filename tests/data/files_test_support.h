@@ -7,6 +7,8 @@
 #include "config/instrument_clock.h"
 #include "config/record_helpers.h"
 #include "data/files/xq_file.h"
+#include "platform/format.h"
+#include "support/data_builders.h"
 #include "support/data_file_builder.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
@@ -48,6 +50,45 @@ protected:
     testsupport::TempDir dir;
     testsupport::ScriptedPrompt prompt;
     testsupport::PromptScope scope{prompt};
+};
+
+}  // namespace filestest
+
+namespace filestest {
+
+// The user's date as year-month-day, so time texts have one width.
+class IsoDateFormatter : public plat::DateFormatter {
+public:
+    std::string ShortDate(const SYSTEMTIME& st) override
+    {
+        return plat::Format("%4.4d-%2.2d-%2.2d", st.wYear, st.wMonth, st.wDay);
+    }
+};
+
+using testsupport::DateFormatterScope;
+
+// A conversion with the arguments the tests vary; the rest as the dialog's defaults.
+struct ConvertRun {
+    std::uint32_t options = CXqFile::kOptVelocity;
+    bool burstFiles = false;
+    bool checksumControl = true;
+    bool includeTime = false;
+    bool interpolate = false;
+    bool ignoreDiscrepancies = false;
+    plat::OleDateTime start = Invalid(), end = Invalid();
+    std::vector<int> progress;
+
+    static plat::OleDateTime Invalid()
+    {
+        plat::OleDateTime d;
+        d.SetStatus(plat::OleDateTime::invalid);
+        return d;
+    }
+    bool Run(CXqFile& f, const std::string& output)
+    {
+        return f.Convert(output, 0, start, end, options, burstFiles, checksumControl, includeTime, interpolate, 0,
+                         ignoreDiscrepancies, false, false, ";", [this](int p) { progress.push_back(p); });
+    }
 };
 
 }  // namespace filestest
