@@ -167,6 +167,8 @@ public:
                      std::string& errorText, bool append = false);
     // Closes every open output; the header file only with closeHeader.
     void CloseOutputs(bool closeHeader);
+    // Closes the open outputs named after name (name + extension).
+    void CloseOutputsNamed(const std::string& name);
     plat::TextFileWriter& OutputFile(int output) { return m_outputs[output]; }
     bool IsOutputOpen(int output) const { return m_outputs[output].IsOpen(); }
     // Writes text into an output when it is open.

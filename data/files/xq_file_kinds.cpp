@@ -167,7 +167,10 @@ void CXqFile::HandleProfile(ByteView s, std::uint64_t, plat::OleDateTime& ws, pl
     Conversion& cv = m_cv;
     if (cv.burstFiles && id == 0x2A) {
         if (cv.burstFile == 0 || cv.sample == static_cast<std::int32_t>(m_plan.BurstSamples)) {
-            CloseOutputs(false);
+            // Only the outputs of the burst that ends close; the state log and
+            // the outputs under the base name stay open.
+            if (cv.burstFile > 0)
+                CloseOutputsNamed(cv.name);
             ++cv.burstFile;
             cv.name = cv.base + plat::Format("%3.3d", cv.burstFile);
         }

@@ -230,3 +230,16 @@ void CXqFile::CloseOutputs(bool closeHeader)
     m_binaryOutput.Close();
     m_outputs[kOutHighRes].Close();
 }
+
+void CXqFile::CloseOutputsNamed(const std::string& name)
+{
+    auto under = [&](const std::string& path) {
+        return path.size() > name.size() && path.compare(0, name.size(), name) == 0 &&
+               (path[name.size()] == '.' || path[name.size()] == '_');
+    };
+    for (plat::TextFileWriter& f : m_outputs)
+        if (f.IsOpen() && under(f.Path()))
+            f.Close();
+    if (m_binaryOutput.IsOpen() && under(m_binaryOutput.Path()))
+        m_binaryOutput.Close();
+}

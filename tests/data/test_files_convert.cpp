@@ -377,3 +377,100 @@ TEST_F(ConvertTest, TheToolConvertsAFileAndReports)
     EXPECT_NE(failed.out.find("Unable to open file."), std::string::npos) << failed.out;
     EXPECT_NE(failed.out.find("message box: "), std::string::npos) << failed.out;
 }
+
+namespace {
+
+Bytes HighRes(BYTE id, const SYSTEMTIME& t, int cells, std::int16_t velocity, WORD ms = 0)
+{
+    testsupport::ProfileFields p;
+    p.id = id;
+    p.beams = 3;
+    p.cells = cells;
+    p.sensor.clock = t;
+    p.sensor.status = 0x30;
+    p.sensor.battery = 120;
+    p.milliseconds = ms;
+    p.velocity.assign(3, std::vector<std::int16_t>(cells, velocity));
+    p.amplitude.assign(3, std::vector<BYTE>(cells, 60));
+    p.correlation.assign(3, std::vector<BYTE>(cells, 90));
+    return testsupport::BuildProfile(p);
+}
+
+}  // namespace
+
+TEST_F(ConvertTest, ProfileRecordOutputsOfTheSecondHighResolutionForm)
+{
+    DataFileBuilder b(HolderSpec(2, 1000, 3, kFirmwareOptionHighResolution), 4);
+    b.Add(HighRes(0x2B, At(0), 4, 100)).Add(HighRes(0x2B, At(1), 4, 200));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.options = CXqFile::kOptVelocity | CXqFile::kOptAmplitude | CXqFile::kOptSensors | CXqFile::kOptProfile |
+                  CXqFile::kOptProfileCsv;
+    ASSERT_TRUE(run.Run(f, Out()));
+    EXPECT_EQ(f.m_recordCount, 2u);
+    for (const char* ext : {".v1", ".v2", ".v3", ".a1", ".a2", ".a3", ".sen"})
+        EXPECT_EQ(Lines(ext), 2u) << ext;
+    EXPECT_FALSE(fs::exists(dir.File("out.v4")));
+    // The profile file: the sensor line ends in the beam and cell counts,
+    // then one line per cell.
+    EXPECT_EQ(Lines(".dat"), 2u * (1 + 4));
+    const std::string dat = testsupport::TempDir::Read(dir.File("out.dat"));
+    EXPECT_NE(dat.find(" 3   4\r\n"), std::string::npos) << dat;
+    // The column titles come first in the CSV file, written when it opened.
+    const std::string csv = testsupport::TempDir::Read(dir.File("out.csv"));
+    std::string title = f.m_current.FormatCsvHeader(";");
+    ASSERT_FALSE(title.empty());
+    title.insert(title.size() - 1, "\r");
+    EXPECT_EQ(csv.substr(0, title.size()), title);
+    EXPECT_EQ(Lines(".csv"), 3u);
+    EXPECT_TRUE(f.m_written[CXqFile::kWrProfileCsv]);
+    EXPECT_TRUE(f.m_written[CXqFile::kWrProfileData]);
+}
+
+TEST_F(ConvertTest, OneMissingProfileIsInterpolated)
+{
+    for (const int gapSeconds : {120, 240}) {
+        SCOPED_TRACE(gapSeconds);
+        DataFileBuilder b = Qumo();
+        b.Add(QumoProfile(At(0), 0x30, 120, 0, 100))
+            .Add(QumoProfile(At(0, 1), 0x30, 120, 0, 200))
+            .Add(QumoProfile(At(0, 1 + gapSeconds / 60), 0x30, 120, 0, 300));
+        CXqFile f;
+        Open(b, f);
+        f.m_plan.ProfileInterval = 60;
+        ConvertRun run;
+        run.interpolate = true;
+        ASSERT_TRUE(run.Run(f, Out()));
+        const std::string v1 = testsupport::TempDir::Read(dir.File("out.v1"));
+        if (gapSeconds == 120) {
+            ASSERT_EQ(Lines(".v1"), 4u);
+            EXPECT_NE(v1.find(plat::Format("%8.3f", 250 * f.m_velocityScale)), std::string::npos) << v1;
+        } else {
+            EXPECT_EQ(Lines(".v1"), 3u);
+        }
+    }
+}
+
+TEST_F(ConvertTest, BurstFilesRollOverWithoutClosingTheBaseOutputs)
+{
+    DataFileBuilder b(HolderSpec(2, 1000, 3, kFirmwareOptionHighResolution), 4);
+    for (int s = 0; s < 4; ++s)
+        b.Add(HighRes(0x2A, At(s), 4, static_cast<std::int16_t>(100 * s)));
+    CXqFile f;
+    Open(b, f);
+    f.m_plan.BurstMode = 1;
+    f.m_plan.BurstSamples = 2;
+    f.m_plan.ProfileInterval = 600;
+    ConvertRun run;
+    run.options = CXqFile::kOptVelocity | CXqFile::kOptStateLog;
+    run.burstFiles = true;
+    ASSERT_TRUE(run.Run(f, Out()));
+    EXPECT_EQ(Lines("001.v1"), 2u);
+    EXPECT_EQ(Lines("002.v1"), 2u);
+    // The state log was written to the end, across the rollover.
+    EXPECT_NE(testsupport::TempDir::Read(dir.File("out.ssl")).find("Last measurement"), std::string::npos);
+    // The counted lines carry the burst and the sample numbers.
+    const std::string second = testsupport::TempDir::Read(dir.File("out002.v1"));
+    EXPECT_EQ(second.substr(0, 12), "    2     1 ") << second;
+}
