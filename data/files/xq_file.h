@@ -384,6 +384,7 @@ protected:
     std::size_t m_blockLength = 0;
     bool m_readError = false;
     std::string m_conversionMessage;
+    std::string m_line;
     // Start of the structure the conversion checks; the end of the file's
     // content before it is where a truncated copy ends.
     std::uint64_t m_structureStart = ~0ull;

@@ -116,7 +116,7 @@ void CXqFile::WriteProfileBlock(ByteView s, std::uint32_t options, std::int32_t 
     const std::size_t correlations = amplitudes + n;
     const bool counted = id == 0x2A || (id == 0x2B && (m_conf.User()[466] & 0x20));
 
-    std::string line;
+    std::string& line = m_line;   // one buffer for every line: nothing allocated per structure
     auto begin = [&]() {
         line.clear();
         if (counted)
