@@ -474,3 +474,38 @@ TEST_F(ConvertTest, BurstFilesRollOverWithoutClosingTheBaseOutputs)
     const std::string second = testsupport::TempDir::Read(dir.File("out002.v1"));
     EXPECT_EQ(second.substr(0, 12), "    2     1 ") << second;
 }
+
+TEST_F(ConvertTest, FileMarksAndOversizedTexts)
+{
+    auto text = [](const std::string& t) {
+        // Clock and two more bytes before the text, a zero after it.
+        std::string bytes = std::string(6, '\0') + t + std::string(1, '\0');
+        const Bytes payload(bytes.begin(), bytes.end());
+        return testsupport::MakeStructure(0x0F, payload);
+    };
+    const struct {
+        std::string text;
+        std::int32_t mark;
+    } cases[] = {{"File mark:   12 of the day", 12}, {"File mark: -3", -3}, {"File mark:", 0}, {"no mark 44", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DataFileBuilder b = Qumo();
+        b.Add(text(c.text));
+        CXqFile f;
+        Open(b, f);
+        ConvertRun run;
+        ASSERT_TRUE(run.Run(f, Out()));
+        EXPECT_EQ(f.m_fileMark, c.mark);
+    }
+
+    // A text larger than the read buffer counts as a rejected start.
+    DataFileBuilder b = Qumo();
+    Bytes big = testsupport::MakeStructureOfLength(0x0F, 120000);
+    b.Add(big).Add(QumoProfile(At(0)));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    ASSERT_TRUE(run.Run(f, Out()));
+    EXPECT_GE(f.m_rejectedSizes, 1u);
+    EXPECT_EQ(Lines(".v1"), 1u);
+}
