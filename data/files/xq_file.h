@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "config/cconfig.h"
+#include "config/coord_trans.h"
 #include "config/structures.h"
 #include "config/system_time.h"
 #include "config/xq_conf.h"
@@ -377,6 +378,10 @@ protected:
         bool valid = true;         // the structure was read whole and correct
         bool rereadHere = false;   // the next structure starts where this one did
         std::uint64_t lastReread = ~0ull;
+        // Transformation of the wave samples of a profiler burst, and the
+        // four velocities (m/s) of the last sample for the wave data lines.
+        CCoordTrans waveTransform;
+        std::array<double, 4> sampleVelocity{};
         std::int32_t levelCount = 0;
     } m_cv;
     std::vector<BYTE> m_block;

@@ -2,6 +2,7 @@
 // the state log, the truncation offer, hostile structures, and the command
 // line tool.
 #include <filesystem>
+#include <map>
 
 #include "files_test_support.h"
 #include "platform/process.h"
@@ -508,4 +509,29 @@ TEST_F(ConvertTest, FileMarksAndOversizedTexts)
     ASSERT_TRUE(run.Run(f, Out()));
     EXPECT_GE(f.m_rejectedSizes, 1u);
     EXPECT_EQ(Lines(".v1"), 1u);
+}
+
+TEST_F(ConvertTest, ProfilerWaveBurstsAreTransformedAndProcessed)
+{
+    // Head words 15-23 hold the beam matrix, scaled by 4096.
+    const std::map<int, WORD> matrix = {{15, 4096}, {16, 0}, {17, 0}, {18, 0}, {19, 4096},
+                                        {20, 0},    {21, 0}, {22, 0}, {23, 4096}};
+    DataFileBuilder b(HolderSpec(2, 1000, 3, 0, 0, "3.41", {}, matrix), 4);
+    b.UserWord(16, 1);   // XYZ
+    testsupport::WaveHeaderFields h;
+    h.clock = At(0);
+    h.samples = 2;
+    testsupport::WaveSampleFields sample;
+    sample.velocity = {100, -200, 300};
+    sample.pressure = 5000;
+    b.Add(testsupport::BuildWaveHeader(h)).Add(testsupport::BuildWaveSample(sample)).Add(testsupport::BuildWaveSample(sample));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.options = CXqFile::kOptWave | CXqFile::kOptLevel;
+    ASSERT_TRUE(run.Run(f, Out())) << f.GetConversionMessage();
+    EXPECT_TRUE(f.m_written[CXqFile::kWrWaveHeader]);
+    // The level file: the burst's title line, then the pressures.
+    const std::string lev = testsupport::TempDir::Read(dir.File("out.lev"));
+    EXPECT_EQ(lev, "     0    2024/05/06.07:00 QUMO pressure data     0002\r\n   5.00   5.00") << lev;
 }
