@@ -535,3 +535,22 @@ TEST_F(ConvertTest, ProfilerWaveBurstsAreTransformedAndProcessed)
     const std::string lev = testsupport::TempDir::Read(dir.File("out.lev"));
     EXPECT_EQ(lev, "     0    2024/05/06.07:00 QUMO pressure data     0002\r\n   5.00   5.00") << lev;
 }
+
+TEST_F(ConvertTest, WaveProcessingWritesTheResultAndSpectrumLogs)
+{
+    DataFileBuilder b = Qumo();
+    b.Plan().WaveSamples = 1024;
+    b.Add(QumoProfile(At(0))).Add(Burst(At(0, 30), 1024)).Add(QumoProfile(At(1))).Add(Burst(At(1, 30), 1024, 2));
+    CXqFile f;
+    Open(b, f);
+    f.m_procPar = ProcessingParameters();
+    ConvertRun run;
+    run.options = CXqFile::kOptWaveProcessing | CXqFile::kOptWaveSpectrum | CXqFile::kOptLevel;
+    ASSERT_TRUE(run.Run(f, Out())) << f.GetConversionMessage();
+    EXPECT_TRUE(f.m_written[CXqFile::kWrWaveProcessed]);
+    // Both bursts: the one ended by the next profile and the last one.
+    EXPECT_EQ(Lines(".wap"), 2u);
+    EXPECT_GT(fs::file_size(dir.File("out.wds")), 0u);
+    const std::string org = testsupport::TempDir::Read(dir.File("out.org"));
+    EXPECT_EQ(org.size(), 12u) << org;   // two heights of "%6.2f"
+}
