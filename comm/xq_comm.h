@@ -3,7 +3,9 @@
 // resend, time-outs, cancel, pause of the online worker), link establishment
 // (break, state, baud-rate search and change, battery, capability tests),
 // identification and command modes, and the recorder-module and
-// inductive-modem commands.
+// inductive-modem commands. Configuration transfer, station records,
+// configuration files and checks live in xq_comm_config.cpp,
+// xq_comm_files.cpp and xq_comm_check.cpp.
 #pragma once
 
 #include <array>
@@ -14,7 +16,11 @@
 #include "comm/modem.h"
 #include "comm/protocol_values.h"
 #include "config/xq_conf.h"
+#include "config/xq_ctrl.h"
+#include "platform/file.h"
 #include "platform/prompt.h"
+
+class CConfig;
 
 class CXqComm : public CModem {
 public:
@@ -73,6 +79,32 @@ public:
     WORD GetIMMImpedance();
     std::string GetReplyText() const;
 
+    // Configuration transfer. Each returns 1 on success, else 0 with
+    // m_errorId and m_errorText set (and the text shown when m_showErrors).
+    BOOL ReadAllConfig();
+    BOOL ReadProdConfig();
+    BOOL ReadHeadConfig(BOOL compareOnly);
+    BOOL ReadExtHeadConfig();
+    // Read-back check of the user record; nothing is taken over.
+    BOOL ReadConfig();
+    BOOL WriteConfig();
+
+    // Station record transfer (station mode).
+    BOOL WriteCtrlConfig();
+    BOOL ReadCtrlConfig();
+
+    // Configuration files. SaveConfigToFile raises plat::FileException when
+    // the file cannot be written.
+    BOOL SaveConfigToFile(const std::string& path, int mask);
+    BOOL LoadSetupFromFile(const std::string& path);
+    BOOL LoadAdpSetup(plat::BinaryFile& file);
+    BOOL LoadDvlSetup(plat::BinaryFile& file);
+
+    // Checks a planned configuration against the instrument read and, when it
+    // passes, installs its user record and sets up the records. 1 or 0.
+    BOOL CheckConfiguration(CXqConf& plan, int frequencyKHz);
+    void SetupRecords();
+
     // The progress dialog of long operations: the owner hands one in; it
     // counts as created between CreateProgress and CloseProgress.
     void SetProgress(plat::Progress* progress) { m_progress = progress; }
@@ -121,8 +153,33 @@ public:
     // The configuration held by the link (the records read from or written
     // to the instrument).
     CXqConf m_conf;
+    // Set by every complete read of the configuration and by the loaders.
+    BOOL m_configValid = 0;
+    // Configuration goes as the station record of the data logger.
+    BOOL m_stationMode = 0;
+    CXqCtrl m_station;
+    int m_beamCount = 3;
+    int m_cellCount = 0;
+    // Kind of the playback file last loaded.
+    BYTE m_playbackAdp = 0;
+    BYTE m_playbackDvl = 0;
+    WORD m_setupVersion = 0;
 
 private:
+    // The instrument's reason for a refused transfer ("GE"), with the text of
+    // reasonId as the extra text of an unknown code.
+    std::string InstrumentReason(DWORD reasonId);
+    // "Command failed!" + name + reasonId's text (+ the instrument's reason);
+    // shows it when m_showErrors; returns FALSE.
+    BOOL TransferFailed(const char* name, DWORD reasonId, bool withReason = false, bool withHint = false);
+    // Installs a framed head or user record into the link's configuration:
+    // frame and (when enforced) checksum tested first.
+    bool InstallHead(ByteView head);
+    bool InstallUser(ByteView user);
+    // Recalculates a plan built for a playback file and installs it with
+    // the hardware and head records built with it.
+    BOOL InstallPlaybackSetup(const CXqConf::HardwareConfig& hardware, const CXqConf::HeadConfig& head,
+                              CConfig& plan);
     // "Command failed!" + name + the reason's text.
     void SetOperationFailure(const char* name, DWORD reasonId);
     void ShowError(const std::string& text);

@@ -91,6 +91,12 @@ void InstrumentSimulator::AddCommand(const std::string& name, std::size_t argByt
     table_[name] = Entry{argBytes, std::move(handler)};
 }
 
+void InstrumentSimulator::AddCommand(const std::string& name, ArgLength lengthOf, Handler handler)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    table_[name] = Entry{0, std::move(handler), std::move(lengthOf)};
+}
+
 void InstrumentSimulator::InjectFault(const Fault& fault)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -316,6 +322,10 @@ void InstrumentSimulator::Process(bool force)
                     partial = true;
                 }
             }
+        }
+        if (!name.empty() && entry.lengthOf) {
+            const std::size_t n = entry.lengthOf(buffer_.substr(name.size()));
+            entry.argBytes = n == kUnknownLength ? buffer_.size() + 1 : n;
         }
         if (name.empty() || buffer_.size() < name.size() + entry.argBytes) {
             if (partial || !name.empty()) {
@@ -590,6 +600,7 @@ void InstrumentSimulator::InstallDefaultCommands()
         sim.moduleStart_ = args;
         return Reply::Data({});
     }};
+    InstallConfigCommands();
 }
 
 }  // namespace testsupport

@@ -73,6 +73,12 @@ public:
 
     // Adds or replaces a command: its letters and how many argument bytes follow.
     void AddCommand(const std::string& name, std::size_t argBytes, Handler handler);
+    // A command whose argument length the arguments themselves tell: lengthOf
+    // gets the bytes after the letters so far and answers how many argument
+    // bytes the command has (kUnknownLength while it cannot tell yet).
+    static constexpr std::size_t kUnknownLength = ~std::size_t{0};
+    using ArgLength = std::function<std::size_t(const std::string& argsSoFar)>;
+    void AddCommand(const std::string& name, ArgLength lengthOf, Handler handler);
     void InjectFault(const Fault& fault);
     void ClearFaults();
 
@@ -95,6 +101,25 @@ public:
     std::uint16_t ModuleMWord() const;
     std::uint16_t ModuleTWord() const;
     std::string ModuleStartTime() const;
+    // The configuration the instrument keeps: hardware (48 bytes), head
+    // (224), extended head (96) and user (512) records as sent by "GA", "GP",
+    // "GH", "GT" and "GC"; "CC" replaces the user record. Built from the
+    // config builders' defaults at construction.
+    void SetConfiguration(const std::string& hardware, const std::string& head, const std::string& user);
+    void SetExtHead(const std::string& extHead);
+    std::string Hardware() const;
+    std::string Head() const;
+    std::string User() const;
+    // The station record of the data logger: "WS" stores what it carries
+    // (padded with zeros to 2250 bytes), "GS" sends the 2250 bytes.
+    void SetStation(const std::string& record);
+    std::string Station() const;
+    // How many bytes the last "WS" carried after its letters.
+    std::size_t LastStationWriteBytes() const;
+    // A refused command: the next `command` is answered 15 15 and the
+    // configuration-error query then gives `reason`.
+    void RefuseWithReason(const std::string& command, std::uint16_t reason);
+
     // Answer to a break: the confirmation text sent before 06 06.
     void SetBreakAnswer(const std::string& text);
     // Answers breaks at all (a hardware break can be ignored, as by an
@@ -129,6 +154,7 @@ private:
     struct Entry {
         std::size_t argBytes;
         Handler handler;
+        ArgLength lengthOf = {};   // set for commands of variable length
     };
 
     void Run();
@@ -138,6 +164,7 @@ private:
     void Send(const Reply& reply, const std::string& command);
     bool TakeFault(const std::string& command, Fault& fault);
     void InstallDefaultCommands();
+    void InstallConfigCommands();
     bool LineAtOwnRate() const;
     void Log(const std::string& name);
     bool Working() const;
@@ -170,6 +197,8 @@ private:
     std::string moduleFileInfo_ = std::string(16, '\0');
     std::uint16_t moduleM_ = 0, moduleT_ = 0;
     std::string moduleStart_;
+    std::string hardware_, head_, extHead_, user_, station_;
+    std::size_t stationWrite_ = 0;
     std::string breakAnswer_;
     bool answersHardBreak_ = true;
     bool answersSoftBreak_ = true;
