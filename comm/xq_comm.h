@@ -17,6 +17,9 @@
 #include "comm/protocol_values.h"
 #include "config/xq_conf.h"
 #include "config/xq_ctrl.h"
+#include "data/records/current_data.h"
+#include "data/records/ins_data.h"
+#include "data/records/sensor_data.h"
 #include "platform/file.h"
 #include "platform/prompt.h"
 
@@ -164,6 +167,12 @@ public:
     BYTE m_playbackAdp = 0;
     BYTE m_playbackDvl = 0;
     WORD m_setupVersion = 0;
+
+    // The records the online reader and the playback decode into (guarded
+    // by m_dataLock while a worker runs).
+    CCurrentData m_currentData;
+    CSensorData m_sensorData;
+    CINSData m_insData;
 
 private:
     // The instrument's reason for a refused transfer ("GE"), with the text of

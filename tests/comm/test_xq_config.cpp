@@ -640,3 +640,53 @@ TEST_F(Check, BeamCountForTheReader)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Check, RecordsAreSetUpForEachFamily)
+{
+    struct Case {
+        const char* identification;
+        const char* serial;
+        WORD option;
+        std::map<int, WORD> words;
+        int beams;
+        BYTE zCell, hr, vl4rx;
+        double velocityScale;
+        double soundSpeed;
+    } cases[] = {
+        {"QMR 0001", "QMR100", 0, {{9, 4}, {17, 40}, {29, 0x10}, {30, 16384}}, 4, 0, 0, 0, 0.0001, 1500.0},
+        {"CRV 0001", "HDZ123", kFirmwareOptionHighResolution, {{6, 512}, {9, 4}, {17, 10}, {34, 0x8100}, {30, 16000}}, 3, 1, 1,
+         0, 0.001, 1465.0},
+        {"CRV 0001", "HDK123", 0, {{9, 4}, {17, 1}}, 3, 0, 0, 0, 0.001, 0.0},
+        {"PTO 0001", "PTH100", 0, {{9, 4}, {17, 2}, {8, 2000}}, 4, 0, 0, 0, 0.001, 0.0},
+        {"VL4RX 01", "QMR100", 0, {{9, 3}, {17, 5}}, 3, 0, 0, 1, 0.001, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identification + std::string(" ") + c.serial);
+        testsupport::HardwareFields hw;
+        hw.identification = c.identification;
+        hw.firmwareVersion = "2.00";
+        hw.firmwareOption = c.option;
+        hw.analog1A0 = 1;   // a Pointelo with its temperature sensor
+        testsupport::HeadFields head;
+        head.serial = c.serial;
+        Read(hw, head);
+        for (const auto& [n, v] : c.words)
+            plan.SetUserWord(n, v);
+        link.m_currentData.m_cells = 77;
+        ASSERT_TRUE(link.CheckConfiguration(plan, link.m_conf.GetHeadFrequency()));
+        const CCurrentData& cur = link.m_currentData;
+        EXPECT_EQ(cur.m_instrumentType, link.m_instrumentType);
+        EXPECT_EQ(cur.m_beams, c.beams);
+        EXPECT_EQ(cur.m_configuredCells, c.words.at(17));
+        EXPECT_EQ(cur.m_cells, c.words.at(17));
+        EXPECT_EQ(cur.m_cellZero, c.zCell);
+        EXPECT_EQ(cur.m_hr, c.hr);
+        EXPECT_EQ(cur.m_vl4rx, c.vl4rx);
+        EXPECT_EQ(cur.m_velocityScale, c.velocityScale);
+        EXPECT_EQ(link.m_sensorData.m_fixedSoundSpeed, c.soundSpeed);
+    }
+}
+
+}  // namespace
