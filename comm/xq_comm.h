@@ -9,7 +9,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <vector>
 #include <initializer_list>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "data/records/current_data.h"
 #include "data/records/ins_data.h"
 #include "data/records/sensor_data.h"
+#include "platform/calendar.h"
 #include "platform/file.h"
 #include "platform/prompt.h"
 
@@ -108,6 +111,40 @@ public:
     BOOL CheckConfiguration(CXqConf& plan, int frequencyKHz);
     void SetupRecords();
 
+    // Online reader. The worker reads the port and hands each chunk to
+    // ReaderInput, which records it, cuts it into structures, decodes them
+    // (ProcessRecord), writes their text lines and announces them.
+    int AcquisitionLoop() override;
+    void ResetReader();
+    void ReaderInput(const BYTE* bytes, DWORD count, const SYSTEMTIME* arrival);
+    // Checks and decodes one complete structure; false when it was refused.
+    bool ProcessRecord(const SYSTEMTIME* arrival, ByteView structure);
+
+    // Clock, measurement start and stop.
+    double GetClock();
+    BOOL SetClock(const SYSTEMTIME& time);
+    BOOL SetClockFromDate(double oleDate);
+    BOOL GetCRC(WORD& crc);
+    BOOL StartMeasurement(int mode);
+    BOOL StartOnline();
+    BOOL StartOnlineRecording();
+    BOOL StartDeployment();
+    BOOL StartReaderOnly();
+    BOOL StopMeasuring();
+
+    // Online recording files.
+    BOOL OpenOnlineFiles(const std::string& basePath, BOOL timeStamp, BOOL append, BOOL keepMarkCount);
+    BOOL WriteFileHeader(ByteView chunk);
+    BOOL SaveRecord(const BYTE* chunk, DWORD count);
+    BOOL WriteTextRecord(const std::string& text);
+    BOOL CloseDataFiles();
+    BOOL WriteAsciiRecord(ByteView structure);
+    BOOL FormatAsciiRecord(int id);
+    // The lines FormatAsciiRecord writes for an id (empty for ids without text).
+    std::string AsciiText(int id) const;
+    // The text record (id 0x0F) of a text, made at the given local time.
+    static std::vector<BYTE> BuildTextRecord(const std::string& text, const SYSTEMTIME& localTime);
+
     // The progress dialog of long operations: the owner hands one in; it
     // counts as created between CreateProgress and CloseProgress.
     void SetProgress(plat::Progress* progress) { m_progress = progress; }
@@ -174,7 +211,60 @@ public:
     CSensorData m_sensorData;
     CINSData m_insData;
 
+    // Latest structures, each area as large as the largest structure of its
+    // id; a structure that does not fit its area is not copied.
+    std::array<BYTE, 8228> m_latestRecord{};
+    std::array<BYTE, 2062> m_latestProbeCheck{};
+    std::array<BYTE, 546> m_latest41{};
+    std::array<BYTE, 2082> m_latest42{};
+    std::array<BYTE, 6148> m_latest03{};
+    std::array<BYTE, 42> m_latest50{};
+    std::array<BYTE, 32> m_latest02{};
+
+    // Online reader settings.
+    DWORD m_readerDelay = 0;
+    BOOL m_tiltCompensation = 0;
+    BOOL m_orientationDown = 0;
+
+    // Clock and start.
+    plat::OleDateTime m_pcTimeAtClock;
+    double m_pcFraction = 0.0;
+    double m_clockDifference = 0.0;
+    BOOL m_calibrationMode = 0;
+    WORD m_distanceValue = 0;
+    DWORD m_distanceFlag = 0;
+
+    // Online recording.
+    BOOL m_binaryOutput = 1;
+    BOOL m_asciiOutput = 0;
+    BOOL m_asciiReopen = 0;
+    std::string m_binaryExtension = ".qmr";
+    std::string m_asciiFilePath;
+    plat::TextFileWriter m_asciiFile;
+    std::atomic<BOOL> m_filesOpen{0};
+    std::atomic<int> m_fileMarkCount{0};
+    std::atomic<BOOL> m_fileMarkWritten{0};
+    double m_sampleInterval = 0.0;
+
 private:
+    // State of the online reader over one run.
+    struct ReaderState {
+        DWORD pending = 0;          // bytes at the start of m_recordBuffer
+        int expectedSamples = -1;
+        int countedSamples = -1;
+        bool burstComplete = false;
+        DWORD lastPost = 0;         // tick count of the last announcement
+    };
+    ReaderState m_reader;
+    // Cuts the pending bytes into structures.
+    void CutStructures(const SYSTEMTIME* arrival);
+    void AnnounceRecord(int id);
+    void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Closes the recording files after a write error (takes the file lock).
+    void RecordingFailed();
+    // The start wrappers' report: the failure and the instrument's reason.
+    BOOL ReportStartFailure();
+
     // The instrument's reason for a refused transfer ("GE"), with the text of
     // reasonId as the extra text of an unknown code.
     std::string InstrumentReason(DWORD reasonId);

@@ -80,6 +80,7 @@ void InstrumentSimulator::Start()
 
 void InstrumentSimulator::Stop()
 {
+    StopStream();
     running_ = false;
     if (thread_.joinable())
         thread_.join();
@@ -252,6 +253,14 @@ void InstrumentSimulator::Run()
 {
     std::uint8_t chunk[4096];
     while (running_ && !vanished_) {
+        if (vanishRequested_) {
+            vanished_ = true;
+            if (vanish_)
+                vanish_();
+            else
+                device_->Close();
+            break;
+        }
         std::size_t got = 0;
         // Wait up to 20 ms for the first byte, then take what is there.
         int err = device_->Input().Read(chunk, sizeof chunk, got, {plat::kMaxDword, plat::kMaxDword, 20});
@@ -304,6 +313,12 @@ void InstrumentSimulator::Process(bool force)
         if (static_cast<std::uint8_t>(buffer_[0]) == protocol::kSoftBreakChar) {
             if (!ProcessSoftBreak(idle))
                 return;
+            continue;
+        }
+        if (streaming_) {
+            // A measuring instrument hears nothing but a break.
+            buffer_.erase(0, 1);
+            ++ignored_;
             continue;
         }
         // Find the command the buffer starts with, or one it may still become.
@@ -432,6 +447,7 @@ bool InstrumentSimulator::ProcessSoftBreak(bool idle)
 
 void InstrumentSimulator::AnswerBreak(bool commandModeRequest)
 {
+    StopStream();
     std::string text;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -531,10 +547,6 @@ void InstrumentSimulator::InstallDefaultCommands()
         sim.SetState(protocol::kStateMeasuring);
         return Reply::Data({});
     }};
-    table_["ST"] = {0, [](S& sim, const std::string&) {
-        sim.SetState(protocol::kStateMeasuring);
-        return Reply::Data({});
-    }};
     // A rate change is acknowledged at the old rate, then the instrument
     // listens at the new one.
     table_["BR"] = {2, [inState](S& sim, const std::string& args) {
@@ -601,6 +613,7 @@ void InstrumentSimulator::InstallDefaultCommands()
         return Reply::Data({});
     }};
     InstallConfigCommands();
+    InstallMeasuringCommands();
 }
 
 }  // namespace testsupport

@@ -120,6 +120,39 @@ public:
     // configuration-error query then gives `reason`.
     void RefuseWithReason(const std::string& command, std::uint16_t reason);
 
+    // The instrument clock: six BCD bytes (minute, second, day, hour, year,
+    // month) answered to "RC" and replaced by "SC".
+    void SetClockBytes(const std::string& sixBytes);
+    std::string ClockBytes() const;
+    // The firmware CRC word answered to "CR" (firmware upgrade state only).
+    void SetCrc(std::uint16_t crc);
+
+    // Measuring: a start command ("SS", "ST", "SR", "SD", "SA", "DD", "AA",
+    // "CS", "DI" with two words, "AD") puts the instrument into the measuring
+    // state and starts the stream set here; a break ends it. While it
+    // streams the instrument ignores every command. The items go out in
+    // order (repeat times; 0: until a break), at most itemsPerSecond (0: no
+    // limit) and bytesPerSecond (0: as fast as the line takes them).
+    struct Stream {
+        std::vector<std::string> items;
+        unsigned repeat = 1;
+        double itemsPerSecond = 0.0;
+        std::uint32_t bytesPerSecond = 0;
+        bool vanishAtEnd = false;   // the port goes away after the last item
+    };
+    void SetStream(const Stream& stream);
+    bool Streaming() const { return streaming_; }
+    std::uint64_t StreamedBytes() const { return streamedBytes_; }
+    std::size_t StreamedItems() const { return streamedItems_; }
+    // Waits until the stream has sent everything (or was stopped).
+    bool WaitStreamDone(unsigned timeoutMs = 5000) const;
+    // The last start command with its argument bytes.
+    std::string LastStart() const;
+    // Stream faults: bytes without a sync byte, and a false sync byte with an
+    // accepted id and the largest size.
+    static std::string Garbage(std::size_t count);
+    static std::string NoiseBurst();
+
     // Answer to a break: the confirmation text sent before 06 06.
     void SetBreakAnswer(const std::string& text);
     // Answers breaks at all (a hardware break can be ignored, as by an
@@ -165,6 +198,10 @@ private:
     bool TakeFault(const std::string& command, Fault& fault);
     void InstallDefaultCommands();
     void InstallConfigCommands();
+    void InstallMeasuringCommands();
+    void StartStream();
+    void StopStream();
+    void StreamLoop(Stream stream);
     bool LineAtOwnRate() const;
     void Log(const std::string& name);
     bool Working() const;
@@ -199,6 +236,16 @@ private:
     std::string moduleStart_;
     std::string hardware_, head_, extHead_, user_, station_;
     std::size_t stationWrite_ = 0;
+    std::string clock_;
+    std::uint16_t crc_ = 0;
+    Stream stream_;
+    std::string lastStart_;
+    std::thread streamThread_;
+    std::atomic<bool> streaming_{false};
+    std::atomic<bool> streamStop_{false};
+    std::atomic<bool> vanishRequested_{false};
+    std::atomic<std::uint64_t> streamedBytes_{0};
+    std::atomic<std::size_t> streamedItems_{0};
     std::string breakAnswer_;
     bool answersHardBreak_ = true;
     bool answersSoftBreak_ = true;
