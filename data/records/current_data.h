@@ -109,14 +109,22 @@ public:
     std::int32_t m_largestPendingCount = 1;
     BOOL m_decoded = 0;
 
+    // Largest high-resolution profile whose sample can be carried over.
+    static constexpr std::size_t kMaxCarry = 54 + 4 * kMaxBeams * kMaxCells + 2;
+
 private:
     void CopyMeasuredFrom(const CCurrentData& other);
     bool DecodeSingleCell(ByteView s, int id, const SYSTEMTIME* time);
     bool DecodeProfile(ByteView s, int id, const SYSTEMTIME* time);
     bool DecodeHighResolution(ByteView s, const SYSTEMTIME* time);
-    bool DecodeHighResolutionOther(ByteView s);
+    bool DecodeHighResolutionOther(ByteView s, const SYSTEMTIME* time);
     bool DecodeCellFlags(ByteView s);
     void SetClock(ByteView s, const SYSTEMTIME* time, WORD milliseconds);
     void StepCounter(ByteView s);
+    void AccumulateHighResolution(ByteView s, int cells, int beams);
     std::string FormatBeamLine(int beam, int burst, int sample, int what) const;
+
+    // The sample that completed an average: it opens the next one.
+    std::array<BYTE, kMaxCarry> m_carry{};
+    std::size_t m_carryLength = 0;
 };

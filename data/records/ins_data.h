@@ -41,5 +41,8 @@ public:
     DWORD m_valid = 0;
 
 private:
+    struct BlankTag {};
+    explicit CINSData(BlankTag) {}
+    static const CINSData& Blank();
     void CopyFrom(const CINSData& other);
 };

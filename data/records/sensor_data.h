@@ -75,8 +75,18 @@ public:
     std::int32_t m_largestCount = 0;
     std::array<double, 6> m_directionSums{};   // sin, cos of heading, pitch, roll
 
+    // Bytes of a second-form high-resolution structure the average reads.
+    static constexpr std::size_t kAverageBytes = 34;
+
 private:
     void CopyMeasuredFrom(const CSensorData& other);
+    void StartAverage(ByteView s, const SYSTEMTIME* time);
+    void Accumulate(ByteView s);
     void TakeClock(ByteView s, const SYSTEMTIME* time, bool withMilliseconds);
     void ApplySoundSpeedRule(WORD word, bool analog2Read);
+    bool DecodeById(const SYSTEMTIME* time, ByteView s, int id);
+
+    // The sample that completed an average: it opens the next one.
+    std::array<BYTE, kAverageBytes> m_carry{};
+    bool m_hasCarry = false;
 };
