@@ -220,8 +220,10 @@ public:
     std::uint64_t GetRecorderSize() const;
     double GetBeamAngle() const;
 
-private:
+    // The hardware identification text begins with "VL4RX".
     bool IsVl4rx() const;
+
+private:
     char HeadSerialChar(int k) const;   // 1-based; 0 beyond the field
 
     std::int32_t m_instrumentType = 0;

@@ -1,0 +1,248 @@
+// The data file object: one opened binary instrument data file, everything
+// learned about it when it was opened (file type, configuration records,
+// beams, cells, scalings, first and last record times), the records into
+// which its structures are decoded, the conversion settings and every output
+// file of a conversion.
+//
+// The implementation is split by topic:
+//   xq_file_open.cpp     construction, opening, configuration and time scans,
+//                        size and time checks
+//   xq_file_outputs.cpp  the conversion output files
+//   xq_file_copies.cpp   repaired and truncated copies
+//   xq_file_read.cpp     read services (measurement search, record reading,
+//                        averaging, near-surface current)
+//   xq_file_binary.cpp   the velocimeter binary output
+//
+// The object is large (the read buffer dominates): owners keep it as a member
+// or a long-lived local object, never one per record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/cconfig.h"
+#include "config/structures.h"
+#include "config/system_time.h"
+#include "config/xq_conf.h"
+#include "platform/calendar.h"
+#include "platform/file.h"
+#include "platform/prompt.h"
+
+class CXqFile {
+public:
+    // Size of the shared read buffer of the scans, the conversion and the
+    // read services; no scan reads more than this at once.
+    static constexpr std::size_t kBufferSize = 100000;
+    // Largest profile the measurement search lists.
+    static constexpr std::size_t kMaxProfileSize = 1656;
+    // Largest structure (in words) that the record reader decodes.
+    static constexpr std::size_t kMaxDispatchWords = 8192;
+
+    // Conversion option bits (the options word of a conversion).
+    enum Option : std::uint32_t {
+        kOptHeader = 0x1,
+        kOptVelocity = 0x2,
+        kOptAmplitude = 0x4,
+        kOptSensors = 0x8,
+        kOptDiagnostics = 0x10,
+        kOptRange = 0x20,
+        kOptWave = 0x40,
+        kOptWaveProcessing = 0x80,
+        kOptLevel = 0x100,
+        kOptBinary = 0x200,
+        kOptWaveSpectrum = 0x400,
+        kOptCorrelation = 0x800,
+        kOptProfile = 0x1000,
+        kOptProfileCsv = 0x2000,
+        kOptStateLog = 0x4000,
+        kOptVariant = 0x8000,
+        kOptSentences = 0x10000,
+    };
+    // The options used when the user converts without choosing.
+    static constexpr std::uint32_t kDefaultOptions = 0x437F;
+
+    // The text outputs of a conversion.
+    enum Output : int {
+        kOutHeader,
+        kOutStateLog,
+        kOutData,
+        kOutEnuData,
+        kOutCsv,
+        kOutNmea,
+        kOutDiagnostics,
+        kOutSensors,
+        kOutVelocityHeader,
+        kOutWaveHeader,
+        kOutWaveData,
+        kOutWaveParams,
+        kOutWaveBands,
+        kOutWaveSpectrum,
+        kOutWaveFourier,
+        kOutLevel,
+        kOutOrg,
+        kOutStage,
+        kOutProbeCheck,
+        kOutHighRes,
+        kOutVelocity1,                       // .v1 - .v4
+        kOutAmplitude1 = kOutVelocity1 + 4,  // .a1 - .a4
+        kOutCorrelation1 = kOutAmplitude1 + 4,   // .c1 - .c4
+        kOutRange1 = kOutCorrelation1 + 4,   // .ra1 - .ra4
+        kOutCount = kOutRange1 + 4,
+    };
+
+    // Kinds of output that a writer marks as written.
+    enum Written : int {
+        kWrVelocity,
+        kWrProfileCsv,
+        kWrSentences,
+        kWrDiagnostics,
+        kWrSensors,
+        kWrVelocityHeader,
+        kWrBeamVelocity,
+        kWrBeamAmplitude,
+        kWrBeamCorrelation,
+        kWrWaveHeader,
+        kWrWaveData,
+        kWrWaveProcessed,
+        kWrStage,
+        kWrRange,
+        kWrProbeCheck,
+        kWrProfileData,
+        kWrCount,
+    };
+
+    CXqFile();
+    virtual ~CXqFile();
+    CXqFile(const CXqFile&) = delete;
+    CXqFile& operator=(const CXqFile&) = delete;
+
+    // ---- The data file -----------------------------------------------------
+    bool IsOpen() const { return m_file.IsOpen(); }
+    void Close() { m_file.Close(); }
+    std::uint64_t GetPosition() const;
+    std::uint64_t GetLength() const;
+    bool Seek(std::uint64_t position);
+    // Full path of the open data file (empty when none was opened).
+    const std::string& GetFilePath() const { return m_filePath; }
+    // Last path component of the data file.
+    std::string GetFileName() const;
+
+    // ---- Opening (xq_file_open.cpp) ----------------------------------------
+    // Opens the file read-only and learns what the object needs about it. On
+    // success the position is at the data start. When the user accepted a
+    // repaired copy, path names that copy afterwards.
+    bool OpenDataFile(std::string& path, bool verifyChecksums, bool offerRepair);
+    // Finds the configuration records in the first bytes of the file.
+    bool ScanConfiguration(bool verifyChecksums);
+    // Finds the times of the first and last valid data records.
+    bool ScanRecordTimes();
+    // The expected-size test of the conversion: size is the structure's
+    // length in bytes when the result is true.
+    bool CheckRecordSize(ByteView structure, std::uint32_t& size);
+    // Record-time checks of the conversion (discrepancy -1 before the window
+    // or backwards, +1 after the window, else 0).
+    CSystemTime CheckRecordTime(const CSystemTime& time, const CSystemTime& windowStart,
+                                const CSystemTime& windowEnd, std::int32_t& discrepancy);
+    plat::OleDateTime CheckRecordDate(const CSystemTime& time, const plat::OleDateTime& windowStart,
+                                      const plat::OleDateTime& windowEnd, std::int32_t& discrepancy);
+    // True when only the header file is asked for.
+    static bool IsHeaderOnly(std::uint32_t options);
+    // File type of a path by its last component's extension; -1 when none.
+    static std::int32_t FileTypeFromName(const std::string& path);
+
+    // ---- Outputs (xq_file_outputs.cpp) ---------------------------------------
+    // Opens every output that the options ask for structure id and that is not
+    // open yet. False when one failed, with errorText naming it.
+    bool OpenOutputs(std::uint32_t id, std::uint32_t options, std::uint32_t beams, const std::string& baseName,
+                     std::string& errorText, bool append = false);
+    // Closes every open output; the header file only with closeHeader.
+    void CloseOutputs(bool closeHeader);
+    plat::TextFileWriter& OutputFile(int output) { return m_outputs[output]; }
+    bool IsOutputOpen(int output) const { return m_outputs[output].IsOpen(); }
+    // Writes text into an output when it is open.
+    void WriteOutput(int output, std::string_view text);
+    plat::BinaryFile& BinaryOutput() { return m_binaryOutput; }
+
+    // ---- Copies (xq_file_copies.cpp) ----------------------------------------
+    bool CreateRepairedCopy(std::string& newPath);
+    // Returns true when a truncated copy was written.
+    bool CreateTruncatedCopy();
+    // Name of a copy beside the data file: title + suffix + extension.
+    static bool MakeCopyName(const std::string& path, const std::string& suffix, std::string& copyName);
+
+    // ---- Velocimeter binary output (xq_file_binary.cpp) ------------------------
+    void WritePointeloHead(ByteView header);
+    void WritePointeloSample(ByteView sample);
+
+    // ---- Settings and state (public fields, read by the writers) ---------------
+    std::uint32_t m_reopenMode = 0;
+    std::string m_csvDelimiter = ";";
+    bool m_prod = false;
+    bool m_dvlMode = false;
+    bool m_ignoreTimeDiscrepancies = false;
+    bool m_includeVelocityTime = false;
+    bool m_showMessages = true;
+    std::uint64_t m_discrepancyPosition = 0;
+    std::int32_t m_fileType = kInstrumentQumo;
+    std::int32_t m_beams = 3;
+    std::int32_t m_cells = 1;
+    std::int32_t m_waveStructureCount = 99;
+    double m_velocityScale = 0.001;
+    double m_blankingDistance = 0.0;
+    double m_cellSize = 0.0;
+    double m_sampleInterval = 0.0;
+    double m_firstRecordDate = 0.0;
+    double m_lastRecordDate = 0.0;
+    bool m_analogInputScaling = false;
+    std::uint32_t m_recordCount = 0;
+    std::uint32_t m_syncErrors = 0;
+    std::uint32_t m_checksumErrors = 0;
+    std::uint32_t m_repairedSystemRecords = 0;
+    std::string m_columnSeparator = " ";
+    bool m_tr731 = false;
+    plat::OleDateTime m_firstDate, m_lastDate, m_previousDate;
+    CSystemTime m_firstTime, m_lastTime, m_previousTime;
+    bool m_rawDump = false;
+    bool m_hardwareFound = false;
+    bool m_headFound = false;
+    bool m_userFound = false;
+    std::uint32_t m_dataStart = 0;
+    std::uint32_t m_options = 0;
+    CXqConf m_conf;
+    CConfig m_plan;
+    // The caller's plan from which a repaired copy takes its defaults.
+    const CConfig* m_defaultPlan = nullptr;
+    bool m_enuOutput = false;
+    CSystemTime m_burstTime;
+    std::array<bool, kWrCount> m_written{};
+    bool m_binaryHeadWritten = false;
+
+protected:
+    // Reads up to count bytes at the current position into the read buffer
+    // at offset; returns the count read.
+    std::size_t ReadInto(std::size_t offset, std::size_t count);
+    void ShowMessage(const std::string& text, UINT flags = MB_OK);
+    // Opens the data file at path read-only; false leaves it closed.
+    bool OpenFile(const std::string& path);
+    // Resets the found flags and the raw-dump flag.
+    void ApplyScannedGeometry();
+    // Builds the default records of a repaired copy into the configuration.
+    void BuildDefaultRecords();
+    // The wave logs of the burst record (".wap") or the spectrum record
+    // (".wds"), always created empty.
+    bool OpenWaveLog(bool spectrum, const std::string& baseName, std::string& errorText);
+    void CloseWaveLogs();
+    // Column titles of a new ".csv" output of high-resolution profiles.
+    void WriteCsvTitle();
+    bool OpenOneOutput(int output, const std::string& path, bool append, std::string& errorText);
+    bool IsPathOpen(const std::string& path) const;
+
+    plat::BinaryFile m_file;
+    std::string m_filePath;
+    std::vector<BYTE> m_buffer;
+    std::array<plat::TextFileWriter, kOutCount> m_outputs;
+    plat::BinaryFile m_binaryOutput;
+};
