@@ -14,6 +14,7 @@
 #include <vector>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "comm/modem.h"
 #include "comm/protocol_values.h"
@@ -119,6 +120,20 @@ public:
     void ReaderInput(const BYTE* bytes, DWORD count, const SYSTEMTIME* arrival);
     // Checks and decodes one complete structure; false when it was refused.
     bool ProcessRecord(const SYSTEMTIME* arrival, ByteView structure);
+
+    // File playback of the open m_playbackFile, whose configuration
+    // LoadSetupFromFile has loaded (binary data, ".adp" or ".dvl" file). The
+    // loop and the step send their messages to the application's main window.
+    int PlaybackLoop() override;
+    int PlaybackStep() override;
+    bool ReadPlaybackRecord(int& id);
+    bool ReadPlaybackLine(int& id);
+    // Rewrites an ".adp" record (length bytes at the start of buffer) as a
+    // current profile (id 0x20) in the same buffer; false when it is refused.
+    bool ConvertAdpRecord(MutableByteView buffer, DWORD& length);
+    // Builds the current profile (id 0x20, 132 bytes) of a ".dvl" line.
+    bool ConvertDvlLine(std::string_view line, MutableByteView out, DWORD& length);
+    bool IsAdpBeamReversed(ByteView record) const;
 
     // Clock, measurement start and stop.
     double GetClock();
