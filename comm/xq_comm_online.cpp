@@ -286,9 +286,15 @@ bool CXqComm::ProcessRecord(const SYSTEMTIME* arrival, ByteView structure)
     case 0x71:
         m_insData.Decode(arrival, s);
         break;
+    case 0x30: case 0x36: case 0x39:
+        m_waveData.Decode(arrival, s, checksumOk);
+        break;
+    case 0x31:
+        m_waveData.Decode(arrival, s, true);
+        break;
     default:
-        // 0x08, 0x09, 0x22, 0x23, 0x25, 0x26, 0x2B, 0x6A, 0x80 and the wave
-        // ids: kept as the latest structure only.
+        // 0x08, 0x09, 0x22, 0x23, 0x25, 0x26, 0x2B, 0x6A, 0x80: kept as the
+        // latest structure only.
         break;
     }
     m_cellCount = m_currentData.m_cells;

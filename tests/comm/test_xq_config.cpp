@@ -687,3 +687,53 @@ TEST_F(Check, RecordsAreSetUpForEachFamily)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Check, WaveBurstSetUp)
+{
+    struct Case {
+        const char* name;
+        WORD frequencyKHz;
+        WORD w218;
+        int samplingCode;
+        int waveMode;
+        BYTE suv;
+        double distance;
+    } cases[] = {
+        {"SUV", 200, 0x11, 2, 0, 1, 750.0 / (190000.0 * 0.0625) * 4 * 100.0},
+        {"plain", 1000, 0x00, 1, 2, 0, 750.0 / (1000000.0 * 0.0625) * 4 * 100.0},
+        {"no pressure sampling", 1000, 0x40, 0, 2, 0, 750.0 / (1000000.0 * 0.0625) * 4 * 100.0},
+        {"head without a frequency", 0, 0x00, 1, 2, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HeadFields head;
+        head.frequencyKHz = c.frequencyKHz;
+        testsupport::HardwareFields hw;
+        hw.status = 0x0004;   // takes SUV waves at 2 Hz
+        Read(hw, head);
+        plan.SetUserWord(218, c.w218);
+        plan.SetUserWord(220, 4);
+        plan.SetUserWord(223, 2048);
+        plan.SetUserWord(33, 5);
+        // A burst in progress is discarded.
+        link.m_waveData.m_sampleIndex = 17;
+        link.m_waveData.m_heading = 12.0;
+        ASSERT_TRUE(link.CheckConfiguration(plan, link.m_conf.GetHeadFrequency()));
+        const CWaveData& w = link.m_waveData;
+        EXPECT_EQ(w.m_instrumentType, kInstrumentQumo);
+        EXPECT_EQ(w.m_samplingRateCode, c.samplingCode);
+        EXPECT_EQ(w.m_waveModeCode, c.waveMode);
+        EXPECT_EQ(w.m_suv, c.suv);
+        EXPECT_EQ(w.m_expectedSamples, 2048);
+        EXPECT_EQ(w.m_noiseCount, 5);
+        EXPECT_EQ(w.m_blankingCount, 4);
+        EXPECT_DOUBLE_EQ(w.m_blankingCorrection, c.distance);
+        EXPECT_EQ(w.m_headGeometry[0], link.m_conf.Head()[30]);
+        EXPECT_EQ(w.m_sampleIndex, 0);
+        EXPECT_EQ(w.m_heading, 0.0);
+    }
+}
+
+}  // namespace

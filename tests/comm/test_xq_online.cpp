@@ -182,6 +182,7 @@ TEST_F(Reader, WaveBurstsAreAnnouncedWhenComplete)
             all.insert(all.end(), s.begin(), s.end());
         Feed(all);
         EXPECT_EQ(Count(Posted(), WM_NEW_RECORD, 0x34), c.bursts);
+        EXPECT_GT(link.m_waveData.m_sampleIndex, 0);   // the samples reached the burst record
     }
 }
 
