@@ -23,6 +23,7 @@
 #include "data/records/current_data.h"
 #include "data/records/ins_data.h"
 #include "data/records/sensor_data.h"
+#include "data/waves/wave_data.h"
 #include "platform/calendar.h"
 #include "platform/file.h"
 #include "platform/prompt.h"
@@ -225,6 +226,7 @@ public:
     CCurrentData m_currentData;
     CSensorData m_sensorData;
     CINSData m_insData;
+    CWaveData m_waveData;
 
     // Latest structures, each area as large as the largest structure of its
     // id; a structure that does not fit its area is not copied.

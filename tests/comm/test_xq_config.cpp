@@ -48,10 +48,7 @@ class Config : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(inst.Ok());
-        ASSERT_TRUE(link.Open(inst.PortName()));
-        ASSERT_TRUE(link.Configure(115200, 8, 0, 0, 2, 5, 1000));
-        inst.Sim().SetBaudRate(115200);
+        ASSERT_TRUE(inst.Connect(link));
         link.m_showErrors = 0;
         link.m_state = protocol::kStateCommand;
     }
@@ -686,6 +683,56 @@ TEST_F(Check, RecordsAreSetUpForEachFamily)
         EXPECT_EQ(cur.m_vl4rx, c.vl4rx);
         EXPECT_EQ(cur.m_velocityScale, c.velocityScale);
         EXPECT_EQ(link.m_sensorData.m_fixedSoundSpeed, c.soundSpeed);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Check, WaveBurstSetUp)
+{
+    struct Case {
+        const char* name;
+        WORD frequencyKHz;
+        WORD w218;
+        int samplingCode;
+        int waveMode;
+        BYTE suv;
+        double distance;
+    } cases[] = {
+        {"SUV", 200, 0x11, 2, 0, 1, 750.0 / (190000.0 * 0.0625) * 4 * 100.0},
+        {"plain", 1000, 0x00, 1, 2, 0, 750.0 / (1000000.0 * 0.0625) * 4 * 100.0},
+        {"no pressure sampling", 1000, 0x40, 0, 2, 0, 750.0 / (1000000.0 * 0.0625) * 4 * 100.0},
+        {"head without a frequency", 0, 0x00, 1, 2, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HeadFields head;
+        head.frequencyKHz = c.frequencyKHz;
+        testsupport::HardwareFields hw;
+        hw.status = 0x0004;   // takes SUV waves at 2 Hz
+        Read(hw, head);
+        plan.SetUserWord(218, c.w218);
+        plan.SetUserWord(220, 4);
+        plan.SetUserWord(223, 2048);
+        plan.SetUserWord(33, 5);
+        // A burst in progress is discarded.
+        link.m_waveData.m_sampleIndex = 17;
+        link.m_waveData.m_heading = 12.0;
+        ASSERT_TRUE(link.CheckConfiguration(plan, link.m_conf.GetHeadFrequency()));
+        const CWaveData& w = link.m_waveData;
+        EXPECT_EQ(w.m_instrumentType, kInstrumentQumo);
+        EXPECT_EQ(w.m_samplingRateCode, c.samplingCode);
+        EXPECT_EQ(w.m_waveModeCode, c.waveMode);
+        EXPECT_EQ(w.m_suv, c.suv);
+        EXPECT_EQ(w.m_expectedSamples, 2048);
+        EXPECT_EQ(w.m_noiseCount, 5);
+        EXPECT_EQ(w.m_blankingCount, 4);
+        EXPECT_DOUBLE_EQ(w.m_blankingCorrection, c.distance);
+        EXPECT_EQ(w.m_headGeometry[0], link.m_conf.Head()[30]);
+        EXPECT_EQ(w.m_sampleIndex, 0);
+        EXPECT_EQ(w.m_heading, 0.0);
     }
 }
 
