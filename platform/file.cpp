@@ -236,11 +236,25 @@ bool TextFileWriter::Write(std::string_view text)
 {
     if (!file_.IsOpen())
         return false;
-    for (char c : text) {
-        if (c == '\n' && !lastWasCr_)
+    if (buffer_.capacity() < 65536 + 4096)
+        buffer_.reserve(65536 + 4096);
+    // Copies the text in runs up to each line feed, putting a carriage return
+    // before every line feed that does not already follow one.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t lf = text.find('\n', start);
+        const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+        if (end > start) {
+            buffer_.append(text.data() + start, end - start);
+            lastWasCr_ = text[end - 1] == '\r';
+        }
+        if (lf == std::string_view::npos)
+            break;
+        if (!lastWasCr_)
             buffer_.push_back('\r');
-        buffer_.push_back(c);
-        lastWasCr_ = (c == '\r');
+        buffer_.push_back('\n');
+        lastWasCr_ = false;
+        start = lf + 1;
     }
     if (buffer_.size() >= 65536)
         return Flush();

@@ -19,14 +19,22 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/cconfig.h"
+#include "config/coord_trans.h"
 #include "config/structures.h"
 #include "config/system_time.h"
 #include "config/xq_conf.h"
+#include "data/records/analog_input.h"
+#include "data/records/current_data.h"
+#include "data/records/data_record.h"
+#include "data/records/ins_data.h"
+#include "data/records/sensor_data.h"
+#include "data/waves/wave_data_ex.h"
 #include "platform/calendar.h"
 #include "platform/file.h"
 #include "platform/prompt.h"
@@ -160,6 +168,8 @@ public:
                      std::string& errorText, bool append = false);
     // Closes every open output; the header file only with closeHeader.
     void CloseOutputs(bool closeHeader);
+    // Closes the open outputs named after name (name + extension).
+    void CloseOutputsNamed(const std::string& name);
     plat::TextFileWriter& OutputFile(int output) { return m_outputs[output]; }
     bool IsOutputOpen(int output) const { return m_outputs[output].IsOpen(); }
     // Writes text into an output when it is open.
@@ -172,6 +182,53 @@ public:
     bool CreateTruncatedCopy();
     // Name of a copy beside the data file: title + suffix + extension.
     static bool MakeCopyName(const std::string& path, const std::string& suffix, std::string& copyName);
+
+    // ---- Read services (xq_file_read.cpp, xq_file_records.cpp) ---------------
+    // Searches from position for the next complete current profile. Returns
+    // the position after it (0 when none); position becomes its start, time
+    // its clock, waveFollows 1 when a wave header follows it directly.
+    std::uint64_t FindNextMeasurement(std::uint64_t& position, plat::OleDateTime& time, std::int32_t& waveFollows);
+    // Prepares the current, sensor and wave burst records from the file's
+    // configuration and plan.
+    void SetupFromConfiguration();
+    // Decodes the records from start: one measurement (with its wave burst)
+    // from a position above 0, the whole file from 0.
+    void ReadRecordsFrom(std::uint64_t start);
+    // Checks one structure and decodes it into the matching record.
+    bool DispatchRecord(ByteView structure);
+    // Copies the burst and its processed results into target.
+    void GetWaveResults(CWaveDataEx& target) const;
+    // Replaces first by the average of the two profiles.
+    static void AverageProfiles(MutableByteView first, ByteView second, int beams, int cells);
+    // Pressure and current of the cell near the surface of the current record.
+    void GetNearSurfaceCurrent(double& pressure, double& speed, double& direction) const;
+    // Writes the current and sensor records into the profile outputs.
+    void WriteProfileRecord(std::uint32_t options, std::int32_t burst, std::int32_t sample);
+
+    // ---- Conversion (xq_file_convert.cpp, xq_file_kinds.cpp) ----------------
+    // Receives the progress of a conversion in percent (0-100).
+    using ProgressFunction = std::function<void(int)>;
+    // Converts the open data file into the outputs the options ask for, named
+    // after outputPath without its extension. windowStart and windowEnd bound
+    // the records converted and return the first and last converted times.
+    // True when the end of the file or of the window was reached.
+    bool Convert(const std::string& outputPath, DWORD reserved1, plat::OleDateTime& windowStart,
+                 plat::OleDateTime& windowEnd, std::uint32_t options, bool burstFiles, bool checksumControl,
+                 bool includeVelocityTime, bool interpolate, DWORD reserved2, bool ignoreDiscrepancies,
+                 bool analogScaling, bool prod, const std::string& delimiter, const ProgressFunction& progress);
+    // Probe-to-boundary distances of the Stilon burst that ends or starts.
+    void ComputeProbeDistances();
+    // Ends the wave burst of the conversion: processing, logs, cleared samples.
+    void EndWaveBurst();
+    // Sensor line and per-beam lines of one current profile structure.
+    void WriteProfileBlock(ByteView structure, std::uint32_t options, std::int32_t burst, std::int32_t sample);
+    // Text of the last conversion failure (also when no box was shown).
+    const std::string& GetConversionMessage() const { return m_conversionMessage; }
+
+    // ---- System-state log (xq_file_state_log.cpp) ------------------------------
+    bool OpenStateLog(const std::string& baseName);
+    void LogSystemState(ByteView structure, const plat::OleDateTime& windowStart);
+    void FinishStateLog();
 
     // ---- Velocimeter binary output (xq_file_binary.cpp) ------------------------
     void WritePointeloHead(ByteView header);
@@ -217,7 +274,43 @@ public:
     const CConfig* m_defaultPlan = nullptr;
     bool m_enuOutput = false;
     CSystemTime m_burstTime;
+    CCurrentData m_current;
+    CSensorData m_sensor;
+    CINSData m_inertial;
+    CScourData m_scour;
+    CWaveDataEx m_wave;
+    XqProcPar m_procPar{};
+    // The caller's analog scaling settings (inputs 1 and 2).
+    const CAnalogInput* m_analog1 = nullptr;
+    const CAnalogInput* m_analog2 = nullptr;
     std::array<bool, kWrCount> m_written{};
+    // Conversion counters and state read by the header file.
+    std::uint32_t m_invalidStretches = 0;
+    // Structure starts refused by the size test (each also an invalid stretch).
+    std::uint32_t m_rejectedSizes = 0;
+    double m_soundSpeed = 1500.0;
+    std::array<BYTE, 4> m_noise{45, 45, 45, 45};
+    std::int32_t m_fileMark = 0;
+    std::uint32_t m_levelValues = 0;
+    std::uint32_t m_heightValues = 0;
+    // Probe distances of the current Stilon burst.
+    struct ProbeDistances {
+        bool first = true;
+        std::array<float, 4> firstEcho{}, lastEcho{};
+        float firstDistance = 0, lastDistance = 0, firstDifference = 0, lastDifference = 0;
+        float probeEcho = 0;
+    } m_probe;
+    // Echo edges of the last probe check (beams 1-3) and its agreed edge.
+    std::array<float, 4> m_probeEdges{};
+    // State of the system-state log.
+    struct StateLog {
+        bool eventsFound = false;
+        bool firstDone = false;
+        BYTE previousWake = 0;
+        WORD previousError = 0;
+        BYTE previousStatus = 0;
+        CSystemTime lastTime;
+    } m_log;
     bool m_binaryHeadWritten = false;
 
 protected:
@@ -227,6 +320,8 @@ protected:
     void ShowMessage(const std::string& text, UINT flags = MB_OK);
     // Opens the data file at path read-only; false leaves it closed.
     bool OpenFile(const std::string& path);
+    // Reads count bytes at position into the read buffer; the count read.
+    std::size_t ReadAt(std::uint64_t position, std::size_t count);
     // Resets the found flags and the raw-dump flag.
     void ApplyScannedGeometry();
     // Builds the default records of a repaired copy into the configuration.
@@ -245,4 +340,57 @@ protected:
     std::vector<BYTE> m_buffer;
     std::array<plat::TextFileWriter, kOutCount> m_outputs;
     plat::BinaryFile m_binaryOutput;
+
+    // ---- Conversion internals --------------------------------------------------
+    // Reads count bytes at position through a large block buffer into dest;
+    // the count read (short at the end of the file or on a read error).
+    std::uint64_t DiscrepancyPosition() const;
+    std::size_t Fetch(std::uint64_t position, std::size_t count, BYTE* dest);
+    // Handles one accepted structure; false ends the conversion (with
+    // m_conversionMessage set for a failure, m_endReached for the end).
+    bool DispatchConversion(ByteView s, std::uint64_t position, plat::OleDateTime& windowStart,
+                            plat::OleDateTime& windowEnd);
+    bool OpenFor(std::uint32_t id, const std::string& name);
+    // Date check of the conversion: -1 skip, +1 end, 0 go on.
+    std::int32_t DateCheck(const CSystemTime& time, plat::OleDateTime& windowStart, plat::OleDateTime& windowEnd);
+    void HandleProfile(ByteView s, std::uint64_t position, plat::OleDateTime& windowStart, plat::OleDateTime& windowEnd,
+                       bool& stop);
+    void HandleWaveHeader(ByteView s, plat::OleDateTime& windowStart, plat::OleDateTime& windowEnd, bool& stop);
+    void HandleWaveSample(ByteView s, bool valid);
+
+    struct Conversion {
+        std::string base, name;
+        std::uint32_t options = 0;
+        bool burstFiles = false;
+        std::int32_t burst = 0, sample = 0, wraps = 0, burstFile = 0;
+        std::int32_t previousId = 0xFF;
+        BYTE orientation = 0;
+        CSystemTime lastKnownTime, lastStilonTime, burstTime;
+        std::array<BYTE, 24> lastVelocity{};
+        bool haveVelocity = false;
+        std::array<BYTE, 28> lastSystem{};
+        bool haveSystem = false;
+        bool interpolate = false;
+        std::vector<BYTE> previousProfile;
+        plat::OleDateTime previousProfileDate, burstStart;
+        WORD previousMs = 0;
+        bool failed = false;
+        bool valid = true;         // the structure was read whole and correct
+        bool rereadHere = false;   // the next structure starts where this one did
+        std::uint64_t lastReread = ~0ull;
+        // Transformation of the wave samples of a profiler burst, and the
+        // four velocities (m/s) of the last sample for the wave data lines.
+        CCoordTrans waveTransform;
+        std::array<double, 4> sampleVelocity{};
+        std::int32_t levelCount = 0;
+    } m_cv;
+    std::vector<BYTE> m_block;
+    std::uint64_t m_blockStart = 0;
+    std::size_t m_blockLength = 0;
+    bool m_readError = false;
+    std::string m_conversionMessage;
+    std::string m_line;
+    // Start of the structure the conversion checks; the end of the file's
+    // content before it is where a truncated copy ends.
+    std::uint64_t m_structureStart = ~0ull;
 };

@@ -490,6 +490,14 @@ bool BackwardTestApplies(const CXqFile& f)
 
 }  // namespace
 
+std::uint64_t CXqFile::DiscrepancyPosition() const
+{
+    if (m_structureStart != ~0ull)
+        return m_structureStart;
+    const std::uint64_t p = GetPosition();
+    return p >= 4 ? p - 4 : 0;
+}
+
 CSystemTime CXqFile::CheckRecordTime(const CSystemTime& time, const CSystemTime& windowStart,
                                      const CSystemTime& windowEnd, std::int32_t& discrepancy)
 {
@@ -499,10 +507,8 @@ CSystemTime CXqFile::CheckRecordTime(const CSystemTime& time, const CSystemTime&
     if (BackwardTestApplies(*this)) {
         if (!m_previousTime.IsEmpty() && time < m_previousTime) {
             discrepancy = -1;
-            if (m_discrepancyPosition == 0) {
-                const std::uint64_t p = GetPosition();
-                m_discrepancyPosition = p >= 4 ? p - 4 : 0;
-            }
+            if (m_discrepancyPosition == 0)
+                m_discrepancyPosition = DiscrepancyPosition();
             return time;
         }
     }
@@ -537,10 +543,8 @@ plat::OleDateTime CXqFile::CheckRecordDate(const CSystemTime& time, const plat::
         if (m_previousDate.GetStatus() == plat::OleDateTime::valid &&
             !(value >= m_previousDate.GetDate() + kHalfSecond)) {
             discrepancy = -1;
-            if (m_discrepancyPosition == 0) {
-                const std::uint64_t p = GetPosition();
-                m_discrepancyPosition = p >= 4 ? p - 4 : 0;
-            }
+            if (m_discrepancyPosition == 0)
+                m_discrepancyPosition = DiscrepancyPosition();
             return date;
         }
     }

@@ -46,6 +46,9 @@ bool CXqFile::IsPathOpen(const std::string& path) const
             return true;
     if (m_binaryOutput.IsOpen() && Normalised(m_binaryOutput.Path()) == wanted)
         return true;
+    for (const CDataRecord* log : {static_cast<const CDataRecord*>(&m_wave), static_cast<const CDataRecord*>(&m_wave.m_spectrumLog)})
+        if (log->m_logFile.IsOpen() && Normalised(log->m_logPath) == wanted)
+            return true;
     return m_file.IsOpen() && Normalised(m_file.Path()) == wanted;
 }
 
@@ -226,4 +229,17 @@ void CXqFile::CloseOutputs(bool closeHeader)
             m_outputs[first + b].Close();
     m_binaryOutput.Close();
     m_outputs[kOutHighRes].Close();
+}
+
+void CXqFile::CloseOutputsNamed(const std::string& name)
+{
+    auto under = [&](const std::string& path) {
+        return path.size() > name.size() && path.compare(0, name.size(), name) == 0 &&
+               (path[name.size()] == '.' || path[name.size()] == '_');
+    };
+    for (plat::TextFileWriter& f : m_outputs)
+        if (f.IsOpen() && under(f.Path()))
+            f.Close();
+    if (m_binaryOutput.IsOpen() && under(m_binaryOutput.Path()))
+        m_binaryOutput.Close();
 }

@@ -68,14 +68,7 @@ public:
     }
 };
 
-class DateFormatterScope {
-public:
-    explicit DateFormatterScope(plat::DateFormatter& f) : previous_(plat::SetDateFormatter(&f)) {}
-    ~DateFormatterScope() { plat::SetDateFormatter(previous_); }
-
-private:
-    plat::DateFormatter* previous_;
-};
+using testsupport::DateFormatterScope;
 
 TEST(SystemTime, NewValueIsEmptyAndClearEmpties)
 {

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "config/instrument_clock.h"
 #include "config/record_helpers.h"
 #include "data/files/xq_file.h"
+#include "platform/format.h"
+#include "support/data_builders.h"
 #include "support/data_file_builder.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
+#include "support/wave_synth.h"
 #include "support/time_fixtures.h"
 
 namespace filestest {
@@ -49,5 +54,76 @@ protected:
     testsupport::ScriptedPrompt prompt;
     testsupport::PromptScope scope{prompt};
 };
+
+}  // namespace filestest
+
+namespace filestest {
+
+// The user's date as year-month-day, so time texts have one width.
+class IsoDateFormatter : public plat::DateFormatter {
+public:
+    std::string ShortDate(const SYSTEMTIME& st) override
+    {
+        return plat::Format("%4.4d-%2.2d-%2.2d", st.wYear, st.wMonth, st.wDay);
+    }
+};
+
+using testsupport::DateFormatterScope;
+
+// A conversion with the arguments the tests vary; the rest as the dialog's defaults.
+struct ConvertRun {
+    std::uint32_t options = CXqFile::kOptVelocity;
+    bool burstFiles = false;
+    bool checksumControl = true;
+    bool includeTime = false;
+    bool interpolate = false;
+    bool ignoreDiscrepancies = false;
+    plat::OleDateTime start = Invalid(), end = Invalid();
+    std::vector<int> progress;
+
+    static plat::OleDateTime Invalid()
+    {
+        plat::OleDateTime d;
+        d.SetStatus(plat::OleDateTime::invalid);
+        return d;
+    }
+    bool Run(CXqFile& f, const std::string& output)
+    {
+        return f.Convert(output, 0, start, end, options, burstFiles, checksumControl, includeTime, interpolate, 0,
+                         ignoreDiscrepancies, false, false, ";", [this](int p) { progress.push_back(p); });
+    }
+};
+
+}  // namespace filestest
+
+namespace filestest {
+
+// A wave burst of a synthetic sea: header and samples.
+inline std::vector<Bytes> Burst(const SYSTEMTIME& t, int samples, unsigned seed = 1)
+{
+    swelltest::SeaState sea;
+    sea.seed = seed;
+    const swelltest::SynthBurst synth = swelltest::SynthesiseBurst(sea, samples, 2);
+    std::vector<Bytes> out;
+    testsupport::WaveHeaderFields h;
+    h.clock = t;
+    h.samples = static_cast<WORD>(samples);
+    h.soundSpeed = 15000;
+    out.push_back(testsupport::BuildWaveHeader(h));
+    for (const XqWaveSample& x : synth.samples) {
+        testsupport::WaveSampleFields s;
+        s.pressure = static_cast<WORD>(std::lround(x.pressure * 1000));
+        s.distance1 = static_cast<WORD>(std::lround(x.surfaceDistance1 * 1000));
+        s.velocity = {static_cast<std::int16_t>(std::lround(x.velocity1 * 1000)),
+                      static_cast<std::int16_t>(std::lround(x.velocity2 * 1000)),
+                      static_cast<std::int16_t>(std::lround(x.velocity3 * 1000))};
+        s.amplitude = {100, 100, 100, 100};
+        out.push_back(testsupport::BuildWaveSample(s));
+    }
+    return out;
+}
+
+// Processing parameters as the conversion dialog fills them (maximum likelihood).
+inline XqProcPar ProcessingParameters() { return swelltest::DefaultProcPar(3); }
 
 }  // namespace filestest

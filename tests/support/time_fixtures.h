@@ -22,4 +22,16 @@ inline SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour = 0, int
     return st;
 }
 
+// Installs a date formatter for the life of the object.
+class DateFormatterScope {
+public:
+    explicit DateFormatterScope(plat::DateFormatter& f) : previous_(plat::SetDateFormatter(&f)) {}
+    ~DateFormatterScope() { plat::SetDateFormatter(previous_); }
+    DateFormatterScope(const DateFormatterScope&) = delete;
+    DateFormatterScope& operator=(const DateFormatterScope&) = delete;
+
+private:
+    plat::DateFormatter* previous_;
+};
+
 }  // namespace testsupport

@@ -24,8 +24,12 @@
 #include "platform/file.h"
 #include "platform/format.h"
 #include "platform/prompt.h"
+#include "tools/printing_prompt.h"
 
 namespace {
+
+using tools::PrintingPrompt;
+using tools::ShowText;
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFile = 3;
@@ -44,25 +48,6 @@ const char kUsage[] =
     "  --fields              print every field of the plan\n"
     "FIELD=VALUE edits are applied after the defaults (or the file), then the\n"
     "plan is recalculated. Array elements are addressed as FIELD[i]=VALUE.\n";
-
-// Line breaks of message texts as the terminal shows them.
-std::string ShowText(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        out += c == '\r' ? std::string("\n    ") : std::string(1, c);
-    return out;
-}
-
-// Prints every message box the model shows and answers it with its default.
-class PrintingPrompt final : public plat::Prompt {
-public:
-    int MessageBox(const std::string& text, UINT flags, const std::string&) override
-    {
-        std::printf("message box: %s\n", ShowText(text).c_str());
-        return plat::DefaultAnswer(flags);
-    }
-};
 
 bool ParseWhole(std::string_view text, long long lo, long long hi, long long& value)
 {

@@ -1,0 +1,169 @@
+// Conversion of a 100 MB profile data file (3 beams, 20 cells, one profile a
+// second) against its limit: the same lines formatted by the same formatter
+// into memory, without reading or decoding; and the formatter against
+// std::to_chars for the same fixed-precision numbers.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+
+#include "data/files/xq_file.h"
+#include "platform/file.h"
+#include "platform/format.h"
+#include "support/data_builders.h"
+#include "support/data_file_builder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kBeams = 3;
+constexpr int kCells = 20;
+constexpr std::size_t kFileBytes = 100u * 1000u * 1000u;
+constexpr std::uint32_t kOptions = CXqFile::kOptVelocity | CXqFile::kOptAmplitude | CXqFile::kOptSensors |
+                                   CXqFile::kOptProfile | CXqFile::kOptSentences;
+
+struct BenchFile {
+    testsupport::TempDir dir;
+    std::string path;
+    std::size_t structures = 0;
+    std::size_t bytes = 0;
+    testsupport::Bytes sample;
+
+    BenchFile()
+    {
+        testsupport::DataFileBuilder b(testsupport::HolderSpec(3), kCells);
+        testsupport::ProfileFields p;
+        p.id = 0x20;
+        p.beams = kBeams;
+        p.cells = kCells;
+        p.velocity.assign(kBeams, std::vector<std::int16_t>(kCells));
+        p.amplitude.assign(kBeams, std::vector<BYTE>(kCells));
+        double date = 45000.0;
+        const std::size_t per = static_cast<std::size_t>(GetStructureSize(0x20, kBeams, kCells));
+        for (std::size_t n = 0; n * per < kFileBytes; ++n, date += 1.0 / 86400.0) {
+            plat::OleDateToSystemTime(date, p.sensor.clock);
+            for (int beam = 0; beam < kBeams; ++beam)
+                for (int c = 0; c < kCells; ++c) {
+                    p.velocity[beam][c] = static_cast<std::int16_t>((n * 7 + beam * 131 + c * 17) % 4000 - 2000);
+                    p.amplitude[beam][c] = static_cast<BYTE>((n + c * 3 + beam) % 200);
+                }
+            const testsupport::Bytes s = testsupport::BuildProfile(p);
+            if (n == 0)
+                sample = s;
+            b.Add(s);
+            ++structures;
+        }
+        path = b.Write(dir.Path().string(), "bench");
+        bytes = std::filesystem::file_size(path);
+    }
+};
+
+BenchFile& File()
+{
+    static BenchFile file;
+    return file;
+}
+
+void BM_Convert100MB(benchmark::State& state)
+{
+    BenchFile& file = File();
+    plat::SilentPrompt silent;
+    plat::SetPrompt(&silent);
+    static CXqFile f;
+    for (auto _ : state) {
+        std::string path = file.path;
+        if (!f.OpenDataFile(path, false, false)) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        plat::OleDateTime start, end;
+        start.SetStatus(plat::OleDateTime::invalid);
+        end.SetStatus(plat::OleDateTime::invalid);
+        const bool ok = f.Convert(file.dir.File("out.txt"), 0, start, end, kOptions, false, true, false, false, 0,
+                                  true, false, false, ";", nullptr);
+        f.Close();
+        if (!ok || f.m_recordCount != file.structures) {
+            state.SkipWithError("conversion failed");
+            return;
+        }
+    }
+    plat::SetPrompt(nullptr);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * file.structures));
+}
+BENCHMARK(BM_Convert100MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The lines of the conversion formatted into memory: per structure one
+// velocity and one amplitude line per beam, by the same formatter.
+void BM_FormatLinesLimit(benchmark::State& state)
+{
+    BenchFile& file = File();
+    const ByteView s(file.sample);
+    std::string line;
+    line.reserve(512);
+    std::size_t total = 0;
+    for (auto _ : state) {
+        for (std::size_t n = 0; n < file.structures; ++n) {
+            for (int b = 0; b < kBeams; ++b) {
+                line.clear();
+                for (int c = 0; c < kCells; ++c) {
+                    const double v = s.I16(118 + 2 * (b * kCells + c)) * 0.001;
+                    if (c == 0)
+                        plat::AppendFormat(line, "%8.3f", v);
+                    else
+                        plat::AppendFormat(line, "%s%8.3f", " ", v);
+                }
+                line += "\n";
+                total += line.size();
+                line.clear();
+                for (int c = 0; c < kCells; ++c) {
+                    const double v = s.U8(118 + 2 * kBeams * kCells + b * kCells + c);
+                    if (c == 0)
+                        plat::AppendFormat(line, "%6.1f", v);
+                    else
+                        plat::AppendFormat(line, "%s%6.1f", " ", v);
+                }
+                line += "\n";
+                total += line.size();
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * file.structures));
+}
+BENCHMARK(BM_FormatLinesLimit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_FormatFixed(benchmark::State& state)
+{
+    double v = -1.234;
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        plat::AppendFormat(out, "%8.3f", v);
+        benchmark::DoNotOptimize(out);
+        v += 0.001;
+    }
+}
+BENCHMARK(BM_FormatFixed);
+
+void BM_ToCharsFixed(benchmark::State& state)
+{
+    double v = -1.234;
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+        const std::size_t n = static_cast<std::size_t>(r.ptr - buf);
+        if (n < 8)
+            out.append(8 - n, ' ');
+        out.append(buf, n);
+        benchmark::DoNotOptimize(out);
+        v += 0.001;
+    }
+}
+BENCHMARK(BM_ToCharsFixed);
+
+}  // namespace

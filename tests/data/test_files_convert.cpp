@@ -1,0 +1,556 @@
+// The conversion driver: framing and damage counters, the window, failures,
+// the state log, the truncation offer, hostile structures, and the command
+// line tool.
+#include <filesystem>
+#include <map>
+
+#include "files_test_support.h"
+#include "platform/process.h"
+
+using namespace filestest;
+using testsupport::DataFileBuilder;
+using testsupport::HolderSpec;
+using testsupport::MakeSystemTime;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+SYSTEMTIME At(int second, int minute = 0) { return MakeSystemTime(2024, 5, 6, 7, minute, second); }
+
+Bytes QumoProfile(const SYSTEMTIME& t, std::int8_t status = 0x30, WORD battery = 120, WORD error = 0,
+                  std::int16_t velocity = 100)
+{
+    testsupport::ProfileFields p;
+    p.id = 0x20;
+    p.beams = 3;
+    p.cells = 4;
+    p.sensor.clock = t;
+    p.sensor.status = status;
+    p.sensor.battery = battery;
+    p.sensor.error = error;
+    p.velocity.assign(3, std::vector<std::int16_t>(4, velocity));
+    p.amplitude.assign(3, std::vector<BYTE>(4, 50));
+    return testsupport::BuildProfile(p);
+}
+
+class ConvertTest : public FilesTest {
+protected:
+    std::string Open(DataFileBuilder& b, CXqFile& f, const std::string& title = "data")
+    {
+        std::string path = b.Write(dir.Path().string(), title);
+        EXPECT_TRUE(f.OpenDataFile(path, true, false));
+        return path;
+    }
+    DataFileBuilder Qumo() { return DataFileBuilder(HolderSpec(3), 4); }
+    std::string Out() const { return dir.File("out.txt"); }
+    std::size_t Lines(const std::string& ext) const
+    {
+        const std::string text = testsupport::TempDir::Read(dir.File("out" + ext));
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+};
+
+}  // namespace
+
+TEST_F(ConvertTest, CountersOfStrayBytesRejectedStartsAndChecksums)
+{
+    const Bytes rejected = {0xA5, 0x33, 0x00, 0x00};
+    struct Case {
+        const char* name;
+        std::function<void(DataFileBuilder&)> add;
+        bool checksumControl;
+        std::uint32_t invalid, rejectedSizes, checksumErrors, lines;
+    };
+    const Case cases[] = {
+        {"clean", [](DataFileBuilder& b) { b.Add(QumoProfile(At(0))).Add(QumoProfile(At(1))); }, true, 0, 0, 0, 2},
+        {"stray bytes between", [](DataFileBuilder& b) { b.Add(QumoProfile(At(0))).Stray(7).Add(QumoProfile(At(1))); },
+         true, 1, 0, 0, 2},
+        {"three rejected starts",
+         [&](DataFileBuilder& b) { b.Add(QumoProfile(At(0))).Add(rejected).Add(rejected).Add(rejected).Add(QumoProfile(At(1))); },
+         true, 3, 3, 0, 2},
+        {"damaged, control on",
+         [](DataFileBuilder& b) { b.Add(QumoProfile(At(0))).AddDamaged(QumoProfile(At(1))).Add(QumoProfile(At(2))); },
+         true, 1, 0, 1, 2},
+        {"damaged, control off",
+         [](DataFileBuilder& b) { b.Add(QumoProfile(At(0))).AddDamaged(QumoProfile(At(1))).Add(QumoProfile(At(2))); },
+         false, 0, 0, 0, 3},
+        {"damaged last", [](DataFileBuilder& b) { b.Add(QumoProfile(At(0))).AddDamaged(QumoProfile(At(1))); }, true, 1,
+         0, 0, 1},
+        {"cut-short last", [](DataFileBuilder& b) { b.Add(QumoProfile(At(0))).Add(QumoProfile(At(1))).CutLast(9); },
+         true, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFileBuilder b = Qumo();
+        c.add(b);
+        CXqFile f;
+        Open(b, f);
+        ConvertRun run;
+        run.checksumControl = c.checksumControl;
+        EXPECT_TRUE(run.Run(f, Out()));
+        EXPECT_EQ(f.m_invalidStretches, c.invalid);
+        EXPECT_EQ(f.m_rejectedSizes, c.rejectedSizes);
+        EXPECT_EQ(f.m_checksumErrors, c.checksumErrors);
+        EXPECT_EQ(f.m_recordCount, c.lines);
+        EXPECT_EQ(Lines(".v1"), c.lines);
+        EXPECT_EQ(Lines(".v3"), c.lines);
+        EXPECT_FALSE(fs::exists(dir.File("out.v4")));
+    }
+}
+
+TEST_F(ConvertTest, VelocityAndAmplitudeLinesOfAProfile)
+{
+    DataFileBuilder b = Qumo();
+    b.Add(QumoProfile(At(0), 0x30, 120, 0, -1234));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.options = CXqFile::kOptVelocity | CXqFile::kOptAmplitude;
+    ASSERT_TRUE(run.Run(f, Out()));
+    const std::string v = plat::Format("%8.3f %8.3f %8.3f %8.3f\r\n", -1234 * f.m_velocityScale, -1234 * f.m_velocityScale,
+                                       -1234 * f.m_velocityScale, -1234 * f.m_velocityScale);
+    EXPECT_EQ(testsupport::TempDir::Read(dir.File("out.v2")), v);
+    EXPECT_EQ(testsupport::TempDir::Read(dir.File("out.a3")), "  50.0   50.0   50.0   50.0\r\n");
+}
+
+TEST_F(ConvertTest, TheWindowSelectsRecordsAndReturnsTheConvertedTimes)
+{
+    DataFileBuilder b = Qumo();
+    for (int s = 0; s < 10; ++s)
+        b.Add(QumoProfile(At(s)));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.start = plat::OleDateTime(Date(At(3)));
+    run.end = plat::OleDateTime(Date(At(6)));
+    ASSERT_TRUE(run.Run(f, Out()));
+    EXPECT_EQ(Lines(".v1"), 4u);
+    EXPECT_NEAR(run.start.GetDate(), Date(At(3)), 1e-9);
+    EXPECT_NEAR(run.end.GetDate(), Date(At(6)), 1e-9);
+    EXPECT_EQ(run.start.GetStatus(), plat::OleDateTime::valid);
+
+    // Progress reaches no further than 100 and only rises.
+    EXPECT_LE(run.progress.size(), 101u);
+    EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
+    ASSERT_FALSE(run.progress.empty());
+    EXPECT_LE(run.progress.back(), 100);
+}
+
+TEST_F(ConvertTest, RefusalsAndFailures)
+{
+    DataFileBuilder b = Qumo();
+    b.Add(QumoProfile(At(0)));
+    {
+        CXqFile f;
+        Open(b, f);
+        ConvertRun run;
+        run.options = 0;
+        EXPECT_FALSE(run.Run(f, Out()));
+        EXPECT_EQ(prompt.Count(), 0u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    }
+    {
+        CXqFile closed;
+        ConvertRun run;
+        EXPECT_FALSE(run.Run(closed, Out()));
+    }
+    {
+        CXqFile f;
+        Open(b, f);
+        ConvertRun run;
+        run.options = CXqFile::kOptVelocity | CXqFile::kOptStateLog;
+        const std::string base = (dir.Path() / "missing" / "out").string();
+        EXPECT_FALSE(run.Run(f, base + ".txt"));
+        EXPECT_EQ(f.GetConversionMessage(), base + ".ssl\rUnable to open file.");
+        ASSERT_EQ(prompt.Count(), 1u);
+        EXPECT_EQ(prompt.History()[0].text, base + ".ssl\rUnable to open file.");
+    }
+    {
+        prompt.Clear();
+        fs::create_directories(dir.Path() / "out.v2");
+        CXqFile f;
+        Open(b, f);
+        ConvertRun run;
+        EXPECT_FALSE(run.Run(f, Out()));
+        EXPECT_EQ(f.GetConversionMessage(), dir.File("out.v2") + "\rUnable to open file.");
+        fs::remove(dir.Path() / "out.v2");
+    }
+    {
+        // Wave processing of a Qumo file needs its configuration.
+        prompt.Clear();
+        DataFileBuilder bare = Qumo();
+        bare.WithoutUser().Add(QumoProfile(At(0)));
+        CXqFile f;
+        Open(bare, f, "bare");
+        ConvertRun run;
+        run.options = CXqFile::kOptWaveProcessing;
+        EXPECT_FALSE(run.Run(f, Out()));
+        EXPECT_EQ(f.GetConversionMessage(), "bare.qmr\rThe configuration is required for QUMO processing.");
+    }
+}
+
+TEST_F(ConvertTest, HeaderOnlyReadsNoStructureAndGivesTheFileDates)
+{
+    DataFileBuilder b = Qumo();
+    b.Add(QumoProfile(At(0))).Add(QumoProfile(At(9)));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.options = CXqFile::kOptHeader | CXqFile::kOptVariant;
+    ASSERT_TRUE(run.Run(f, Out()));
+    EXPECT_EQ(f.m_recordCount, 0u);
+    EXPECT_NEAR(run.start.GetDate(), Date(At(0)), 1e-9);
+    EXPECT_NEAR(run.end.GetDate(), Date(At(9)), 1e-9);
+}
+
+TEST_F(ConvertTest, ABackwardTimeOffersTheTruncatedCopy)
+{
+    for (const bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore);
+        prompt.Clear();
+        DataFileBuilder b = Qumo();
+        b.Add(QumoProfile(At(0))).Add(QumoProfile(At(5))).Add(QumoProfile(At(2))).Add(QumoProfile(At(6)));
+        CXqFile f;
+        Open(b, f);
+        ConvertRun run;
+        run.ignoreDiscrepancies = ignore;
+        prompt.QueueAnswer(IDYES);
+        ASSERT_TRUE(run.Run(f, Out()));
+        if (ignore) {
+            EXPECT_EQ(prompt.Count(), 0u);
+            EXPECT_EQ(Lines(".v1"), 4u);
+        } else {
+            ASSERT_EQ(prompt.Count(), 1u);
+            EXPECT_EQ(prompt.History()[0].text, "Time discrepancy found.\r\rPress Yes to create a truncated file.");
+            const std::uint64_t cut = 784 + 2 * QumoProfile(At(0)).size();
+            EXPECT_EQ(fs::file_size(dir.File("data_trunc.qmr")), cut);
+            EXPECT_EQ(Lines(".v1"), 3u);
+        }
+    }
+}
+
+TEST_F(ConvertTest, StateLogOfACraftedSequence)
+{
+    IsoDateFormatter iso;
+    DateFormatterScope dates(iso);
+    DataFileBuilder b = Qumo();
+    b.Add(QumoProfile(At(0), 0x31))                 // before the window: not logged
+        .Add(QumoProfile(At(1), 0x30))              // first
+        .Add(QumoProfile(At(2), 0x31))              // orientation flips
+        .Add(QumoProfile(At(3), 0x11))              // power on
+        .Add(QumoProfile(At(4), 0x21, 120, 0x41))   // break; compass and CT sensor
+        .Add(QumoProfile(At(5), 0x31, 79))          // RTC alarm; battery 79
+        .Add(QumoProfile(At(6), 0x31, 80));         // battery 80: nothing
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.options = CXqFile::kOptStateLog;
+    run.start = plat::OleDateTime(Date(At(1)));
+    run.end = plat::OleDateTime(Date(At(30)));
+    ASSERT_TRUE(run.Run(f, Out()));
+    const std::string expected =
+        "Date and Time              Ecode Scode Level      Description\r\n"
+        "2024-05-06 07:00:01.000    00    30    Info       First measurement\r\n"
+        "2024-05-06 07:00:02.000    00    31    Warning    Orientation changed to Down\r\n"
+        "2024-05-06 07:00:03.000    00    11    Warning    Wakeup state: Power On\r\n"
+        "2024-05-06 07:00:04.000    41    21    Error      Compass failure\r\n"
+        "2024-05-06 07:00:04.000    41    21    Error      CT sensor read failure\r\n"
+        "2024-05-06 07:00:04.000    41    21    Warning    Wakeup state: Break\r\n"
+        "2024-05-06 07:00:05.000    00    31    Info       Wakeup state: RTC Alarm\r\n"
+        "2024-05-06 07:00:05.000    00    31    Warning    Battery depleted (may cause irregular sampling)\r\n"
+        "2024-05-06 07:00:06.000    00    31    Info       Last measurement\r\n";
+    EXPECT_EQ(testsupport::TempDir::Read(dir.File("out.ssl")), expected);
+    ASSERT_EQ(prompt.Count(), 1u);
+    EXPECT_EQ(prompt.History()[0].text, "Errors or suspicious events found.\rPlease check the system state (.ssl) file.");
+}
+
+TEST_F(ConvertTest, StateLogOfAStilonFileWithADamagedSystemStructure)
+{
+    IsoDateFormatter iso;
+    DateFormatterScope dates(iso);
+    auto system = [](int second, std::int8_t error, WORD battery = 120) {
+        testsupport::StilonSystemFields s;
+        s.clock = At(second);
+        s.battery = battery;
+        s.status = 0x31;
+        s.error = error;
+        return testsupport::BuildStilonSystem(s);
+    };
+    DataFileBuilder b(HolderSpec(1), 1);
+    b.AddDamaged(system(0, 0))     // before any good one: counted and skipped
+        .Add(system(1, static_cast<std::int8_t>(0x80), 79))
+        .AddDamaged(system(7, 0))  // repaired from the one before, one second later
+        .Add(system(3, 0));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.options = CXqFile::kOptStateLog;
+    ASSERT_TRUE(run.Run(f, Out()));
+    EXPECT_EQ(f.m_repairedSystemRecords, 2u);
+    const std::string log = testsupport::TempDir::Read(dir.File("out.ssl"));
+    EXPECT_NE(log.find("2024-05-06 07:00:01.000  ff80    31    Info       First measurement\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("2024-05-06 07:00:02.000  ff80    31    Warning    Battery depleted"), std::string::npos) << log;
+    EXPECT_EQ(log.find("07:00:00.000"), std::string::npos) << log;
+}
+
+TEST_F(ConvertTest, HostileCountsAndSizesAreSkipped)
+{
+    DataFileBuilder b(HolderSpec(1), 1);
+    Bytes probe = testsupport::BuildProbeCheck(3, 4, Bytes(12, 9));
+    MutableByteView(probe).PutU16(4, 60000);   // far more samples than it holds
+    testsupport::FixChecksum(probe);
+    Bytes range = testsupport::MakeStructureOfLength(0x41, 40);
+    MutableByteView(range).PutU16(10, 9);      // nine beams
+    testsupport::FixChecksum(range);
+    const Bytes shortText = testsupport::MakeStructureOfLength(0x0F, 8);
+    Bytes huge = {0xA5, 0x0F, 0xFF, 0xFF};     // a text of 131070 bytes, cut by the file end
+    huge.resize(2000, 0x20);
+    b.Add(probe).Add(range).Add(shortText).Add(huge);
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.options = 0x1FFFE;
+    EXPECT_TRUE(run.Run(f, Out()));
+}
+
+TEST_F(ConvertTest, VelocimeterBinaryThroughTheConversion)
+{
+    DataFileBuilder b(HolderSpec(6, 1000, 4), 1);
+    testsupport::NoiseHeaderFields h;
+    h.id = 0x50;
+    b.Add(testsupport::BuildNoiseHeader(h));
+    testsupport::PointeloVelocityFields v;
+    v.beams = 4;   // the file's beam count
+    v.velocity.assign(4, {100});
+    for (int i = 0; i < 1000; ++i) {
+        v.counter = static_cast<BYTE>(i);
+        b.Add(testsupport::BuildPointeloVelocity(v));
+    }
+    b.Add(testsupport::BuildNoiseHeader(h));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.options = CXqFile::kOptBinary;
+    ASSERT_TRUE(run.Run(f, Out()));
+    EXPECT_EQ(fs::file_size(dir.File("out.adv")), 300u + 254u + 1000u * 20u);
+    EXPECT_EQ(f.m_recordCount, 1000u);
+}
+
+namespace {
+
+std::string ToolPath()
+{
+#ifdef QUMO_CONVERT_TOOL
+    return QUMO_CONVERT_TOOL;
+#else
+    const auto self = fs::read_symlink("/proc/self/exe");
+    return (self.parent_path().parent_path().parent_path() / "tools" / "convert" / "convert").string();
+#endif
+}
+
+}  // namespace
+
+TEST_F(ConvertTest, TheToolConvertsAFileAndReports)
+{
+    DataFileBuilder b = Qumo();
+    b.Add(QumoProfile(At(0))).Stray(3).Add(QumoProfile(At(1))).AddDamaged(QumoProfile(At(2))).Add(QumoProfile(At(3)));
+    const std::string path = b.Write(dir.Path().string());
+
+    plat::ProcessOptions options;
+    options.timeoutMs = 30000;
+    const plat::ProcessResult r = plat::RunProcess(
+        {ToolPath(), "--options", "0x6", "--checksum-control", "--quiet", "--out", dir.File("conv"), path}, options);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("Result: converted\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Invalid stretches: 2\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Checksum errors: 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("First record: 2024-05-06 07:00:00\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Last record: 2024-05-06 07:00:03\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(dir.File("conv.v3")));
+    EXPECT_TRUE(fs::exists(dir.File("conv.a1")));
+
+    const plat::ProcessResult bad = plat::RunProcess({ToolPath(), "--options", "zz", path}, options);
+    EXPECT_EQ(bad.exitCode, 2);
+    const plat::ProcessResult failed =
+        plat::RunProcess({ToolPath(), "--quiet", "--options", "4002", "--out", dir.File("no/such/x"), path}, options);
+    EXPECT_EQ(failed.exitCode, 1) << failed.out;
+    EXPECT_NE(failed.out.find("Unable to open file."), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("message box: "), std::string::npos) << failed.out;
+}
+
+namespace {
+
+Bytes HighRes(BYTE id, const SYSTEMTIME& t, int cells, std::int16_t velocity, WORD ms = 0)
+{
+    testsupport::ProfileFields p;
+    p.id = id;
+    p.beams = 3;
+    p.cells = cells;
+    p.sensor.clock = t;
+    p.sensor.status = 0x30;
+    p.sensor.battery = 120;
+    p.milliseconds = ms;
+    p.velocity.assign(3, std::vector<std::int16_t>(cells, velocity));
+    p.amplitude.assign(3, std::vector<BYTE>(cells, 60));
+    p.correlation.assign(3, std::vector<BYTE>(cells, 90));
+    return testsupport::BuildProfile(p);
+}
+
+}  // namespace
+
+TEST_F(ConvertTest, ProfileRecordOutputsOfTheSecondHighResolutionForm)
+{
+    DataFileBuilder b(HolderSpec(2, 1000, 3, kFirmwareOptionHighResolution), 4);
+    b.Add(HighRes(0x2B, At(0), 4, 100)).Add(HighRes(0x2B, At(1), 4, 200));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.options = CXqFile::kOptVelocity | CXqFile::kOptAmplitude | CXqFile::kOptSensors | CXqFile::kOptProfile |
+                  CXqFile::kOptProfileCsv;
+    ASSERT_TRUE(run.Run(f, Out()));
+    EXPECT_EQ(f.m_recordCount, 2u);
+    for (const char* ext : {".v1", ".v2", ".v3", ".a1", ".a2", ".a3", ".sen"})
+        EXPECT_EQ(Lines(ext), 2u) << ext;
+    EXPECT_FALSE(fs::exists(dir.File("out.v4")));
+    // The profile file: the sensor line ends in the beam and cell counts,
+    // then one line per cell.
+    EXPECT_EQ(Lines(".dat"), 2u * (1 + 4));
+    const std::string dat = testsupport::TempDir::Read(dir.File("out.dat"));
+    EXPECT_NE(dat.find(" 3   4\r\n"), std::string::npos) << dat;
+    // The column titles come first in the CSV file, written when it opened.
+    const std::string csv = testsupport::TempDir::Read(dir.File("out.csv"));
+    std::string title = f.m_current.FormatCsvHeader(";");
+    ASSERT_FALSE(title.empty());
+    title.insert(title.size() - 1, "\r");
+    EXPECT_EQ(csv.substr(0, title.size()), title);
+    EXPECT_EQ(Lines(".csv"), 3u);
+    EXPECT_TRUE(f.m_written[CXqFile::kWrProfileCsv]);
+    EXPECT_TRUE(f.m_written[CXqFile::kWrProfileData]);
+}
+
+TEST_F(ConvertTest, OneMissingProfileIsInterpolated)
+{
+    for (const int gapSeconds : {120, 240}) {
+        SCOPED_TRACE(gapSeconds);
+        DataFileBuilder b = Qumo();
+        b.Add(QumoProfile(At(0), 0x30, 120, 0, 100))
+            .Add(QumoProfile(At(0, 1), 0x30, 120, 0, 200))
+            .Add(QumoProfile(At(0, 1 + gapSeconds / 60), 0x30, 120, 0, 300));
+        CXqFile f;
+        Open(b, f);
+        f.m_plan.ProfileInterval = 60;
+        ConvertRun run;
+        run.interpolate = true;
+        ASSERT_TRUE(run.Run(f, Out()));
+        const std::string v1 = testsupport::TempDir::Read(dir.File("out.v1"));
+        if (gapSeconds == 120) {
+            ASSERT_EQ(Lines(".v1"), 4u);
+            EXPECT_NE(v1.find(plat::Format("%8.3f", 250 * f.m_velocityScale)), std::string::npos) << v1;
+        } else {
+            EXPECT_EQ(Lines(".v1"), 3u);
+        }
+    }
+}
+
+TEST_F(ConvertTest, BurstFilesRollOverWithoutClosingTheBaseOutputs)
+{
+    DataFileBuilder b(HolderSpec(2, 1000, 3, kFirmwareOptionHighResolution), 4);
+    for (int s = 0; s < 4; ++s)
+        b.Add(HighRes(0x2A, At(s), 4, static_cast<std::int16_t>(100 * s)));
+    CXqFile f;
+    Open(b, f);
+    f.m_plan.BurstMode = 1;
+    f.m_plan.BurstSamples = 2;
+    f.m_plan.ProfileInterval = 600;
+    ConvertRun run;
+    run.options = CXqFile::kOptVelocity | CXqFile::kOptStateLog;
+    run.burstFiles = true;
+    ASSERT_TRUE(run.Run(f, Out()));
+    EXPECT_EQ(Lines("001.v1"), 2u);
+    EXPECT_EQ(Lines("002.v1"), 2u);
+    // The state log was written to the end, across the rollover.
+    EXPECT_NE(testsupport::TempDir::Read(dir.File("out.ssl")).find("Last measurement"), std::string::npos);
+    // The counted lines carry the burst and the sample numbers.
+    const std::string second = testsupport::TempDir::Read(dir.File("out002.v1"));
+    EXPECT_EQ(second.substr(0, 12), "    2     1 ") << second;
+}
+
+TEST_F(ConvertTest, FileMarksAndOversizedTexts)
+{
+    auto text = [](const std::string& t) {
+        // Clock and two more bytes before the text, a zero after it.
+        std::string bytes = std::string(6, '\0') + t + std::string(1, '\0');
+        const Bytes payload(bytes.begin(), bytes.end());
+        return testsupport::MakeStructure(0x0F, payload);
+    };
+    const struct {
+        std::string text;
+        std::int32_t mark;
+    } cases[] = {{"File mark:   12 of the day", 12}, {"File mark: -3", -3}, {"File mark:", 0}, {"no mark 44", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DataFileBuilder b = Qumo();
+        b.Add(text(c.text));
+        CXqFile f;
+        Open(b, f);
+        ConvertRun run;
+        ASSERT_TRUE(run.Run(f, Out()));
+        EXPECT_EQ(f.m_fileMark, c.mark);
+    }
+
+    // A text larger than the read buffer counts as a rejected start.
+    DataFileBuilder b = Qumo();
+    Bytes big = testsupport::MakeStructureOfLength(0x0F, 120000);
+    b.Add(big).Add(QumoProfile(At(0)));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    ASSERT_TRUE(run.Run(f, Out()));
+    EXPECT_GE(f.m_rejectedSizes, 1u);
+    EXPECT_EQ(Lines(".v1"), 1u);
+}
+
+TEST_F(ConvertTest, ProfilerWaveBurstsAreTransformedAndProcessed)
+{
+    // Head words 15-23 hold the beam matrix, scaled by 4096.
+    const std::map<int, WORD> matrix = {{15, 4096}, {16, 0}, {17, 0}, {18, 0}, {19, 4096},
+                                        {20, 0},    {21, 0}, {22, 0}, {23, 4096}};
+    DataFileBuilder b(HolderSpec(2, 1000, 3, 0, 0, "3.41", {}, matrix), 4);
+    b.UserWord(16, 1);   // XYZ
+    testsupport::WaveHeaderFields h;
+    h.clock = At(0);
+    h.samples = 2;
+    testsupport::WaveSampleFields sample;
+    sample.velocity = {100, -200, 300};
+    sample.pressure = 5000;
+    b.Add(testsupport::BuildWaveHeader(h)).Add(testsupport::BuildWaveSample(sample)).Add(testsupport::BuildWaveSample(sample));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.options = CXqFile::kOptWave | CXqFile::kOptLevel;
+    ASSERT_TRUE(run.Run(f, Out())) << f.GetConversionMessage();
+    EXPECT_TRUE(f.m_written[CXqFile::kWrWaveHeader]);
+    // The level file: the burst's title line, then the pressures.
+    const std::string lev = testsupport::TempDir::Read(dir.File("out.lev"));
+    EXPECT_EQ(lev, "     0    2024/05/06.07:00 QUMO pressure data     0002\r\n   5.00   5.00") << lev;
+}
+
+TEST_F(ConvertTest, WaveProcessingWritesTheResultAndSpectrumLogs)
+{
+    DataFileBuilder b = Qumo();
+    b.Plan().WaveSamples = 1024;
+    b.Add(QumoProfile(At(0))).Add(Burst(At(0, 30), 1024)).Add(QumoProfile(At(1))).Add(Burst(At(1, 30), 1024, 2));
+    CXqFile f;
+    Open(b, f);
+    f.m_procPar = ProcessingParameters();
+    ConvertRun run;
+    run.options = CXqFile::kOptWaveProcessing | CXqFile::kOptWaveSpectrum | CXqFile::kOptLevel;
+    ASSERT_TRUE(run.Run(f, Out())) << f.GetConversionMessage();
+    EXPECT_TRUE(f.m_written[CXqFile::kWrWaveProcessed]);
+    // Both bursts: the one ended by the next profile and the last one.
+    EXPECT_EQ(Lines(".wap"), 2u);
+    EXPECT_GT(fs::file_size(dir.File("out.wds")), 0u);
+    const std::string org = testsupport::TempDir::Read(dir.File("out.org"));
+    EXPECT_EQ(org.size(), 12u) << org;   // two heights of "%6.2f"
+}
