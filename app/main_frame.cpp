@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -598,6 +599,7 @@ void CMainFrame::SetDataViewFont(const LogFont& font)
 void CMainFrame::SetSplitterColumn(int ideal, int minimum)
 {
     splitterMin_ = minimum;
+    splitterIdeal_ = ideal;
     dataTabs_->setMinimumWidth(std::max(minimum, 0));
     int total = std::max(splitter_->width(), ideal + 100);
     splitter_->setSizes({ideal, std::max(total - ideal, 1)});
@@ -606,7 +608,16 @@ void CMainFrame::SetSplitterColumn(int ideal, int minimum)
 int CMainFrame::SplitterWidth() const
 {
     QList<int> sizes = splitter_->sizes();
-    return sizes.isEmpty() ? 0 : sizes.front();
+    if (!splitter_->isVisible() || sizes.isEmpty())
+        return splitterIdeal_;
+    return sizes.front();
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The first column gets its width once the splitter knows its own.
+    SetSplitterColumn(splitterIdeal_, splitterMin_);
 }
 
 // ---- Messages from worker threads -------------------------------------------
