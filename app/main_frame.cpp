@@ -675,6 +675,7 @@ LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_COMM_ERROR: return OnCommError(wParam, lParam);
     case WM_NEW_RECORD: return OnNewRecord(wParam, lParam);
+    case WM_RESULTS_UPDATED: return OnResultsUpdated(wParam, lParam);
     default: return 0;
     }
 }
@@ -705,6 +706,22 @@ LRESULT CMainFrame::OnNewRecord(WPARAM wParam, LPARAM)
             SetTimer(2, plan.delayMs);
     }
     return 1;
+}
+
+LRESULT CMainFrame::OnResultsUpdated(WPARAM wParam, LPARAM lParam)
+{
+    if (doc_ == nullptr)
+        return 0;
+    if (wParam == 1) {
+        // The next automatic-download refresh falls due at the time given.
+        m_tLastRefresh = static_cast<std::int64_t>(lParam) - static_cast<std::int64_t>(doc_->m_settings.interval) * 60;
+        return 1;
+    }
+    if (wParam == 0) {
+        doc_->SaveDeploymentName();
+        return 1;
+    }
+    return 0;
 }
 
 // ---- Closing and dropped files --------------------------------------------
