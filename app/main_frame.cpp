@@ -22,6 +22,7 @@
 #include <mutex>
 
 #include "app/app_timing.h"
+#include "app/clock_sync.h"
 #include "app/commands.h"
 #include "app/deploy_doc.h"
 #include "app/frame_text.h"
@@ -492,9 +493,13 @@ bool CMainFrame::TimerArmed(int id) const
 void CMainFrame::OnTimer(int id)
 {
     if (id == 2) {
-        // Synchronisation needs the link's clock commands; without them the
-        // timer only records the attempt.
+        KillTimer(2);
         m_tLastSync = NowSeconds();
+        if (doc_ == nullptr)
+            return;
+        XqClockLink link(doc_->m_comm, FormatLinkAddress(doc_->m_settings.link));
+        ClockSyncResult result = SynchronizeClock(link, plat::GetClock());
+        SetStatusPaneTextColor(result.text, result.textColor, result.background);
         return;
     }
     const std::int64_t now = NowSeconds();
@@ -684,7 +689,7 @@ LRESULT CMainFrame::OnCommError(WPARAM wParam, LPARAM lParam)
 {
     if (lParam == 0)
         return 0;
-    unsigned id = lParam == 1 ? IDS_CHECKSUM_ERROR : lParam == 2 ? IDS_BUFFER_OVERFLOW : IDS_UNKNOWN_ERROR;
+    unsigned id = lParam == 1 ? IDS_COMM_ERROR_CHECKSUM : lParam == 2 ? IDS_COMM_ERROR_OVERFLOW : IDS_COMM_ERROR_UNKNOWN;
     std::string text = plat::LoadString(id);
     if (wParam != 0) {
         SYSTEMTIME now = plat::GetClock().LocalNow();
