@@ -238,12 +238,12 @@ void CDeployDoc::CloseCollection()
     if (!stop)
         stop = plat::GetPrompt().MessageBox(plat::LoadString(IDS_ASK_STOP_COLLECTION), MB_YESNO) == IDYES;
     Frame().RedrawAll();
-    // The reader stops first; the instrument keeps measuring unless it is
-    // taken into command mode.
-    m_comm.StopWorker();
     if (stop && m_comm.IsOpen())
-        m_comm.SetCommandMode();
+        m_comm.StopMeasuring();
+    // With No the instrument keeps measuring; the reader stops in both cases.
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_STATE_DISCONNECTING));
+    m_comm.StopWorker();
+    m_comm.CloseDataFiles();
     m_comm.Close();
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_STATE_DISCONNECTED));
     m_bCollecting = 0;

@@ -10,6 +10,7 @@
 #include "doc_fakes.h"
 #include "platform/file.h"
 #include "platform/string_table.h"
+#include "support/simulated_instrument.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -380,6 +381,29 @@ TEST(DeployDoc, ClosingACollection)
         EXPECT_EQ(doc.m_bCheckRunning, 0);
         EXPECT_EQ(doc.m_bDiskRecording, 0);
         EXPECT_EQ(f.frame.panes[2], "Disconnected");
+    }
+}
+
+// Closing during a collection with the instrument on the line: Yes stops it
+// (command mode), No leaves it measuring; the port is closed either way.
+TEST(DeployDoc, ClosingStopsTheInstrumentOnlyWhenAsked)
+{
+    for (int answer : {IDYES, IDNO}) {
+        testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess, 10);
+        ASSERT_TRUE(inst.Ok());
+        DocFixture f;
+        CDeployDoc& doc = f.Make();
+        ASSERT_TRUE(doc.m_comm.Open(inst.PortName()));
+        ASSERT_TRUE(doc.m_comm.Configure(9600, 8, 0, 0, 2, 5, 1000));
+        inst.Sim().SetState(1);
+        doc.m_bCollecting = 1;
+        f.prompt.Clear();
+        f.prompt.QueueAnswer(answer);
+        doc.OnCloseDocument();
+        ASSERT_TRUE(inst.Sim().WaitIdle());
+        EXPECT_EQ(inst.Sim().State(), answer == IDYES ? 2 : 1) << answer;
+        EXPECT_FALSE(doc.m_comm.IsOpen());
+        EXPECT_EQ(doc.m_bCollecting, 0);
     }
 }
 
