@@ -27,6 +27,10 @@
 
 class RecentFileList;
 
+// The companion configuration file beside a deployment file: the extension
+// of its file name replaced by ".pcf" ("site.a.dep" -> "site.a.pcf").
+std::string CompanionConfigPath(const std::string& depPath);
+
 // What the document takes from the application object.
 struct DocAppInfo {
     const CCmdLineInfo* cmdInfo = nullptr;  // null: no switches

@@ -407,4 +407,30 @@ TEST(DeployDoc, ClosingStopsTheInstrumentOnlyWhenAsked)
     }
 }
 
+TEST(DeployDoc, CompanionConfigurationBesideTheDeployment)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t size;  // 0: no file
+    };
+    const Case cases[] = {{{}, 0}, {{"-c"}, 48 + 224 + 512}, {{"-cu"}, 512}, {{"-cph"}, 48 + 224}};
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        CCmdLineInfo switches;
+        switches.Parse(c.args);
+        DocFixture f(&switches);
+        CDeployDoc& doc = f.Make();
+        ASSERT_TRUE(doc.OnSaveDocument(dir.File("site.a.dep")));
+        std::vector<std::uint8_t> pcf;
+        bool written = plat::BinaryFile::ReadAll(dir.File("site.a.pcf"), pcf);
+        EXPECT_EQ(written, c.size != 0);
+        EXPECT_EQ(pcf.size(), c.size);
+        if (c.size == 512) {
+            EXPECT_EQ(pcf[72] | (pcf[73] << 8), 20002);  // software version of the user record
+        }
+    }
+    EXPECT_EQ(CompanionConfigPath("/data/site.a.dep"), "/data/site.a.pcf");
+    EXPECT_EQ(CompanionConfigPath("/data.v2/site"), "/data.v2/site.pcf");
+}
+
 }  // namespace
