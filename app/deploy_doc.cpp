@@ -86,6 +86,11 @@ void CDeployDoc::SetDefaults()
     m_bListenOnly = 0;
     m_bBrinemarRunning = 0;
     m_bResumed = 0;
+    m_current.Reset();
+    m_sensor.Reset();
+    m_ins.Reset();
+    m_current2.Reset();
+    m_sensor2.Reset();
 
     const CCmdLineInfo& sw = Switches();
     if (!sw.m_bOvi)

@@ -12,6 +12,7 @@
 //   deploy_doc_view.cpp      colour scheme, table font, toolbar size
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,11 @@
 #include "config/device_definitions.h"
 #include "config/xq_conf.h"
 #include "config/xq_ctrl.h"
+#include "data/records/analog_input.h"
+#include "data/records/current_data.h"
+#include "data/records/data_record.h"
+#include "data/records/ins_data.h"
+#include "data/records/sensor_data.h"
 
 class RecentFileList;
 
@@ -138,6 +144,15 @@ public:
     CDeviceDefinitions m_deviceDefs;
     CXqCtrl m_station;
     std::string m_strDeploymentLog;
+    // The last records shown, of the instrument and of an auxiliary one.
+    CCurrentData m_current;
+    CSensorData m_sensor;
+    CINSData m_ins;
+    CScourData m_scour;
+    // Scaling of analog inputs 1 and 2.
+    std::array<CAnalogInput, 2> m_analog{};
+    CCurrentData m_current2;
+    CSensorData m_sensor2;
     std::string m_strDiskFile;
     std::string m_strDownloadFolder;
     double m_tStartPc = 0.0;

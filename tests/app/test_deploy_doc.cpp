@@ -433,4 +433,21 @@ TEST(DeployDoc, CompanionConfigurationBesideTheDeployment)
     EXPECT_EQ(CompanionConfigPath("/data.v2/site"), "/data.v2/site.pcf");
 }
 
+TEST(DeployDoc, AnalogScalingReachesTheInputs)
+{
+    DocFixture f;
+    f.store.WriteProfileString("Settings\\AnalogScaling", "Conversion2", "1");
+    f.store.WriteProfileString("Settings\\AnalogScaling", "SensorMax2", "2.5");
+    f.store.WriteProfileString("Settings\\AnalogScaling", "UnitMax2", "20.0");
+    f.store.WriteProfileString("Settings\\AnalogScaling", "Offset2", "-0.5");
+    CDeployDoc& doc = f.Make();
+    EXPECT_EQ(doc.m_analog[0].kind, 0);
+    EXPECT_DOUBLE_EQ(doc.m_analog[0].highVoltage, 5.0);
+    EXPECT_DOUBLE_EQ(doc.m_analog[0].highValue, 65535.0);
+    EXPECT_EQ(doc.m_analog[1].kind, 1);
+    EXPECT_DOUBLE_EQ(doc.m_analog[1].highVoltage, 2.5);
+    EXPECT_DOUBLE_EQ(doc.m_analog[1].highValue, 20.0);
+    EXPECT_DOUBLE_EQ(doc.m_analog[1].offset, -0.5);
+}
+
 }  // namespace
