@@ -107,7 +107,9 @@ void CDeployDoc::SetDefaults()
     if (sw.m_bSwitchSo)
         m_settings.serialOutput = 1;
 
+    // The command time-out is also the port's read time-out when it opens.
     m_comm.m_cmdTimeout = static_cast<DWORD>(m_settings.link.commTimeout) * 1000;
+    m_comm.m_readConstant = m_comm.m_cmdTimeout;
 
     SetConfigDefaults();
 

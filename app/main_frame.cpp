@@ -307,6 +307,11 @@ void CMainFrame::FillRecentFiles(QMenu*)
             a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[i])));
             a->setVisible(true);
             a->setEnabled(enabled);
+        } else if (i == 0) {
+            // An empty list shows its place, disabled.
+            a->setText(QStringLiteral("Recent File"));
+            a->setVisible(true);
+            a->setEnabled(false);
         } else {
             a->setVisible(false);
         }

@@ -37,6 +37,7 @@ struct Window {
         FrameInfo info;
         info.switches = &switches;
         info.brinemarInstalled = brinemar;
+        info.recent = &recent;
         frame = std::make_unique<CMainFrame>(info);
         store.WriteProfileString("Settings", "SerialPort", "/nonexistent/ttyS0");
         DocAppInfo app;
@@ -45,6 +46,7 @@ struct Window {
         seams.frame = frame.get();
         seams.views = frame.get();
         seams.settings = &store;
+        seams.recent = &recent;
         doc = std::make_unique<CDeployDoc>(app, seams);
         frame->AttachDocument(doc.get());
         doc->OnNewDocument();
@@ -62,6 +64,7 @@ struct Window {
     }
 
     CCmdLineInfo switches;
+    RecentFileList recent;
     plat::MemorySettingsStore store;
     testsupport::ScriptedPrompt prompt;
     testsupport::PromptScope scope{prompt};
@@ -357,6 +360,40 @@ TEST(RecentFiles, NewestFirstAtMostEight)
     list.Remove("/data/f5.dep");
     list.Save(store);
     EXPECT_FALSE(store.Contains("Recent File List", "File8"));
+}
+
+TEST(MainWindow, RecentFilesInTheFileMenu)
+{
+    Window w;
+    QMenu* file = w.Menu("&File");
+    w.Open(file);
+    QAction* first = w.frame->Action(cmd::kFileMru1);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isEnabled());  // the empty list's place
+    EXPECT_FALSE(w.frame->Action(cmd::kFileMru1 + 1)->isVisible());
+
+    testsupport::TempDir dir;
+    const std::string path = dir.File("recent.dep");
+    ASSERT_TRUE(w.doc->OnSaveDocument(path));
+    w.recent.Add(path);
+    w.recent.Add("/nonexistent/gone.dep");
+    w.Open(file);
+    EXPECT_EQ(first->text().toStdString(), "&1 /nonexistent/gone.dep");
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_EQ(w.frame->Action(cmd::kFileMru1 + 1)->text().toStdString(), "&2 " + path);
+    w.doc->m_bCollecting = 1;
+    w.Open(file);
+    EXPECT_FALSE(first->isEnabled());
+    w.doc->m_bCollecting = 0;
+
+    // A file that is gone leaves the list; one that opens moves to the top.
+    w.prompt.Clear();
+    w.frame->RunCommand(cmd::kFileMru1);
+    EXPECT_EQ(w.recent.Files(), std::vector<std::string>{path});
+    w.recent.Add("/other.dep");
+    w.frame->RunCommand(cmd::kFileMru1 + 1);
+    EXPECT_EQ(w.doc->GetPathName(), path);
+    EXPECT_EQ(w.recent.Files().front(), path);
 }
 
 }  // namespace
