@@ -202,7 +202,7 @@ void SwellState::RunWaveAnalysis()
         for (int i = 0; i < nEff; ++i) ucur[i] = static_cast<float>(curSpeed * std::cos(curDir - theta));
         SolveWaveNumber();
         for (int i = 0; i < nEff; ++i) {
-            const double r = std::cosh(k[i] * (depth - std::fabs(pbar))) / std::cosh(k[i] * depth);
+            const double r = PressureTransfer(k[i], depth, pbar);
             psurf[i] = static_cast<float>(static_cast<double>(hp[i]) * hp[i] * psurf[i] / (r * r));
         }
     }

@@ -330,6 +330,11 @@ void SwellState::SolveWaveNumber()
     }
 }
 
+double PressureTransfer(double k, double depth, double pbar)
+{
+    return std::cosh(k * (depth - std::fabs(pbar))) / std::cosh(k * depth);
+}
+
 void SwellState::DepthAttenuation(int i)
 {
     const double kk = k[i];
@@ -344,7 +349,7 @@ void SwellState::DepthAttenuation(int i)
         hw[c] = w * std::sinh(kk * dz) / s;
     }
     surfPointTransfer[i] = static_cast<float>((hw[0] / w) * (hw[0] / w));
-    double p = std::cosh(kk * (hd - std::fabs(pbar))) / std::cosh(kk * hd);
+    double p = PressureTransfer(kk, hd, pbar);
     if (p < floorE) p = floorE;
     hp[i] = static_cast<float>(p);
 }

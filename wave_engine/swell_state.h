@@ -297,6 +297,11 @@ int ThreePointDespike(float* x, int count, float threshold);
 // Gauss-Jordan inverse with full pivoting of a 3x3 matrix; false at a zero pivot.
 bool GaussJordanSolve(double (&a)[3][3]);
 
+// Pressure below the surface over the surface elevation, for a sensor at
+// |pbar| below the surface in water `depth` deep and wave number k (linear
+// theory): cosh(k (depth - |pbar|)) / cosh(k depth). No floor.
+double PressureTransfer(double k, double depth, double pbar);
+
 // c = a b for 3x3 matrices.
 void MatrixProduct3(const double (&a)[3][3], const double (&b)[3][3], double (&c)[3][3]);
 

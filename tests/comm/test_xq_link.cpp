@@ -109,10 +109,15 @@ TEST_F(Link, EveryStateAndAnUnknownOne)
         inst.Sim().SetState(s);
         EXPECT_EQ(link.GetState(), s);
     }
-    inst.Sim().SetState(7);
-    EXPECT_EQ(link.GetState(), 0xFFFF);
-    EXPECT_EQ(link.m_errorId, 2135u);
-    EXPECT_EQ(link.m_errorText, "Command failed! (GetState)\rUnknown state (0007).");
+    // 6 is the first state the link does not know; both reply bytes count.
+    const std::pair<WORD, const char*> unknown[] = {{6, "0006"}, {7, "0007"}, {0x0102, "0102"}};
+    for (const auto& [state, hex] : unknown) {
+        inst.Sim().SetState(state);
+        link.m_errorId = 0;
+        EXPECT_EQ(link.GetState(), 0xFFFF) << state;
+        EXPECT_EQ(link.m_errorId, 2135u) << state;
+        EXPECT_EQ(link.m_errorText, std::string("Command failed! (GetState)\rUnknown state (") + hex + ").");
+    }
     inst.Sim().InjectFault({Fault::NoAck, "II", 1});
     EXPECT_EQ(link.GetState(), 0xFFFF);
     EXPECT_EQ(link.m_errorText, "Command failed! (GetState)\rAcknowledge not received.");
@@ -166,6 +171,30 @@ TEST_F(Link, AutoBaudFindsTheInstrumentAndMovesIt)
     EXPECT_EQ(link.m_readConstant, 5u);
     // The link still talks to the instrument at the new rate.
     EXPECT_NE(link.GetState(), 0xFFFF);
+}
+
+// On a plain port the search starts at 9600 baud, the first rate after the
+// two adapter rates.
+TEST_F(Link, SearchFindsAnInstrumentAt9600FromAnotherRate)
+{
+    ASSERT_TRUE(link.Configure(19200, 8, 0, 0, 2, 5, 1000));
+    testsupport::ScriptedProgress progress;
+    link.SetProgress(&progress);
+    inst.Sim().SetBaudRate(9600);
+    inst.Sim().SetState(2);
+    DWORD found = 0;
+    EXPECT_TRUE(link.SearchBaudRate(found)) << link.m_errorText;
+    EXPECT_EQ(found, 9600u);
+    EXPECT_EQ(link.m_baudRate, 9600u);
+    EXPECT_EQ(link.m_state, 2);
+    std::vector<std::string> searched;
+    for (const std::string& m : progress.messages)
+        if (m.rfind("Searching", 0) == 0)
+            searched.push_back(m);
+    EXPECT_EQ(searched, std::vector<std::string>{"Searching (9600 bps)"});
+    ASSERT_FALSE(progress.messages.empty());
+    EXPECT_EQ(progress.messages.back(), "Found instrument (9600 bps) ...");
+    EXPECT_EQ(inst.Sim().CountOf("II"), 1u);
 }
 
 TEST_F(SilentLink, SearchThatFindsNothingRestoresEverything)

@@ -162,7 +162,7 @@ TEST(DeviceDefinitions, LoadReadsTheFileAndAppends)
 
 TEST(DeviceDefinitions, ShippedFileGivesItsDevices)
 {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../resources/device_definitions.xml";
+    const auto path = std::filesystem::path(QUMO_SOURCE_DIR) / "resources/device_definitions.xml";
     CDeviceDefinitions defs;
     defs.Load(path.string());
     ASSERT_EQ(defs.GetCount(), 5u);

@@ -210,9 +210,10 @@ std::vector<RoundTripCase> RoundTripCases()
                          p.DiagnosticsInterval = 86400;
                          p.DiagnosticsSamples = 25;
                          p.SeasonalSchedule = 1;
-                         p.Season2Start = OleDate(2023, 4, 1);
+                         // After the test clock's today, so validation keeps them.
+                         p.Season2Start = OleDate(2023, 11, 25);
                          p.Season2Interval = 1800;
-                         p.Season3Start = OleDate(2023, 10, 15);
+                         p.Season3Start = OleDate(2023, 12, 7);
                          p.Season3Interval = 2400;
                          p.MeridaneReg2076 = 1;
                          p.MeridaneReg2080 = 7;
@@ -611,6 +612,70 @@ TEST_F(LoadStoreTest, MeridaneSeasonDatesFromBcdWords)
         q.LoadFromConf(conf, 0);
         EXPECT_EQ(q.Season2Start, std::isnan(c.season2) ? 1.0 : c.season2);
         EXPECT_EQ(q.Season3Start, std::isnan(c.season3) ? 2.0 : c.season3);
+    }
+}
+
+// Day in the low byte, month in the high byte, both as two BCD digits.
+TEST_F(LoadStoreTest, MeridaneSeasonDatesStoreAsBcdDayAndMonth)
+{
+    struct Case {
+        double season2, season3;
+        WORD w213, w215;
+    };
+    const Case cases[] = {
+        {OleDate(2023, 11, 25), OleDate(2023, 12, 7), 0x1125, 0x1207},
+        {OleDate(2024, 2, 29), OleDate(2024, 10, 31), 0x0229, 0x1031},
+        {OleDate(2024, 1, 9), OleDate(2024, 6, 30), 0x0109, 0x0630},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.w213 << " " << c.w215);
+        CConfig p;
+        p.SetDefaults();
+        p.SetInstrument(3, CConfig::kMeridane, 0, 300000.0);
+        p.SeasonalSchedule = 1;
+        p.Season2Start = c.season2;
+        p.Season3Start = c.season3;
+        CXqConf conf = MakeHolderFor({5, 300, 3});
+        p.StoreToConf(conf);
+        EXPECT_EQ(conf.GetUserWord(213), c.w213);
+        EXPECT_EQ(conf.GetUserWord(215), c.w215);
+        EXPECT_NE(conf.GetUserWord(34) & 0x0010, 0);
+    }
+}
+
+// The Stilon beam factor: samples per average (word 8 / 512) over the time
+// of one sample's pings (2 x word 5 x word 9 / 32768), halved with a second
+// register, rounded half away from zero; worked out here as
+// word 8 x 32 / (word 5 x word 9).
+TEST_F(LoadStoreTest, StilonBeamFactorInWord227)
+{
+    struct Case {
+        std::uint16_t average, t4, beams, registerB;
+        WORD expected;
+    };
+    const Case cases[] = {
+        {1024, 64, 3, 0, 171},   // 170.67
+        {1024, 64, 3, 5, 85},    // halved: 85.33
+        {5, 64, 1, 0, 3},        // 2.5 rounds away from zero
+        {3, 64, 1, 0, 2},        // 1.5
+        {4096, 128, 2, 0, 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.average << " " << c.t4 << " " << c.beams << " " << c.registerB);
+        CConfig p;
+        p.SetDefaults();
+        p.SetInstrument(3, CConfig::kStilon, 0, 0.0);
+        p.Recalculate();
+        p.AverageInterval = c.average;
+        p.T4 = c.t4;
+        p.NumberOfBeams = c.beams;
+        p.RegisterB = c.registerB;
+        CXqConf conf = MakeHolderFor({1, 6000, 3});
+        p.StoreToConf(conf);
+        ASSERT_EQ(conf.GetUserWord(8), c.average);
+        ASSERT_EQ(conf.GetUserWord(5), c.t4);
+        ASSERT_EQ(conf.GetUserWord(9), c.beams);
+        EXPECT_EQ(conf.GetUserWord(227), c.expected);
     }
 }
 

@@ -55,6 +55,22 @@ TEST(Format, LongOutputIsComplete)
     EXPECT_EQ(out.front(), '[');
 }
 
+// Results around the size of the formatter's first buffer come out whole,
+// also when appended to text already there.
+TEST(Format, ResultsAroundTheFirstBufferSizeAreWhole)
+{
+    for (std::size_t length : {254u, 255u, 256u, 257u, 258u, 511u, 512u, 513u}) {
+        SCOPED_TRACE(length);
+        const std::string body(length - 1, 'x');
+        const std::string expected = body + "Z";
+        EXPECT_EQ(plat::Format("%sZ", body.c_str()), expected);
+        EXPECT_EQ(plat::Format("%s%c", body.c_str(), 'Z'), expected);
+        std::string appended = "ab";
+        plat::AppendFormat(appended, "%sZ", body.c_str());
+        EXPECT_EQ(appended, "ab" + expected);
+    }
+}
+
 TEST(Format, ParsingWholeTexts)
 {
     struct Case {

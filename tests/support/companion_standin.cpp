@@ -8,7 +8,7 @@ namespace {
 
 std::filesystem::path ScriptPath()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "companion_standin.sh";
+    return std::filesystem::path(QUMO_SOURCE_DIR) / "tests/support/companion_standin.sh";
 }
 
 }  // namespace

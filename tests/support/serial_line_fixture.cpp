@@ -47,6 +47,13 @@ void TestLine::Vanish()
         far_->Close();
 }
 
+std::function<void()> TestLine::VanishForTaker()
+{
+    if (kind_ != LineKind::InProcess)
+        return {};
+    return [this] { Vanish(); };
+}
+
 void TestLine::Send(const std::string& bytes)
 {
     std::size_t written = 0;

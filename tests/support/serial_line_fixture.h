@@ -36,6 +36,10 @@ public:
     std::unique_ptr<plat::SerialDevice> TakeFar() { return std::move(far_); }
     // The other end goes away: the master is closed, or the line is cut.
     void Vanish();
+    // How a simulator that has taken the far end makes the line go away:
+    // cutting an in-process line; empty for a pseudo-terminal, whose master
+    // the simulator closes itself.
+    std::function<void()> VanishForTaker();
 
     // Writes bytes from the far end.
     void Send(const std::string& bytes);

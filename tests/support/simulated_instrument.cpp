@@ -7,10 +7,7 @@ SimulatedInstrument::SimulatedInstrument(LineKind kind, unsigned scale)
 {
     if (!line_->Ok())
         return;
-    TestLine* line = line_.get();
-    std::function<void()> vanish;
-    if (kind == LineKind::InProcess)
-        vanish = [line] { line->Vanish(); };
+    std::function<void()> vanish = line_->VanishForTaker();
     sim_ = std::make_unique<InstrumentSimulator>(line_->TakeFar(), vanish);
     InstrumentSimulator* sim = sim_.get();
     clock_.SetHold([sim] { return sim->WorkState(); });

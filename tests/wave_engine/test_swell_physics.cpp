@@ -10,7 +10,7 @@
 
 #include "swell_burst.h"
 #include "swell_library.h"
-#include "wave_synth.h"
+#include "support/wave_synth.h"
 
 namespace swelltest {
 namespace {
@@ -214,6 +214,32 @@ TEST(SwellPhysics, SurfaceTrackingGivesZeroCrossingWaves)
     EXPECT_GE(+r.par.hmax, +r.par.h10);
     EXPECT_GE(+r.par.h10, +r.par.h3);
     EXPECT_NEAR(sea.depth - sea.mounting, +r.par.meanSurfaceDistance, 0.05);
+}
+
+// The point method compares the surface spectrum seen through the
+// velocities with the one seen through pressure: in a sea of linear waves
+// both give the same surface, so the reported transfer ratio is 1 over the
+// energetic bins, while the pressure sensor 11.5 m below the surface in 12 m
+// of water sees cosh(k (h - z)) / cosh(k h) = 0.85 of the surface at 0.08 Hz
+// and 0.026 at 0.3 Hz. Each bin scatters by some 15 % (32 degrees of freedom).
+TEST(SwellPhysics, PointMethodTransferRatioOfLinearWavesIsOne)
+{
+    SwellLibrary lib;
+    ASSERT_TRUE(lib.Loaded()) << lib.Error();
+    SeaState sea;
+    const SynthBurst burst = SynthesiseBurst(sea, 2048, 0);
+    const BurstRun r = Process(lib, burst, MethodPar(1, 0, 7));
+    ASSERT_EQ(1, r.processed);
+    static XqWaveSpectrum s;
+    lib.XQGetWaveSpectrum(&s);
+    double sum = 0.0;
+    int bins = 0;
+    for (int i = 6; i <= 28; ++i) {   // 0.08 .. 0.30 Hz
+        EXPECT_NEAR(1.0, s.transferRatio[i], 0.2) << 0.02 + 0.01 * i << " Hz";
+        sum += s.transferRatio[i];
+        ++bins;
+    }
+    EXPECT_NEAR(1.0, sum / bins, 0.05);
 }
 
 // ------------------------------------------------------------ bad bursts
