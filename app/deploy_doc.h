@@ -30,6 +30,8 @@
 #include "data/records/data_record.h"
 #include "data/records/ins_data.h"
 #include "data/records/sensor_data.h"
+#include "data/waves/wave_data_ex.h"
+#include "data/waves/wave_history.h"
 
 class RecentFileList;
 
@@ -149,6 +151,10 @@ public:
     CSensorData m_sensor;
     CINSData m_ins;
     CScourData m_scour;
+    // The wave burst being collected with its processing, and the wave
+    // results read back from the daily result files.
+    CWaveDataEx m_waveData;
+    CWaveHistory m_waveHistory;
     // Scaling of analog inputs 1 and 2.
     std::array<CAnalogInput, 2> m_analog{};
     CCurrentData m_current2;

@@ -18,6 +18,9 @@ void CDeployDoc::LoadSettings()
     m_bLargeButtons = 0;
     m_strDiskFile = m_settings.diskFile;
     ApplyColorScheme(m_settings.colorScheme);
+    // Processing parameters that could not be read are not handed on.
+    if (m_settings.procParUsable)
+        m_waveData.SetupProcessing(m_settings.procPar);
 
     const DeploySettings& st = m_settings;
     m_analog[0] = {st.conversion1, st.sensorMin1, st.sensorMax1, st.unitMin1, st.unitMax1, st.scalingOffset1};
@@ -65,5 +68,6 @@ void CDeployDoc::SaveSettings()
 
 void CDeployDoc::SaveDeploymentName()
 {
+    m_waveHistory.m_prefix = m_settings.deployment;
     m_settings.SaveDeploymentName(Store(), SettingsSectionName());
 }

@@ -450,4 +450,29 @@ TEST(DeployDoc, AnalogScalingReachesTheInputs)
     EXPECT_DOUBLE_EQ(doc.m_analog[1].offset, -0.5);
 }
 
+TEST(DeployDoc, ProcessingParametersReachTheWaveDataOnlyWhenReadable)
+{
+    struct Case {
+        const char* zezo;
+        unsigned method;  // what the wave data holds afterwards
+    };
+    const Case cases[] = {
+        {nullptr, 3},
+        {"2 0.03 0.4 0.03 0.8 0.02 1.25 10 32 32 1 7 90 0.5 1", 2},
+        {"0 0.03 0.4 0.03 0.8 0.02 1.25 10 32 32 1 7 90 0.5 1", 0},  // fallback, not handed on
+    };
+    for (const Case& c : cases) {
+        DocFixture f;
+        if (c.zezo != nullptr)
+            f.store.WriteProfileString("Settings", "ZezoZurc", c.zezo);
+        CDeployDoc& doc = f.Make();
+        EXPECT_EQ(doc.m_waveData.m_procPar.method, c.method) << (c.zezo ? c.zezo : "default");
+    }
+    DocFixture f;
+    CDeployDoc& doc = f.Make();
+    doc.m_settings.deployment = "BAY07";
+    doc.SaveDeploymentName();
+    EXPECT_EQ(doc.m_waveHistory.m_prefix, "BAY07");
+}
+
 }  // namespace
