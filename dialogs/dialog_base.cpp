@@ -1,0 +1,57 @@
+#include "dialogs/dialog_base.h"
+
+#include <QFontMetrics>
+
+#include "platform/prompt.h"
+
+DialogBase::DialogBase(QWidget* parent) : QDialog(parent) {}
+
+bool DialogBase::UpdateData(bool saveAndValidate)
+{
+    DataExchange dx(this, saveAndValidate, prompt_);
+    DoDataExchange(dx);
+    return !dx.Failed();
+}
+
+void DialogBase::InitDialog()
+{
+    if (initialized_)
+        return;
+    initialized_ = true;
+    OnInitDialog();
+}
+
+bool DialogBase::OnInitDialog()
+{
+    UpdateData(false);
+    return true;
+}
+
+void DialogBase::showEvent(QShowEvent* event)
+{
+    InitDialog();
+    QDialog::showEvent(event);
+}
+
+void DialogBase::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    EndDialog(IDOK);
+}
+
+void DialogBase::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+QRect DialogBase::DialogUnits(int x, int y, int width, int height) const
+{
+    QFontMetrics fm(font());
+    // The average width of the Latin letters, as dialog units define it.
+    const double cx = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+    const double cy = fm.height();
+    auto px = [cx](int v) { return static_cast<int>(v * cx / 4.0 + 0.5); };
+    auto py = [cy](int v) { return static_cast<int>(v * cy / 8.0 + 0.5); };
+    return QRect(px(x), py(y), px(width), py(height));
+}
