@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -150,6 +151,10 @@ void CPlanPageWidget::Build()
             row = 0;
         }
         QWidget* w = MakeControl(c, box);
+        if (c.beside) {
+            grid->addWidget(w, row - 1, 2);
+            continue;
+        }
         switch (c.kind) {
         case PlanKind::Label:
             // A note beside the control of the row before.
@@ -287,8 +292,14 @@ void CPlanPageWidget::ApplyStates()
             const PlanControlState& s = page_.State(id);
             w->setEnabled(s.enabled);
             w->setVisible(s.visible);
-            if (auto* edit = qobject_cast<QLineEdit*>(w))
+            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
                 edit->setReadOnly(s.readOnly);
+                // A read-only edit shows the window's colour, as a static field does.
+                QPalette palette = edit->palette();
+                palette.setColor(QPalette::Base, s.readOnly ? this->palette().color(QPalette::Window)
+                                                            : this->palette().color(QPalette::Base));
+                edit->setPalette(palette);
+            }
         }
         auto label = labels_.find(c.id);
         if (label != labels_.end())

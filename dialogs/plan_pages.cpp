@@ -237,6 +237,7 @@ void CPlanPage::AddCountRows(const int (*ids)[2], const char* const* labels, int
             c.section = "Time intervals (counts, cm)";
         PlanControl& distance = AddNumber(ids[i][1], "cm", cm[i]);
         distance.loadOnly = true;
+        distance.beside = true;
         ReadOnly(ids[i][1], true);
     }
 }

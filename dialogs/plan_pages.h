@@ -81,6 +81,7 @@ struct PlanControl {
     int buddy = 0;                  // Spin: the edit it belongs to
     bool stepsBuddy = false;        // Spin: steps the edit's number itself (within its range)
     bool results = false;           // shown in the "Deployment planning" group
+    bool beside = false;            // shown beside the control of the row before, without a label
     bool loadOnly = false;          // shown, never read back
     std::string section;            // starts a new group box with this title
 };
