@@ -49,3 +49,56 @@ GALLERY_ENTRY(planning_5_advanced_wave_processing, "Deployment Planning: Advance
 }
 GALLERY_ENTRY(planning_6_hardware, "Deployment Planning: Hardware") { return SheetOnPage(5); }
 GALLERY_ENTRY(planning_7_hardware_wave_spectra, "Deployment Planning: Hardware - Wave spectra") { return SheetOnPage(6); }
+
+#include "dialogs/set_clock_dlg.h"
+#include "platform/calendar.h"
+
+namespace {
+
+double GalleryTime() { return plat::OleDateTime(2026, 12, 17, 9, 41, 5).GetDate(); }
+
+}  // namespace
+
+GALLERY_ENTRY(set_clock, "Set Clock (PC time unchecked)")
+{
+    auto dlg = std::make_unique<CSetClockDlg>();
+    dlg->m_date = dlg->m_time = GalleryTime();
+    dlg->m_bUsePcTime = 0;
+    dlg->InitDialog();
+    return dlg;
+}
+
+GALLERY_ENTRY(set_clock_deployment, "Set Clock before a deployment")
+{
+    auto dlg = std::make_unique<CSetClockDlg>();
+    dlg->m_date = dlg->m_time = GalleryTime();
+    dlg->m_bDeployment = 1;
+    dlg->InitDialog();
+    return dlg;
+}
+
+GALLERY_ENTRY(set_clock_text, "Set Clock (text entry)")
+{
+    auto dlg = std::make_unique<CSetClock2Dlg>();
+    dlg->m_dateTime = GalleryTime();
+    dlg->m_bUsePcTime = 0;
+    dlg->InitDialog();
+    return dlg;
+}
+
+GALLERY_ENTRY(start_with_recorder, "Start With Recorder")
+{
+    auto dlg = std::make_unique<CStartRecDlg>();
+    dlg->m_strName = "PIER01";
+    dlg->m_strComment = "North pier, 12 m";
+    dlg->InitDialog();
+    return dlg;
+}
+
+GALLERY_ENTRY(start_sdi12, "Start SDI-12 mode")
+{
+    auto dlg = std::make_unique<CStartSDI12Dlg>();
+    dlg->m_strAddress = "0";
+    dlg->InitDialog();
+    return dlg;
+}
