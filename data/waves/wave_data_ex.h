@@ -1,0 +1,84 @@
+// A wave burst with everything the wave-processing library needs and returns
+// for it: processing parameters, preprocessing results, wave parameters, band
+// estimates, spectra, the full directional spectrum, mean current and the
+// frequency axes. Also decodes the results of onboard wave processing, and
+// writes the wave result line (".wap") and the directional-spectrum block
+// (".wds").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "data/waves/wave_data.h"
+#include "swellcore.h"
+
+// Carries the log file of the directional-spectrum text.
+class CWaveSpectrumData : public CDataRecord {
+};
+
+class CWaveDataEx : public CWaveData {
+public:
+    static constexpr int kAxisSize = 400;
+    static constexpr int kDirectionBins = 90;
+
+    CWaveDataEx();
+    ~CWaveDataEx() override;
+
+    void Reset();
+    // Hands the wave configuration and the parameters to the library and
+    // builds the frequency axes from the corrected parameters.
+    void SetupProcessing(const XqProcPar& parameters);
+    // Processes a finished, valid burst through the library.
+    void ProcessBurst(int unused = 0);
+    // Onboard results (0x35, 0x60-0x63, 0x65-0x68, 0x6A); any other id goes to
+    // CWaveData::Decode.
+    bool Decode(const SYSTEMTIME* receiveTime, ByteView structure, bool samplePresent);
+
+    // The ".wap" line into the record's log file; its length, 0 when no burst
+    // time is known yet.
+    DWORD WriteRecord() override;
+    // The ".wap" line as text (empty when no burst time is known yet).
+    std::string FormatWaveResultLine() const;
+    // The ".wds" block into the spectrum log; characters written, 0 when that
+    // log is not open, no burst time is known or the write failed (the log is
+    // then closed).
+    DWORD WriteDirSpectrum();
+    // The ".wds" block as text (empty when no burst time is known yet).
+    std::string FormatDirSpectrumBlock() const;
+
+    // Sets the burst pressure and the surface current from a profile's
+    // pressure, cell geometry and the velocity components of its cells
+    // (east and north of each cell, cells counted from 0).
+    void SetNearSurfaceCurrent(double pressure, double blankingDistance, double cellSize, int cells,
+                               const double* east, const double* north);
+
+    XqProcPar m_procPar{};
+    XqPreProcessResult m_preProcess{};
+    XqPreProcessResult m_preProcessSuv{};
+    XqWavePar m_wavePar{};
+    XqBandEst m_bandEst1{};
+    XqBandEst m_bandEst2{};
+    XqWaveSpectrum m_spectrum{};
+    float m_fullDirSpectrum[kAxisSize][kDirectionBins] = {};
+    XqMeanCurrent m_meanCurrent{};
+    XqScaledEnergySpecAll m_scaledSpectra{};
+    std::int32_t m_lowCount = 0;
+    std::int32_t m_highCount = 0;
+    std::int32_t m_samplesHandedOver = 0;
+    std::array<float, kAxisSize> m_lowAxis{};
+    std::array<float, kAxisSize> m_highAxis{};
+    double m_burstPressure = 0.0;
+    double m_currentSpeed = 0.0;
+    double m_currentDirection = 0.0;
+    CWaveSpectrumData m_spectrumLog;
+    DWORD m_processedBursts = 0;
+    bool m_resultsValid = false;
+
+private:
+    void DecodeWavePar(ByteView s);
+    void DecodeBandEstimate(ByteView s);
+    void DecodeEnergySpectrum(ByteView s);
+    void DecodeFourier(ByteView s);
+    void DecodeSeries(ByteView s, int id);
+};
