@@ -672,7 +672,7 @@ LRESULT CMainFrame::OnCommError(WPARAM wParam, LPARAM lParam)
 {
     if (lParam == 0)
         return 0;
-    unsigned id = lParam == 1 ? IDS_CHECKSUM_ERROR : lParam == 2 ? IDS_BUFFER_OVERFLOW : IDS_UNKNOWN_ERROR;
+    unsigned id = lParam == 1 ? IDS_LINK_CHECKSUM_ERROR : lParam == 2 ? IDS_BUFFER_OVERFLOW : IDS_UNKNOWN_ERROR;
     std::string text = plat::LoadString(id);
     if (wParam != 0) {
         SYSTEMTIME now = plat::GetClock().LocalNow();

@@ -5,15 +5,9 @@
 
 #include <string>
 
+#include "dialogs/clock_time.h"
 #include "dialogs/dialog_base.h"
 
-// The time the set-clock dialogs hand back: the PC time when asked, else the
-// date's year, month and day with the time of day's hour, minute and second.
-// oleNow is the PC time.
-double ClockTimeToSet(bool usePcTime, double date, double timeOfDay, double oleNow);
-
-// The current local time as a date value (from the process's clock).
-double OleNow();
 
 // "Set Clock" with a date and a time picker.
 class CSetClockDlg : public DialogBase {
