@@ -92,6 +92,9 @@ void CZezozurProcessingPpg::OnCommand(int id, PlanNotify what, int delta)
             break;
         }
     }
+    // The buffer size reaches the plan at the next store.
+    if (what == PlanNotify::KillFocus && id == kMinBuffer)
+        return;
     CPlanPage::OnCommand(id, what, delta);
 }
 
