@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTextEdit>
 
 #include <cfloat>
@@ -151,6 +152,10 @@ bool DataExchange::ReadText(int id, std::string& text) const
         s = rich->toPlainText();
     else if (auto* combo = qobject_cast<QComboBox*>(w))
         s = combo->currentText();
+    else if (auto* spin = qobject_cast<QSpinBox*>(w))
+        s = spin->cleanText();
+    else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
+        s = QString::fromStdString(ddx::DoubleText(dspin->value()));
     else if (auto* label = qobject_cast<QLabel*>(w))
         s = label->text();
     else if (auto* button = qobject_cast<QAbstractButton*>(w))
@@ -173,6 +178,10 @@ void DataExchange::WriteText(int id, const std::string& text)
         rich->setPlainText(s);
     else if (auto* combo = qobject_cast<QComboBox*>(w))
         combo->setCurrentText(s);
+    else if (auto* spin = qobject_cast<QSpinBox*>(w))
+        spin->setValue(s.toInt());  // the spin box keeps the value within its range
+    else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w))
+        dspin->setValue(s.toDouble());
     else if (auto* label = qobject_cast<QLabel*>(w))
         label->setText(s);
     else if (auto* button = qobject_cast<QAbstractButton*>(w))

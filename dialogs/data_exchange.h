@@ -69,7 +69,8 @@ public:
     // The control id whose check failed (0 when none).
     int FailedControl() const { return failedId_; }
 
-    // Edit texts (QLineEdit, QTextEdit/QPlainTextEdit, editable QComboBox, QLabel).
+    // Edit texts (QLineEdit, QTextEdit/QPlainTextEdit, editable QComboBox,
+    // QSpinBox and QDoubleSpinBox, QLabel).
     void Text(int id, int& value);
     void Text(int id, short& value);
     void Text(int id, long long& value);

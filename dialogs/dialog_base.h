@@ -7,10 +7,7 @@
 #include <QRect>
 
 #include "dialogs/data_exchange.h"
-
-namespace plat {
-class Prompt;
-}
+#include "platform/prompt.h"
 
 class DialogBase : public QDialog {
     Q_OBJECT

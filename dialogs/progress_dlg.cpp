@@ -13,7 +13,7 @@
 #include "platform/format.h"
 #include "platform/string_table.h"
 
-CProgressDlg::CProgressDlg(QWidget* parent) : DialogBase(parent), m_nCaptionID(IDS_PROGRESS_CAPTION)
+CProgressDlg::CProgressDlg(QWidget* parent) : DialogBase(nullptr), m_pParent(parent), m_nCaptionID(IDS_PROGRESS_CAPTION)
 {
     setModal(false);
     setWindowTitle(QStringLiteral("Firmware Upgrade"));

@@ -9,6 +9,8 @@
 // the percentage, as every caller does right after moving the bar.
 #pragma once
 
+#include <QPointer>
+
 #include <string>
 
 #include "dialogs/dialog_base.h"
@@ -27,6 +29,8 @@ public:
     static constexpr int IDC_PERCENT = 2004;
     static constexpr int IDC_MESSAGE = 2005;
 
+    // parent: the window whose top-level window Open disables. It does not
+    // own this object (the link or the document holds it for its life).
     explicit CProgressDlg(QWidget* parent = nullptr);
     ~CProgressDlg() override;
 
@@ -43,7 +47,10 @@ public:
     // The percentage text of a position (empty for an empty range).
     static std::string PercentText(int position, int lower, int upper);
 
-    // plat::Progress
+    // plat::Progress: Open creates the window with the parent given to the
+    // constructor as its owner's window, Close destroys it.
+    bool Open() override { return Create(m_pParent); }
+    void Close() override { DestroyWindow(); }
     void SetRange(int lower, int upper) override;
     void SetStep(int step) override;
     void StepIt() override;
@@ -53,7 +60,8 @@ public:
     void SetPercentText(const std::string& text) override;
     bool CheckCancel() override { return CheckCancelButton(); }
 
-    QWidget* m_pOwner = nullptr;
+    QPointer<QWidget> m_pParent;
+    QPointer<QWidget> m_pOwner;
     unsigned m_nCaptionID;
     int m_nLower = 0;
     int m_nUpper = 100;

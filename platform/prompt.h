@@ -66,6 +66,10 @@ Prompt* SetPrompt(Prompt* prompt);
 class Progress {
 public:
     virtual ~Progress() = default;
+    // Shows the progress window for an operation and closes it again; a
+    // progress without a window accepts both and shows nothing.
+    virtual bool Open() { return true; }
+    virtual void Close() {}
     virtual void SetRange(int lower, int upper) = 0;
     virtual void SetStep(int step) = 0;
     virtual void StepIt() = 0;

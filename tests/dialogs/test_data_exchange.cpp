@@ -5,6 +5,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include <climits>
 
@@ -35,6 +36,7 @@ public:
         auto* combo = WithId(new QComboBox(this), 1008);
         combo->addItems({"4800", "9600", "19200"});
         WithId(new QDateTimeEdit(this), 1009);
+        WithId(new QSpinBox(this), 1010)->setRange(1, 128);
     }
     QLineEdit* Edit(int id) { return findChild<QLineEdit*>(ControlName(id)); }
 
@@ -46,6 +48,7 @@ public:
     int choice = 1;
     int baudIndex = 2;
     double start = 0;
+    int bin = 12;
 
 protected:
     void DoDataExchange(DataExchange& dx) override
@@ -62,6 +65,7 @@ protected:
         dx.Radio({1006, 1007}, choice);
         dx.CBIndex(1008, baudIndex);
         dx.DateTime(1009, start);
+        dx.Text(1010, bin);
     }
 };
 
@@ -82,6 +86,7 @@ TEST(DataExchange, LoadFillsControlsAndSaveReadsThemBack)
     EXPECT_FALSE(dlg.findChild<QRadioButton*>("1006")->isChecked());
     EXPECT_TRUE(dlg.findChild<QRadioButton*>("1007")->isChecked());
     EXPECT_EQ(dlg.findChild<QComboBox*>("1008")->currentIndex(), 2);
+    EXPECT_EQ(dlg.findChild<QSpinBox*>("1010")->value(), 12);
 
     dlg.Edit(1001)->setText(" 4294967295 ");
     dlg.Edit(1002)->setText("0.5");
@@ -90,6 +95,7 @@ TEST(DataExchange, LoadFillsControlsAndSaveReadsThemBack)
     dlg.findChild<QCheckBox*>("1005")->setChecked(false);
     dlg.findChild<QRadioButton*>("1006")->setChecked(true);
     dlg.findChild<QComboBox*>("1008")->setCurrentIndex(0);
+    dlg.findChild<QSpinBox*>("1010")->setValue(128);
     dlg.start = 0;
     ScriptedPrompt prompt;
     dlg.SetPrompt(&prompt);
@@ -103,6 +109,7 @@ TEST(DataExchange, LoadFillsControlsAndSaveReadsThemBack)
     EXPECT_EQ(dlg.choice, 0);
     EXPECT_EQ(dlg.baudIndex, 0);
     EXPECT_DOUBLE_EQ(dlg.start, start);
+    EXPECT_EQ(dlg.bin, 128);
 }
 
 // Each bad entry shows its message, takes the focus and leaves the members

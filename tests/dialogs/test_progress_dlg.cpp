@@ -127,14 +127,30 @@ TEST(ProgressDlg, OwnerStateIsRestoredOnlyWhenCreateChangedIt)
     dlg.DestroyWindow();
     EXPECT_FALSE(owner.isEnabled());
 
-    // The destructor gives an enabled owner back.
+    // Through the platform interface, with the owner given at construction;
+    // the destructor gives an enabled owner back.
     owner.setEnabled(true);
     {
-        CProgressDlg scoped;
-        scoped.Create(&owner);
+        CProgressDlg scoped(&owner);
+        plat::Progress& progress = scoped;
+        ASSERT_TRUE(progress.Open());
         EXPECT_FALSE(owner.isEnabled());
     }
     EXPECT_TRUE(owner.isEnabled());
+    {
+        CProgressDlg closed(&owner);
+        closed.Open();
+        closed.Close();
+        EXPECT_TRUE(owner.isEnabled());
+        EXPECT_FALSE(closed.m_bCreated);
+    }
+    // An owner that goes away while the window is up is not touched afterwards.
+    auto* gone = new QMainWindow;
+    CProgressDlg orphan(gone);
+    ASSERT_TRUE(orphan.Open());
+    delete gone;
+    orphan.Close();
+    EXPECT_FALSE(orphan.m_bCreated);
 }
 
 }  // namespace

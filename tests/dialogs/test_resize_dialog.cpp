@@ -75,6 +75,17 @@ TEST(ResizeDialog, ControlsFollowTheirAnchorsAtTwoSizes)
     }
 }
 
+TEST(ResizeDialog, ALayoutAtAnUnchangedSizeMovesNothing)
+{
+    GuiApp();
+    AnchoredDialog dlg;
+    dlg.InitDialog();
+    // A control placed by the dialog itself stays where it was put.
+    FindControl(&dlg, 11)->move(5, 5);
+    dlg.Resize().Layout();
+    EXPECT_EQ(Geometry(dlg, 11).topLeft(), QPoint(5, 5));
+}
+
 TEST(ResizeDialog, CannotShrinkBelowItsOpeningSizeAndHasNoMaximum)
 {
     GuiApp();

@@ -1,7 +1,5 @@
 // The one QApplication of a GUI test program (tests run with the offscreen
-// platform), created on first use. It is never destroyed: destroyed among the
-// static objects at exit, it takes down input devices that windows shown by
-// the tests registered after the platform plugin was gone.
+// platform), created on first use.
 #pragma once
 
 #include <QApplication>
@@ -13,6 +11,8 @@ inline QApplication& GuiApp()
     static int argc = 1;
     static char name[] = "qumo_gui_tests";
     static char* argv[] = {name, nullptr};
+    // Never destroyed: tearing the GUI down among the exit handlers of Qt's
+    // own statics crashes.
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
