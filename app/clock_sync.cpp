@@ -1,6 +1,7 @@
 #include "app/clock_sync.h"
 
 #include "app/app_timing.h"
+#include "comm/xq_comm.h"
 #include "platform/format.h"
 #include "platform/string_table.h"
 
@@ -56,4 +57,55 @@ ClockSyncResult SynchronizeClock(ClockSyncLink& link, plat::Clock& clock)
         result.background = 0x0000FF;
     }
     return result;
+}
+
+bool XqClockLink::SetMessages(bool on)
+{
+    return comm_.m_showErrors.exchange(on ? 1 : 0) != 0;
+}
+
+bool XqClockLink::IsPortOpen()
+{
+    return comm_.IsOpen();
+}
+
+bool XqClockLink::OpenPort()
+{
+    return comm_.Open(portName_) != 0;
+}
+
+WORD XqClockLink::QueryState()
+{
+    WORD state = comm_.QueryState();
+    comm_.m_state = state;
+    return state;
+}
+
+bool XqClockLink::EnterCommandMode()
+{
+    // Through the data-retrieval mode, in which the clock can be read and set.
+    return comm_.SetDataRetMode() != 0;
+}
+
+bool XqClockLink::ReadClockDifference(double& seconds)
+{
+    if (comm_.GetClock() == 0.0)
+        return false;
+    seconds = comm_.m_clockDifference;
+    return true;
+}
+
+bool XqClockLink::SetClock(const SYSTEMTIME& time)
+{
+    return comm_.SetClock(time) != 0;
+}
+
+void XqClockLink::SendContinue()
+{
+    comm_.SendCommand(TRUE, comm_.m_cmdTimeout, CXqComm::BuildCommand("CO"), nullptr, 0, TRUE);
+}
+
+bool XqClockLink::UsesUtc()
+{
+    return comm_.m_utcTimeStamps != 0;
 }

@@ -24,8 +24,8 @@ public:
     // Takes a measuring instrument into command mode (through the data
     // retrieval mode command).
     virtual bool EnterCommandMode() = 0;
-    // Reads the instrument clock; seconds is the instrument's clock minus the
-    // computer's.
+    // Reads the instrument clock; seconds is the difference between the
+    // computer's clock and the instrument's.
     virtual bool ReadClockDifference(double& seconds) = 0;
     virtual bool SetClock(const SYSTEMTIME& time) = 0;
     // The continue command "CO".
@@ -43,3 +43,25 @@ struct ClockSyncResult {
 };
 
 ClockSyncResult SynchronizeClock(ClockSyncLink& link, plat::Clock& clock);
+
+class CXqComm;
+
+// The instrument link as synchronisation uses it; a closed port is opened
+// by its name.
+class XqClockLink final : public ClockSyncLink {
+public:
+    XqClockLink(CXqComm& comm, std::string portName) : comm_(comm), portName_(std::move(portName)) {}
+    bool SetMessages(bool on) override;
+    bool IsPortOpen() override;
+    bool OpenPort() override;
+    WORD QueryState() override;
+    bool EnterCommandMode() override;
+    bool ReadClockDifference(double& seconds) override;
+    bool SetClock(const SYSTEMTIME& time) override;
+    void SendContinue() override;
+    bool UsesUtc() override;
+
+private:
+    CXqComm& comm_;
+    std::string portName_;
+};

@@ -44,7 +44,7 @@ void ScanThree(const std::string& text, int& a, int& b, int& c)
     }
 }
 
-int AtoI(const std::string& text)
+int IntOf(const std::string& text)
 {
     return static_cast<int>(plat::AtoI(text));
 }
@@ -140,7 +140,7 @@ void CCmdLineInfo::ParseParam(const std::string& param, bool flag, bool /*last*/
     } else if (first == 's' || first == 'r') {
         (first == 's' ? m_bAutoStartS : m_bAutoStartR) = 1;
         if (!rest1.empty())
-            m_nAutoStartMinutes = std::clamp(AtoI(rest1), 1, 59);
+            m_nAutoStartMinutes = std::clamp(IntOf(rest1), 1, 59);
     } else if (first == 't') {
         m_bSetClockAtStart = 1;
     } else if (first == 'd') {
@@ -149,7 +149,7 @@ void CCmdLineInfo::ParseParam(const std::string& param, bool flag, bool /*last*/
         m_bAutoDiskRecording = 1;
     } else if (first == 'p') {
         if (StartsWith(param, "pc") && param.size() > 2) {
-            int n = AtoI(param.substr(2));
+            int n = IntOf(param.substr(2));
             m_nProbeCheckCells = n > 0 ? n : 0;
         }
     } else if (EqualNoCase(param, "mag")) {
@@ -158,12 +158,12 @@ void CCmdLineInfo::ParseParam(const std::string& param, bool flag, bool /*last*/
         m_bZezoZurcessing = 1;
     } else if (first == 'b') {
         if (!rest1.empty())
-            m_nBufferBytes = std::max(AtoI(rest1), 64) * 1024;
+            m_nBufferBytes = std::max(IntOf(rest1), 64) * 1024;
     } else if (EqualNoCase(param, "eb")) {
     } else if (StartsWith(param, "ws")) {
         if (param.size() == 2)
             m_bWaveSamples = 1;
         else
-            m_nWaveSamples = std::max(AtoI(param.substr(2)), 64);
+            m_nWaveSamples = std::max(IntOf(param.substr(2)), 64);
     }
 }

@@ -12,6 +12,7 @@
 #include "app/frame_text.h"
 #include "app/main_frame.h"
 #include "app/qt_seams.h"
+#include "app/results_listener.h"
 #include "comm/serial_port.h"
 #include "config/utilities.h"
 #include "platform/format.h"
@@ -155,6 +156,10 @@ bool CDeployApp::InitInstance(const std::vector<std::string>& args)
         int delay = AutoStartDelaySeconds(m_cmdInfo.m_nAutoStartMinutes, now.wMinute, now.wSecond);
         m_frame->ArmAutoStartTimer(static_cast<unsigned>(delay) * 1000);
     }
+    // The companion program's notices of new results.
+    m_results = std::make_unique<ResultsListener>(*m_frame);
+    m_results->Listen(QString::fromStdString(m_slot.Folder()), m_nInstance);
+
     if (m_cmdInfo.m_bResume && m_bBrinemarInstalled && !m_bBrinemarService)
         m_frame->Post(WM_RESUME_COLLECTION, 1, 0);
     return true;
@@ -165,6 +170,7 @@ int CDeployApp::ExitInstance()
     if (m_exited)
         return 0;
     m_exited = true;
+    m_results.reset();
     // The document goes first: it saves the settings as it is destroyed.
     m_doc.reset();
     if (m_frame != nullptr)

@@ -20,6 +20,7 @@ class CDeployDoc;
 class CMainFrame;
 class QtFileDialogs;
 class QtDialogHost;
+class ResultsListener;
 namespace plat {
 class SettingsStore;
 }
@@ -48,6 +49,7 @@ public:
 
     CMainFrame* Frame() const { return m_frame.get(); }
     CDeployDoc* Document() const { return m_doc.get(); }
+    ResultsListener* Results() const { return m_results.get(); }
     std::string SettingsSectionName() const;
 
     int m_nInstance = 0;
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<QtFileDialogs> m_files;
     std::unique_ptr<QtDialogHost> m_dialogs;
     std::unique_ptr<CDeployDoc> m_doc;
+    std::unique_ptr<ResultsListener> m_results;
     bool m_exited = false;
 };
 

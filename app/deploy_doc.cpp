@@ -6,6 +6,7 @@
 #include "brinemarapi.h"
 #include "config/dep_file.h"
 #include "config/record_helpers.h"
+#include "platform/file.h"
 #include "platform/format.h"
 #include "platform/prompt.h"
 #include "platform/string_table.h"
@@ -85,6 +86,11 @@ void CDeployDoc::SetDefaults()
     m_bListenOnly = 0;
     m_bBrinemarRunning = 0;
     m_bResumed = 0;
+    m_current.Reset();
+    m_sensor.Reset();
+    m_ins.Reset();
+    m_current2.Reset();
+    m_sensor2.Reset();
 
     const CCmdLineInfo& sw = Switches();
     if (!sw.m_bOvi)
@@ -199,10 +205,36 @@ bool CDeployDoc::LoadDeploymentFile(const std::string& path)
     return true;
 }
 
+std::string CompanionConfigPath(const std::string& depPath)
+{
+    std::size_t slash = depPath.find_last_of('/');
+    std::size_t dot = depPath.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return depPath + ".pcf";
+    return depPath.substr(0, dot) + ".pcf";
+}
+
 bool CDeployDoc::StoreDeploymentFile(const std::string& path)
 {
     m_config.SoftwareVersion = m_app.softwareVersion;
-    return StoreDepFile(path, m_config);
+    if (!StoreDepFile(path, m_config))
+        return false;
+    const int mask = Switches().m_nConfigFileParts;
+    if (mask == 0)
+        return true;
+    // The instrument configuration of the plan beside it, for the companion
+    // program: the link's records with the plan's user record, checked and
+    // corrected for the head frequency.
+    CXqConf conf = m_comm.m_conf;
+    m_config.StoreToConf(conf);
+    if (conf.GetUserWord(36) == 0)
+        conf.SetUserWord(36, m_app.softwareVersion);
+    m_comm.CheckConfiguration(conf, static_cast<int>(m_config.Frequency / 1000.0));
+    try {
+        return m_comm.SaveConfigToFile(CompanionConfigPath(path), mask) != 0;
+    } catch (const plat::FileException&) {
+        return false;
+    }
 }
 
 bool CDeployDoc::OnOpenDocument(const std::string& path)
@@ -238,12 +270,12 @@ void CDeployDoc::CloseCollection()
     if (!stop)
         stop = plat::GetPrompt().MessageBox(plat::LoadString(IDS_ASK_STOP_COLLECTION), MB_YESNO) == IDYES;
     Frame().RedrawAll();
-    // The reader stops first; the instrument keeps measuring unless it is
-    // taken into command mode.
-    m_comm.StopWorker();
     if (stop && m_comm.IsOpen())
-        m_comm.SetCommandMode();
+        m_comm.StopMeasuring();
+    // With No the instrument keeps measuring; the reader stops in both cases.
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_STATE_DISCONNECTING));
+    m_comm.StopWorker();
+    m_comm.CloseDataFiles();
     m_comm.Close();
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_STATE_DISCONNECTED));
     m_bCollecting = 0;

@@ -14,6 +14,7 @@
 //   deploy_doc_link.cpp      the connection steps the instrument commands share
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -26,8 +27,17 @@
 #include "config/device_definitions.h"
 #include "config/xq_conf.h"
 #include "config/xq_ctrl.h"
+#include "data/records/analog_input.h"
+#include "data/records/current_data.h"
+#include "data/records/data_record.h"
+#include "data/records/ins_data.h"
+#include "data/records/sensor_data.h"
 
 class RecentFileList;
+
+// The companion configuration file beside a deployment file: the extension
+// of its file name replaced by ".pcf" ("site.a.dep" -> "site.a.pcf").
+std::string CompanionConfigPath(const std::string& depPath);
 
 // What the document takes from the application object.
 struct DocAppInfo {
@@ -162,6 +172,15 @@ public:
     CDeviceDefinitions m_deviceDefs;
     CXqCtrl m_station;
     std::string m_strDeploymentLog;
+    // The last records shown, of the instrument and of an auxiliary one.
+    CCurrentData m_current;
+    CSensorData m_sensor;
+    CINSData m_ins;
+    CScourData m_scour;
+    // Scaling of analog inputs 1 and 2.
+    std::array<CAnalogInput, 2> m_analog{};
+    CCurrentData m_current2;
+    CSensorData m_sensor2;
     std::string m_strDiskFile;
     std::string m_strDownloadFolder;
     double m_tStartPc = 0.0;

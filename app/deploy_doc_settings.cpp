@@ -19,6 +19,10 @@ void CDeployDoc::LoadSettings()
     m_strDiskFile = m_settings.diskFile;
     ApplyColorScheme(m_settings.colorScheme);
 
+    const DeploySettings& st = m_settings;
+    m_analog[0] = {st.conversion1, st.sensorMin1, st.sensorMax1, st.unitMin1, st.unitMax1, st.scalingOffset1};
+    m_analog[1] = {st.conversion2, st.sensorMin2, st.sensorMax2, st.unitMin2, st.unitMax2, st.scalingOffset2};
+
     // The instrument configuration copy always asks for serial output.
     m_lastConf.SetUserWord(29, static_cast<WORD>(m_lastConf.GetUserWord(29) | 0x0020));
 

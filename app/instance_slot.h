@@ -21,6 +21,7 @@ public:
     // Gives the slot back; -1 afterwards.
     void Release();
     int Number() const { return number_; }
+    const std::string& Folder() const { return folder_; }
 
     static std::string DefaultFolder();
     // Upper bound of the slots tried.

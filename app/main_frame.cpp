@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <mutex>
 
 #include "app/app_timing.h"
+#include "app/clock_sync.h"
 #include "app/commands.h"
 #include "app/deploy_doc.h"
 #include "app/frame_text.h"
@@ -491,9 +493,13 @@ bool CMainFrame::TimerArmed(int id) const
 void CMainFrame::OnTimer(int id)
 {
     if (id == 2) {
-        // Synchronisation needs the link's clock commands; without them the
-        // timer only records the attempt.
+        KillTimer(2);
         m_tLastSync = NowSeconds();
+        if (doc_ == nullptr)
+            return;
+        XqClockLink link(doc_->m_comm, FormatLinkAddress(doc_->m_settings.link));
+        ClockSyncResult result = SynchronizeClock(link, plat::GetClock());
+        SetStatusPaneTextColor(result.text, result.textColor, result.background);
         return;
     }
     const std::int64_t now = NowSeconds();
@@ -598,6 +604,7 @@ void CMainFrame::SetDataViewFont(const LogFont& font)
 void CMainFrame::SetSplitterColumn(int ideal, int minimum)
 {
     splitterMin_ = minimum;
+    splitterIdeal_ = ideal;
     dataTabs_->setMinimumWidth(std::max(minimum, 0));
     int total = std::max(splitter_->width(), ideal + 100);
     splitter_->setSizes({ideal, std::max(total - ideal, 1)});
@@ -606,7 +613,16 @@ void CMainFrame::SetSplitterColumn(int ideal, int minimum)
 int CMainFrame::SplitterWidth() const
 {
     QList<int> sizes = splitter_->sizes();
-    return sizes.isEmpty() ? 0 : sizes.front();
+    if (!splitter_->isVisible() || sizes.isEmpty())
+        return splitterIdeal_;
+    return sizes.front();
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The first column gets its width once the splitter knows its own.
+    SetSplitterColumn(splitterIdeal_, splitterMin_);
 }
 
 // ---- Messages from worker threads -------------------------------------------
@@ -664,6 +680,7 @@ LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_COMM_ERROR: return OnCommError(wParam, lParam);
     case WM_NEW_RECORD: return OnNewRecord(wParam, lParam);
+    case WM_RESULTS_UPDATED: return OnResultsUpdated(wParam, lParam);
     default: return 0;
     }
 }
@@ -672,7 +689,7 @@ LRESULT CMainFrame::OnCommError(WPARAM wParam, LPARAM lParam)
 {
     if (lParam == 0)
         return 0;
-    unsigned id = lParam == 1 ? IDS_LINK_CHECKSUM_ERROR : lParam == 2 ? IDS_BUFFER_OVERFLOW : IDS_UNKNOWN_ERROR;
+    unsigned id = lParam == 1 ? IDS_COMM_ERROR_CHECKSUM : lParam == 2 ? IDS_COMM_ERROR_OVERFLOW : IDS_COMM_ERROR_UNKNOWN;
     std::string text = plat::LoadString(id);
     if (wParam != 0) {
         SYSTEMTIME now = plat::GetClock().LocalNow();
@@ -694,6 +711,22 @@ LRESULT CMainFrame::OnNewRecord(WPARAM wParam, LPARAM)
             SetTimer(2, plan.delayMs);
     }
     return 1;
+}
+
+LRESULT CMainFrame::OnResultsUpdated(WPARAM wParam, LPARAM lParam)
+{
+    if (doc_ == nullptr)
+        return 0;
+    if (wParam == 1) {
+        // The next automatic-download refresh falls due at the time given.
+        m_tLastRefresh = static_cast<std::int64_t>(lParam) - static_cast<std::int64_t>(doc_->m_settings.interval) * 60;
+        return 1;
+    }
+    if (wParam == 0) {
+        doc_->SaveDeploymentName();
+        return 1;
+    }
+    return 0;
 }
 
 // ---- Closing and dropped files --------------------------------------------

@@ -119,6 +119,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -136,6 +137,7 @@ private:
     void OnFrameCommand(UINT id);
     LRESULT OnCommError(WPARAM wParam, LPARAM lParam);
     LRESULT OnNewRecord(WPARAM wParam, LPARAM lParam);
+    LRESULT OnResultsUpdated(WPARAM wParam, LPARAM lParam);
 
     FrameInfo info_;
     CCmdLineInfo noSwitches_;
@@ -154,6 +156,8 @@ private:
     bool toolbarVisible_ = true;
     bool largeButtons_ = false;
     int splitterMin_ = 10;
+    // Column 0's width until the splitter has been laid out on screen.
+    int splitterIdeal_ = 260;
     int waitCursor_ = 0;
     std::string docTitle_;
     std::string titleSuffix_;

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "app/clock_sync.h"
+#include "comm/xq_comm.h"
+#include "config/instrument_clock.h"
+#include "support/scripted.h"
+#include "support/simulated_instrument.h"
 #include "support/time_fixtures.h"
 
 namespace {
@@ -140,6 +144,89 @@ TEST(ClockSync, TextsColoursAndTimeZone)
     EXPECT_EQ(failed.text, "Failed to synchronize clocks [12:07:09]");
     EXPECT_EQ(failed.textColor, 0xFFFFFFu);
     EXPECT_EQ(failed.background, 0x0000FFu);
+}
+
+// Against the simulated instrument: the clock is read in command mode, a
+// measuring instrument is taken out of measuring and sent on again, and a
+// clock more than 10 s off (ahead or behind) is set.
+class SimulatorSync : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(inst.Ok());
+        ASSERT_TRUE(comm.Open(inst.PortName()));
+        ASSERT_TRUE(comm.Configure(9600, 8, 0, 0, 2, 5, 1000));
+    }
+    // The instrument's clock, offset seconds from the computer's.
+    void SetInstrumentClock(int offset)
+    {
+        SYSTEMTIME now = plat::GetClock().LocalNow();
+        SYSTEMTIME st = plat::UnixMsToSystemTime(plat::SystemTimeToUnixMs(now) + offset * 1000LL);
+        BcdClock clock;
+        SystemTimeToBcdClock(clock, st);
+        auto b = clock.Bytes();
+        inst.Sim().SetClockBytes(std::string(b.begin(), b.end()));
+    }
+    // Seconds between the instrument's clock and the computer's now.
+    double InstrumentOffset()
+    {
+        BcdClock clock;
+        std::string b = inst.Sim().ClockBytes();
+        clock.Read(ByteView(reinterpret_cast<const BYTE*>(b.data()), b.size()));
+        SYSTEMTIME read{};
+        BcdClockToSystemTime(0, read, clock);
+        return (plat::SystemTimeToUnixMs(read) - plat::SystemTimeToUnixMs(plat::GetClock().LocalNow())) / 1000.0;
+    }
+
+    testsupport::SimulatedInstrument inst{testsupport::LineKind::InProcess, 10};
+    CXqComm comm;
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope{prompt};
+};
+
+TEST_F(SimulatorSync, InCommandModeASmallDifferenceStays)
+{
+    inst.Sim().SetState(2);
+    SetInstrumentClock(-4);
+    const std::string before = inst.Sim().ClockBytes();
+    XqClockLink link(comm, inst.PortName());
+    ClockSyncResult r = SynchronizeClock(link, plat::GetClock());
+    EXPECT_TRUE(r.ok) << comm.m_errorText;
+    EXPECT_FALSE(r.clockSet);
+    EXPECT_EQ(inst.Sim().ClockBytes(), before);
+    EXPECT_EQ(inst.Sim().State(), 2);
+    EXPECT_EQ(prompt.Count(), 0u);
+    EXPECT_EQ(comm.m_showErrors.load(), 1);
+}
+
+TEST_F(SimulatorSync, AMeasuringInstrumentIsSetAndContinues)
+{
+    for (int offset : {600, -600}) {
+        inst.Sim().SetState(1);
+        SetInstrumentClock(offset);
+        XqClockLink link(comm, inst.PortName());
+        ClockSyncResult r = SynchronizeClock(link, plat::GetClock());
+        EXPECT_TRUE(r.ok) << offset << " " << comm.m_errorText;
+        EXPECT_TRUE(r.clockSet) << offset;
+        EXPECT_LT(std::abs(InstrumentOffset()), 10.0) << offset;
+        ASSERT_TRUE(inst.Sim().WaitIdle());
+        EXPECT_EQ(inst.Sim().State(), 1) << offset;  // measuring again after "CO"
+    }
+    EXPECT_EQ(prompt.Count(), 0u);
+}
+
+TEST_F(SimulatorSync, AFailedSetStillLetsTheInstrumentContinue)
+{
+    inst.Sim().SetState(1);
+    SetInstrumentClock(900);
+    inst.Sim().InjectFault({testsupport::InstrumentSimulator::Fault::Refuse, "SC", 5});
+    XqClockLink link(comm, inst.PortName());
+    ClockSyncResult r = SynchronizeClock(link, plat::GetClock());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text.rfind("Failed to synchronize clocks [", 0), 0u);
+    ASSERT_TRUE(inst.Sim().WaitIdle());
+    EXPECT_EQ(inst.Sim().State(), 1);
+    EXPECT_EQ(prompt.Count(), 0u);  // no message box, only the notice
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "doc_fakes.h"
 #include "platform/file.h"
 #include "platform/string_table.h"
+#include "support/simulated_instrument.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -381,6 +382,72 @@ TEST(DeployDoc, ClosingACollection)
         EXPECT_EQ(doc.m_bDiskRecording, 0);
         EXPECT_EQ(f.frame.panes[2], "Disconnected");
     }
+}
+
+// Closing during a collection with the instrument on the line: Yes stops it
+// (command mode), No leaves it measuring; the port is closed either way.
+TEST(DeployDoc, ClosingStopsTheInstrumentOnlyWhenAsked)
+{
+    for (int answer : {IDYES, IDNO}) {
+        testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess, 10);
+        ASSERT_TRUE(inst.Ok());
+        DocFixture f;
+        CDeployDoc& doc = f.Make();
+        ASSERT_TRUE(doc.m_comm.Open(inst.PortName()));
+        ASSERT_TRUE(doc.m_comm.Configure(9600, 8, 0, 0, 2, 5, 1000));
+        inst.Sim().SetState(1);
+        doc.m_bCollecting = 1;
+        f.prompt.Clear();
+        f.prompt.QueueAnswer(answer);
+        doc.OnCloseDocument();
+        ASSERT_TRUE(inst.Sim().WaitIdle());
+        EXPECT_EQ(inst.Sim().State(), answer == IDYES ? 2 : 1) << answer;
+        EXPECT_FALSE(doc.m_comm.IsOpen());
+        EXPECT_EQ(doc.m_bCollecting, 0);
+    }
+}
+
+TEST(DeployDoc, CompanionConfigurationBesideTheDeployment)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t size;  // 0: no file
+    };
+    const Case cases[] = {{{}, 0}, {{"-c"}, 48 + 224 + 512}, {{"-cu"}, 512}, {{"-cph"}, 48 + 224}};
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        CCmdLineInfo switches;
+        switches.Parse(c.args);
+        DocFixture f(&switches);
+        CDeployDoc& doc = f.Make();
+        ASSERT_TRUE(doc.OnSaveDocument(dir.File("site.a.dep")));
+        std::vector<std::uint8_t> pcf;
+        bool written = plat::BinaryFile::ReadAll(dir.File("site.a.pcf"), pcf);
+        EXPECT_EQ(written, c.size != 0);
+        EXPECT_EQ(pcf.size(), c.size);
+        if (c.size == 512) {
+            EXPECT_EQ(pcf[72] | (pcf[73] << 8), 20002);  // software version of the user record
+        }
+    }
+    EXPECT_EQ(CompanionConfigPath("/data/site.a.dep"), "/data/site.a.pcf");
+    EXPECT_EQ(CompanionConfigPath("/data.v2/site"), "/data.v2/site.pcf");
+}
+
+TEST(DeployDoc, AnalogScalingReachesTheInputs)
+{
+    DocFixture f;
+    f.store.WriteProfileString("Settings\\AnalogScaling", "Conversion2", "1");
+    f.store.WriteProfileString("Settings\\AnalogScaling", "SensorMax2", "2.5");
+    f.store.WriteProfileString("Settings\\AnalogScaling", "UnitMax2", "20.0");
+    f.store.WriteProfileString("Settings\\AnalogScaling", "Offset2", "-0.5");
+    CDeployDoc& doc = f.Make();
+    EXPECT_EQ(doc.m_analog[0].kind, 0);
+    EXPECT_DOUBLE_EQ(doc.m_analog[0].highVoltage, 5.0);
+    EXPECT_DOUBLE_EQ(doc.m_analog[0].highValue, 65535.0);
+    EXPECT_EQ(doc.m_analog[1].kind, 1);
+    EXPECT_DOUBLE_EQ(doc.m_analog[1].highVoltage, 2.5);
+    EXPECT_DOUBLE_EQ(doc.m_analog[1].highValue, 20.0);
+    EXPECT_DOUBLE_EQ(doc.m_analog[1].offset, -0.5);
 }
 
 }  // namespace

@@ -3,20 +3,28 @@
 // messages from other threads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 
 #include <set>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/commands.h"
 #include "app/frame_text.h"
 #include "app/main_frame.h"
+#include "app/recent_files.h"
+#include "app/results_listener.h"
 #include "doc_fakes.h"
 #include "platform/messages.h"
 #include "support/gui_app.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -285,6 +293,71 @@ TEST(MainWindow, AutomaticStartPostsTheStartCommand)
     for (int i = 0; i < 20 && recorder.frame->TimerArmed(1); ++i)
         QApplication::processEvents();
     EXPECT_FALSE(recorder.frame->TimerArmed(1));  // a period of 0 fires once
+}
+
+}  // namespace
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 200 && !done(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+TEST(ResultsNotice, ArrivesThroughTheUsersLocalSocket)
+{
+    Window w;
+    testsupport::TempDir dir;
+    ResultsListener listener(*w.frame);
+    ASSERT_TRUE(listener.Listen(QString::fromStdString(dir.Path().string()), 0));
+    struct stat st {};
+    ASSERT_EQ(stat(listener.SocketPath().toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+
+    QLocalSocket client;
+    client.connectToServer(listener.SocketPath());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write("1 1700000000\n");
+    client.flush();
+    EXPECT_TRUE(WaitFor([&] { return w.frame->m_tLastRefresh == 1700000000 - 30 * 60; }));
+
+    w.doc->m_settings.deployment = "SITE01";
+    w.doc->m_settings.address = 4;
+    client.write("0 0\n");
+    client.flush();
+    EXPECT_TRUE(WaitFor([&] { return w.store.GetProfileString("Settings", "Deployment") == "SITE01"; }));
+    EXPECT_EQ(w.store.GetProfileInt("Settings", "Address", 0), 4);
+
+    // Other notices are not handled; an endless line ends the connection.
+    EXPECT_EQ(w.frame->HandleMessage(WM_RESULTS_UPDATED, 2, 0), 0);
+    client.write(QByteArray(200, '7'));
+    client.flush();
+    EXPECT_TRUE(WaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }));
+}
+
+TEST(RecentFiles, NewestFirstAtMostEight)
+{
+    RecentFileList list;
+    for (int i = 1; i <= 10; ++i)
+        list.Add("/data/f" + std::to_string(i) + ".dep");
+    list.Add("/data/f5.dep");
+    ASSERT_EQ(list.Files().size(), RecentFileList::kSize);
+    EXPECT_EQ(list.Files()[0], "/data/f5.dep");
+    EXPECT_EQ(list.Files()[1], "/data/f10.dep");
+    EXPECT_EQ(list.Files()[7], "/data/f3.dep");
+    plat::MemorySettingsStore store;
+    list.Save(store);
+    EXPECT_EQ(store.GetProfileString("Recent File List", "File1"), "/data/f5.dep");
+    RecentFileList back;
+    back.Load(store);
+    EXPECT_EQ(back.Files(), list.Files());
+    list.Remove("/data/f5.dep");
+    list.Save(store);
+    EXPECT_FALSE(store.Contains("Recent File List", "File8"));
 }
 
 }  // namespace
