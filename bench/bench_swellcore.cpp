@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "swellcore.h"
-#include "wave_synth.h"
+#include "support/wave_synth.h"
 
 namespace {
 

@@ -5,24 +5,12 @@
 #include <cstring>
 
 #include "config/instrument_clock.h"
+#include "data/records/structure_fields.h"
 #include "config/probe_check.h"
 
 namespace {
 
 constexpr int kPointelo = 6;
-
-// The structure without its checksum word: every field a decoder reads lies
-// inside it.
-ByteView Payload(ByteView structure)
-{
-    const std::size_t length = StructureLength(structure);
-    return structure.Sub(0, length >= 2 ? length - 2 : 0);
-}
-
-double Pressure24(ByteView s, std::size_t high, std::size_t low)
-{
-    return (s.U8(high) * 65536.0 + s.U16(low)) * 0.001;
-}
 
 WORD RoundToWord(double value)
 {
@@ -208,7 +196,7 @@ bool CCurrentData::Decode(const SYSTEMTIME* receiveTime, ByteView structure)
 {
     if (!IsStructureValid(structure))
         return false;
-    const ByteView s = Payload(structure);
+    const ByteView s = StructurePayload(structure);
     const int id = s.U8(1);
     bool ok = true;
     switch (id) {

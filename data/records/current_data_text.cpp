@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "data/records/current_data.h"
+#include "data/records/structure_fields.h"
 #include "platform/format.h"
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 enum BeamValue { kVelocity, kAmplitude, kCorrelation };
 

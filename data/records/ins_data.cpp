@@ -1,4 +1,5 @@
 #include "data/records/ins_data.h"
+#include "data/records/structure_fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr float kStandardGravity = 9.80665f;
 
 void ReadFloats(ByteView s, std::size_t offset, float* out, int count, float factor = 1.0f)
@@ -77,8 +77,7 @@ bool CINSData::Decode(const SYSTEMTIME* time, ByteView structure)
 {
     if (!IsStructureValid(structure) || structure.U8(1) != 0x71)
         return false;
-    const std::size_t length = StructureLength(structure);
-    const ByteView s = structure.Sub(0, length >= 2 ? length - 2 : 0);
+    const ByteView s = StructurePayload(structure);
     if (!s.Has(0, 6))
         return false;
     const BYTE descriptor = s.U8(5);

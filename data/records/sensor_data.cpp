@@ -5,19 +5,13 @@
 #include <cstring>
 
 #include "config/instrument_clock.h"
+#include "data/records/structure_fields.h"
 #include "config/sea_water.h"
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr DWORD kQumo = 3;
 constexpr DWORD kPointelo = 6;
-
-ByteView Payload(ByteView structure)
-{
-    const std::size_t length = StructureLength(structure);
-    return structure.Sub(0, length >= 2 ? length - 2 : 0);
-}
 
 // Bytes each id's decoder reads (from the sync byte); 0 for ids it ignores.
 std::size_t BytesRead(int id, DWORD instrumentType)
@@ -45,11 +39,6 @@ std::size_t BytesRead(int id, DWORD instrumentType)
 WORD SignExtend(BYTE b)
 {
     return static_cast<WORD>(static_cast<std::int16_t>(static_cast<std::int8_t>(b)));
-}
-
-double Pressure24(ByteView s, std::size_t high, std::size_t low)
-{
-    return (s.U8(high) * 65536.0 + s.U16(low)) * 0.001;
 }
 
 bool ModeOneOrThree(DWORD mode)
@@ -179,7 +168,7 @@ bool CSensorData::Decode(const SYSTEMTIME* time, ByteView structure)
 {
     if (!IsStructureValid(structure))
         return false;
-    const ByteView s = Payload(structure);
+    const ByteView s = StructurePayload(structure);
     const int id = s.U8(1);
     if (!s.Has(0, BytesRead(id, m_instrumentType)))
         return false;

@@ -31,9 +31,9 @@ public:
     CWaveData();
 
     // Header (0x31) and samples (0x30, 0x36); true for every other valid
-    // structure. False for an invalid structure, except a wave sample whose
-    // frame is plausible but whose checksum fails: it keeps its slot as a
-    // missing sample.
+    // structure. False for an invalid structure or one too short for its
+    // fields; a wave sample whose frame is whole but whose checksum fails is
+    // refused too, yet keeps its slot as a missing sample.
     bool Decode(const SYSTEMTIME* receiveTime, ByteView structure, bool samplePresent);
     // Ends the burst: valid, the shortfall counted as missing, finished.
     void FinishBurst();

@@ -11,7 +11,10 @@
 #include <string>
 
 #include "data/waves/wave_data.h"
+#include "data/waves/wave_engine_calls.h"
 #include "swellcore.h"
+
+class CCurrentData;
 
 // Carries the log file of the directional-spectrum text.
 class CWaveSpectrumData : public CDataRecord {
@@ -47,11 +50,15 @@ public:
     // The ".wds" block as text (empty when no burst time is known yet).
     std::string FormatDirSpectrumBlock() const;
 
-    // Sets the burst pressure and the surface current from a profile's
-    // pressure, cell geometry and the velocity components of its cells
-    // (east and north of each cell, cells counted from 0).
-    void SetNearSurfaceCurrent(double pressure, double blankingDistance, double cellSize, int cells,
-                               const double* east, const double* north);
+    // Sets the burst pressure and the surface current from the latest
+    // profile: its pressure, and the horizontal velocity of the cell just
+    // below the surface (its index from the pressure, Hm0, blanking distance
+    // and cell size, kept between 1 and the cell count - 1).
+    void SetNearSurfaceCurrent(const CCurrentData& profile);
+
+    // The library functions the burst calls (the library itself unless a test
+    // installs others; nullptr restores the library).
+    void SetEngine(const WaveEngineCalls* calls);
 
     XqProcPar m_procPar{};
     XqPreProcessResult m_preProcess{};
@@ -76,9 +83,12 @@ public:
     bool m_resultsValid = false;
 
 private:
+    XqPreProcessResult& PreProcessInUse() { return m_suv ? m_preProcessSuv : m_preProcess; }
     void DecodeWavePar(ByteView s);
     void DecodeBandEstimate(ByteView s);
     void DecodeEnergySpectrum(ByteView s);
     void DecodeFourier(ByteView s);
     void DecodeSeries(ByteView s, int id);
+
+    const WaveEngineCalls* m_engine;
 };

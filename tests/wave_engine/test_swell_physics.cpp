@@ -10,7 +10,7 @@
 
 #include "swell_burst.h"
 #include "swell_library.h"
-#include "wave_synth.h"
+#include "support/wave_synth.h"
 
 namespace swelltest {
 namespace {

@@ -1,4 +1,4 @@
-#include "wave_synth.h"
+#include "support/wave_synth.h"
 
 #include <cmath>
 #include <complex>
