@@ -110,7 +110,7 @@ void CDeployDoc::OnLoadFromInstrument()
 void CDeployDoc::OnLoadFromFile()
 {
     std::string path;
-    if (!Files().OpenFile({}, plat::LoadString(IDS_PLAN_DEP_FILTER), {}, path))
+    if (!Files().OpenFile({}, plat::LoadString(IDS_DEP_FILTER), {}, path))
         return;
     // The document keeps its own path and title.
     if (!LoadDeploymentFile(path)) {

@@ -54,7 +54,12 @@ CSetupPsh::CSetupPsh(const QString& caption, QWidget* parent)
     });
 }
 
-CSetupPsh::~CSetupPsh() = default;
+CSetupPsh::~CSetupPsh()
+{
+    // The page windows go before the pages they show, which are members.
+    for (CPlanPageWidget* w : widgets_)
+        delete w;
+}
 
 void CSetupPsh::AddPages(const PlanSwitches& switches)
 {
