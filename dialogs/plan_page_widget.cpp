@@ -59,10 +59,13 @@ QWidget* CPlanPageWidget::MakeControl(const PlanControl& c, QWidget* parent)
     case PlanKind::ComboEdit: {
         auto* combo = WithId(new QComboBox(parent), id);
         combo->setEditable(c.kind == PlanKind::ComboEdit);
+        // A typed value stays a value; the entries are the page's.
+        combo->setInsertPolicy(QComboBox::NoInsert);
         connect(combo, &QComboBox::activated, this, [this, id] { Notify(id, PlanNotify::SelChange); });
         if (combo->lineEdit()) {
-            combo->lineEdit()->installEventFilter(this);
-            combo->lineEdit()->setProperty("planId", id);
+            // The combo box holds the focus for its edit.
+            combo->installEventFilter(this);
+            combo->setProperty("planId", id);
             connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, id] { Notify(id, PlanNotify::Change); });
         }
         return combo;

@@ -3,6 +3,7 @@
 // Enter and Cancel end it against the real recalculation.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -217,6 +218,31 @@ TEST_F(SetupPshTest, ApplyFollowsModifiedPages)
     apply->click();
     EXPECT_FALSE(apply->isEnabled());
     EXPECT_TRUE(sheet->isVisible());
+}
+
+TEST_F(SetupPshTest, SpinAndTypedSampleCount)
+{
+    PlanSwitches ws;
+    ws.freeSamples = true;
+    auto sheet = Sheet(ws);
+    QWidget* page = sheet->GetPage(0);
+    const int cells = sheet->m_config.NumberOfCells;
+    // The cells spin steps its edit, and the step is stored at once.
+    auto* spin = FindControl(page, CZezozurPpg::kCellsSpin);
+    ASSERT_NE(spin, nullptr);
+    spin->findChildren<QAbstractButton*>().front()->click();
+    EXPECT_EQ(sheet->m_config.NumberOfCells, cells + 1);
+    EXPECT_EQ(Edit(page, CZezozurPpg::kCells)->text(), QString::number(cells + 1));
+
+    // A typed sample count reaches the plan when the combo is left.
+    auto* samples = qobject_cast<QComboBox*>(FindControl(page, CZezozurPpg::kSampleEdit));
+    ASSERT_TRUE(samples->isEditable());
+    samples->lineEdit()->setFocus();
+    samples->setEditText("3000");
+    Edit(page, CZezozurPpg::kCellSize)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->m_config.WaveSamples, 3000);
+    EXPECT_EQ(samples->count(), 5);
 }
 
 }  // namespace
