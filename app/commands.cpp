@@ -93,6 +93,22 @@ void FormatCmd(CDeployDoc& d, UINT)
 {
     d.OnFormat();
 }
+void UseExisting(CDeployDoc& d, UINT)
+{
+    d.OnUseExisting();
+}
+void LoadFromInstrument(CDeployDoc& d, UINT)
+{
+    d.OnLoadFromInstrument();
+}
+void LoadFromFile(CDeployDoc& d, UINT)
+{
+    d.OnLoadFromFile();
+}
+void SetClockCmd(CDeployDoc& d, UINT)
+{
+    d.OnSetClock();
+}
 
 constexpr Route D = Route::Document;
 constexpr Route F = Route::Frame;
@@ -123,9 +139,9 @@ const std::vector<Command>& Commands()
         {kSensorHead, "Sensor &Head...", "", D, nullptr, Idle, nullptr},
         {kTallorUpgrade, "&Tallor FW Upgrade...", "", D, nullptr, Idle, nullptr},
         // Deployment.
-        {kUseExisting, "Use &Existing\tCtrl+D", "Ctrl+D", D, nullptr, nullptr, nullptr},
-        {kLoadFromInstrument, "Load From &Instrument", "", D, nullptr, Idle, nullptr},
-        {kLoadFromFile, "Load From &File...", "", D, nullptr, nullptr, nullptr},
+        {kUseExisting, "Use &Existing\tCtrl+D", "Ctrl+D", D, UseExisting, nullptr, nullptr},
+        {kLoadFromInstrument, "Load From &Instrument", "", D, LoadFromInstrument, Idle, nullptr},
+        {kLoadFromFile, "Load From &File...", "", D, LoadFromFile, nullptr, nullptr},
         {kStartRecorderDeployment, "&Start Recorder Deployment...", "", D, nullptr, Idle, nullptr},
         {kStopRecorderDeployment, "S&top Recorder Deployment", "", D, nullptr, Idle, nullptr},
         {kRecorderDataRetrieval, "Recorder Data &Retrieval...\tCtrl+A", "Ctrl+A", D, nullptr, Idle, nullptr},
@@ -140,7 +156,7 @@ const std::vector<Command>& Commands()
         {kDiskRecording, "&Disk Recording...", "", D, nullptr, nullptr, nullptr},
         {kStartDiskRecording, "Start Disk &Recording\tCtrl+R", "Ctrl+R", D, nullptr, NotDiskRecording, nullptr},
         {kStopDiskRecording, "Stop Disk R&ecording\tCtrl+T", "Ctrl+T", D, nullptr, DiskRecording, nullptr},
-        {kSetClock, "Set &Clock...", "", D, nullptr, StartRule, nullptr},
+        {kSetClock, "Set &Clock...", "", D, SetClockCmd, StartRule, nullptr},
         {kStartRangeCheck, "Start R&ange Check", "", D, nullptr, StartRule, nullptr},
         {kStartTest, "Start &Test", "", D, nullptr, StartRule, nullptr},
         {kStartSingleWaveBurst, "St&art Single Wave Burst ", "", D, nullptr, SingleWaveBurstRule, nullptr},

@@ -10,6 +10,8 @@
 //   deploy_doc.cpp           construction, defaults, new/open/save/close, ".dep"
 //   deploy_doc_settings.cpp  loading, handing on and saving the settings
 //   deploy_doc_view.cpp      colour scheme, table font, toolbar size
+//   deploy_doc_plan.cpp      deployment planning and set-clock commands
+//   deploy_doc_link.cpp      the connection steps the instrument commands share
 #pragma once
 
 #include <array>
@@ -120,6 +122,32 @@ public:
     void OnColorScheme(UINT id);
     void OnLargeButtons();
     void OnFormat();
+
+    // ---- Planning and set-clock commands (deploy_doc_plan.cpp) -------------
+    // Runs the planning sheet on copies of the plan and the station record
+    // and acts on how it ended.
+    void OnDeploymentPlanning();
+    void OnUseExisting();
+    void OnLoadFromInstrument();
+    void OnLoadFromFile();
+    // Reads, lets the person choose and sets the instrument clock. False only
+    // when the instrument did not take the new time. deployment: asked
+    // before a deployment starts ("Yes" / "No").
+    BOOL SetClock(int deployment);
+    void OnSetClock();
+
+    // ---- Connection steps of the instrument commands (deploy_doc_link.cpp) --
+    // A first form of them: the link opens with the settings, the instrument
+    // must answer in command mode, and its configuration is read; the
+    // baud-rate rules, the type checks and taking over a running deployment
+    // are not part of it yet. Tests replace them.
+    virtual bool Connect(bool strict, bool takeOver, bool askAlways);
+    virtual void Disconnect();
+    virtual void LoadConfigFromInstrument(bool checkVersion);
+    virtual bool WriteConfiguration();
+    virtual bool SendConfiguration();
+    // Restarts the display filters and empties the records and views.
+    virtual void Reset();
 
     // ---- Command-line switches --------------------------------------------
     const CCmdLineInfo& Switches() const { return *m_app.cmdInfo; }

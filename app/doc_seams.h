@@ -7,6 +7,9 @@
 
 #include "app/color_scheme.h"
 #include "app/deploy_settings.h"
+#include "config/cconfig.h"
+#include "config/device_definitions.h"
+#include "config/xq_ctrl.h"
 #include "platform/win_types.h"
 
 // How a modal dialog ended.
@@ -36,10 +39,38 @@ struct AboutModel {
     std::string version;  // "Version 2.00.02"
 };
 
+// The planning sheet: working copies of the plan and the station record, the
+// switches that add its pages, and what its pages show of the instrument.
+// Start is the sheet's start command (109), Update its "Update" button (110).
+struct PlanningModel {
+    CConfig config;
+    CXqCtrl station;
+    bool switchZ = false;         // the Station page
+    bool switchQm = false;        // the advanced wave-processing page
+    bool expert = false;          // the hardware pages
+    bool ovi = false;             // the recorder-module controls
+    bool freeSamples = false;     // "ws": the sample count can be typed
+    bool diagnostics = false;     // "diag"
+    bool oviModule = false;       // the instrument answered through the recorder module
+    const CDeviceDefinitions* deviceDefs = nullptr;
+    std::string headSerial;       // the instrument's head serial number
+};
+
+// The set-clock dialog: date and time of day (date values), the PC-time box,
+// and whether it asks before a deployment ("Yes" / "No").
+struct SetClockModel {
+    int deployment = 0;
+    double date = 0.0;
+    double timeOfDay = 0.0;
+    int usePcTime = 1;
+};
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
     virtual DialogResult RunAbout(const AboutModel&) { return DialogResult::OK; }
+    virtual DialogResult RunPlanning(PlanningModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunSetClock(SetClockModel&) { return DialogResult::Cancel; }
     // The font dialog, screen fonts only.
     virtual DialogResult ChooseFont(LogFont&) { return DialogResult::Cancel; }
 };

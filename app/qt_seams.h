@@ -27,6 +27,9 @@ public:
     explicit QtDialogHost(QWidget* parent) : parent_(parent) {}
     DialogResult RunAbout(const AboutModel& model) override;
     DialogResult ChooseFont(LogFont& font) override;
+    // qt_seams_plan.cpp
+    DialogResult RunPlanning(PlanningModel& model) override;
+    DialogResult RunSetClock(SetClockModel& model) override;
 
 private:
     QWidget* parent_;

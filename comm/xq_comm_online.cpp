@@ -55,6 +55,9 @@ void CXqComm::PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam)
 void CXqComm::ResetReader()
 {
     m_reader = ReaderState{};
+    // The first record of a run is announced at once, however young the
+    // process clock is.
+    m_reader.lastPost = static_cast<DWORD>(plat::GetClock().TickCount()) - kAnnounceIntervalMs;
     if (m_recordBuffer.size() < static_cast<std::size_t>(m_bufferSize) + 10)
         m_recordBuffer.assign(static_cast<std::size_t>(m_bufferSize) + 10, 0);
 }
@@ -69,7 +72,21 @@ int CXqComm::AcquisitionLoop()
         if (!WorkerPassAllowed())
             continue;
         DWORD got = 0;
-        const BOOL ok = ReadWait(m_readBuffer.data(), m_bufferSize, m_waitBase, got);
+        // Never more than the pending bytes leave room for: a fast stream
+        // that fills the port's queue is no overflow and loses nothing.
+        const DWORD room = m_bufferSize > m_reader.pending + 1 ? m_bufferSize - m_reader.pending - 1 : 1;
+        // Bytes already queued (more than the last pass had room for) are
+        // taken at once; the watch only wakes the reader for new ones.
+        const std::size_t queued = Device() != nullptr ? Device()->Input().Queued() : 0;
+        BOOL ok;
+        SYSTEMTIME arrival;
+        if (queued > 0) {
+            ok = Read(m_readBuffer.data(), static_cast<DWORD>(std::min<std::size_t>(queued, room)), got);
+            arrival = StampNow();
+        } else {
+            ok = ReadWait(m_readBuffer.data(), room, m_waitBase, got);
+            arrival = TimeStamp();
+        }
         if (!m_running)
             break;
         if (!ok && m_lastError != 0) {
@@ -79,7 +96,6 @@ int CXqComm::AcquisitionLoop()
         }
         if ((!ok || got == 0) && m_reader.pending < 4)
             continue;
-        SYSTEMTIME arrival = TimeStamp();
         ReaderInput(m_readBuffer.data(), ok ? got : 0, &arrival);
     }
     StopWatch();

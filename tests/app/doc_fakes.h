@@ -2,6 +2,7 @@
 // in-memory settings store that opens no serial port.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,24 @@ public:
     bool chooseFont = false;
     LogFont chosenFont;
     int fontDialogs = 0;
+
+    // The planning sheet: what it saw, and how it edits and ends (Cancel when not set).
+    DialogResult RunPlanning(PlanningModel& model) override
+    {
+        planningSeen.push_back(model);
+        return planning ? planning(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(PlanningModel&)> planning;
+    std::vector<PlanningModel> planningSeen;
+
+    // The set-clock dialog: what it was given, and how it ends.
+    DialogResult RunSetClock(SetClockModel& model) override
+    {
+        setClockSeen.push_back(model);
+        return setClock ? setClock(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(SetClockModel&)> setClock;
+    std::vector<SetClockModel> setClockSeen;
 };
 
 class FakeFiles : public FileDialogs {

@@ -145,7 +145,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     // Commands whose handlers are not there yet stay disabled.
     std::set<UINT> built = {cmd::kFileNew,      cmd::kFileOpen,   cmd::kFileSave,   cmd::kFileSaveAs,
                             cmd::kLargeButtons, cmd::kFormat,     cmd::kColorBlue,  cmd::kColorGray,
-                            cmd::kColorWhite,   cmd::kColorBlack};
+                            cmd::kColorWhite,   cmd::kColorBlack, cmd::kUseExisting, cmd::kLoadFromInstrument,
+                            cmd::kLoadFromFile, cmd::kSetClock};
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;

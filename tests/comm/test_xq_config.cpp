@@ -48,10 +48,7 @@ class Config : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(inst.Ok());
-        ASSERT_TRUE(link.Open(inst.PortName()));
-        ASSERT_TRUE(link.Configure(115200, 8, 0, 0, 2, 5, 1000));
-        inst.Sim().SetBaudRate(115200);
+        ASSERT_TRUE(inst.Connect(link));
         link.m_showErrors = 0;
         link.m_state = protocol::kStateCommand;
     }

@@ -15,6 +15,8 @@ using SteadyClock = std::chrono::steady_clock;
 // 2024-05-06 07:08:09 as the instrument keeps it.
 const std::string kDefaultClock("\x08\x09\x06\x07\x24\x05", 6);
 
+constexpr auto kFirstDataDelay = std::chrono::milliseconds(50);
+
 // Sleeps until the time, in short steps so that a stop is seen at once.
 bool SleepUntil(SteadyClock::time_point until, const std::atomic<bool>& stop)
 {
@@ -116,12 +118,15 @@ void InstrumentSimulator::StopStream()
 
 void InstrumentSimulator::StreamLoop(Stream stream)
 {
-    const auto start = SteadyClock::now();
+    // The first measurement takes a moment after the start command.
+    const auto start = SteadyClock::now() + kFirstDataDelay;
     std::uint64_t sent = 0;
     std::size_t items = 0;
     for (unsigned round = 0; !streamStop_ && (stream.repeat == 0 || round < stream.repeat); ++round) {
         for (const std::string& item : stream.items) {
             if (streamStop_)
+                break;
+            if (items == 0 && !SleepUntil(start, streamStop_))
                 break;
             if (stream.itemsPerSecond > 0.0 &&
                 !SleepUntil(start + std::chrono::duration_cast<SteadyClock::duration>(
