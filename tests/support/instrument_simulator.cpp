@@ -541,8 +541,10 @@ void InstrumentSimulator::InstallDefaultCommands()
         sim.SetState(protocol::kStateDataRetrieval);
         return Reply::Data({});
     }};
+    // Continue measuring: from the confirmation after a break, or from the
+    // data-retrieval mode a measuring instrument was taken into.
     table_["CO"] = {0, [inState](S& sim, const std::string&) {
-        if (!inState(sim, {5}))
+        if (!inState(sim, {4, 5}))
             return Reply::Refused();
         sim.SetState(protocol::kStateMeasuring);
         return Reply::Data({});
