@@ -9,6 +9,7 @@
 #include "config/record_helpers.h"
 #include "config/sea_water.h"
 #include "data/files/xq_file.h"
+#include "data/writers/profile_structure.h"
 #include "platform/format.h"
 
 namespace {
@@ -28,15 +29,6 @@ CSystemTime AsTime(const plat::OleDateTime& date)
     if (date.GetStatus() == plat::OleDateTime::valid)
         t.FromOleDate(date.GetDate());
     return t;
-}
-
-std::size_t ProfileVelocityStart(int id)
-{
-    switch (id) {
-    case 0x21: case 0x28: return 30;
-    case 0x2A: case 0x2B: return 54;
-    default: return 118;
-    }
 }
 
 // Whole seconds of a span of days, half a second away from zero.
@@ -109,7 +101,7 @@ void CXqFile::WriteProfileBlock(ByteView s, std::uint32_t options, std::int32_t 
     const char* first = fine ? "%8.4f" : "%8.3f";
     const char* next = fine ? "%s%8.4f" : "%s%8.3f";
     const char* sep = m_columnSeparator.c_str();
-    const std::size_t start = ProfileVelocityStart(id);
+    const std::size_t start = ProfileCellDataStart(id);
     const bool hasVelocities = id != 0x29;
     const std::size_t n = static_cast<std::size_t>(beams) * cells;
     const std::size_t amplitudes = hasVelocities ? start + 2 * n : start;
