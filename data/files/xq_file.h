@@ -375,6 +375,8 @@ protected:
     std::int32_t DateCheck(const CSystemTime& time, plat::OleDateTime& windowStart, plat::OleDateTime& windowEnd);
     void HandleProfile(ByteView s, std::uint64_t position, plat::OleDateTime& windowStart, plat::OleDateTime& windowEnd,
                        bool& stop);
+    // The profile record, CSV and sentence outputs of one profile structure.
+    void WriteProfileLines(ByteView s, std::int32_t burst, std::int32_t sample);
     void HandleWaveHeader(ByteView s, plat::OleDateTime& windowStart, plat::OleDateTime& windowEnd, bool& stop);
     void HandleWaveSample(ByteView s, bool valid);
 

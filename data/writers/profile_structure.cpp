@@ -139,6 +139,18 @@ bool AnalogScalingOn(const CXqFile& file)
     return file.m_analogInputScaling && file.m_analog1 != nullptr && file.m_analog2 != nullptr;
 }
 
+SYSTEMTIME StructureClockTime(ByteView structure)
+{
+    BcdClock clock;
+    double date = 0.0;
+    if (clock.Read(structure, 4))
+        date = BcdClockToDate(clock);
+    SYSTEMTIME t{};
+    if (!plat::OleDateToSystemTimeSeconds(date, t))
+        plat::OleDateToSystemTimeSeconds(0.0, t);
+    return t;
+}
+
 std::string LocaleDateTimeText(const SYSTEMTIME& t)
 {
     if (!plat::IsValidSystemTime(t))

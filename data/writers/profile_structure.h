@@ -65,6 +65,10 @@ bool PressureRawDataOn(const CXqFile& file);
 // True when the file's analog scaling option is on and it holds both scalings.
 bool AnalogScalingOn(const CXqFile& file);
 
+// The record time of a structure's clock (bytes 4-9) to the whole second; a
+// clock that is no valid date gives day 0 (30 December 1899, midnight).
+SYSTEMTIME StructureClockTime(ByteView structure);
+
 // The record time as text: the user's short date, one blank, the locale's
 // time ("Invalid DateTime" when the time is no calendar time).
 std::string LocaleDateTimeText(const SYSTEMTIME& time);

@@ -33,13 +33,7 @@ std::string FrequencyHead(ByteView s)
 
 std::string SentenceDateTime(ByteView s)
 {
-    BcdClock clock;
-    double date = 0.0;
-    if (clock.Read(s, 4))
-        date = BcdClockToDate(clock);
-    SYSTEMTIME t{};
-    if (!plat::OleDateToSystemTimeSeconds(date, t))
-        plat::OleDateToSystemTimeSeconds(0.0, t);
+    const SYSTEMTIME t = StructureClockTime(s);
     return plat::Format("%2.2d%2.2d%2.2d,%2.2d%2.2d%2.2d", t.wMonth, t.wDay, t.wYear % 100, t.wHour, t.wMinute,
                         t.wSecond);
 }
