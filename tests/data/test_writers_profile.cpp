@@ -5,6 +5,8 @@
 // cell at the transducer, beam coordinates, amplitude-only structures) and
 // the record form of the sentences.
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
 #include "files_test_support.h"
 
@@ -222,4 +224,196 @@ TEST_F(ProfileWritersTest, CsvTitlesWithCellDistances)
         EXPECT_EQ(f.FormatProfileCsvLine(SYSTEMTIME{}, ByteView(s), 0, 0).rfind("2024-05-06 07:08:09", 0), 0u)
             << c.name;
     }
+}
+
+TEST_F(ProfileWritersTest, SensorLineVariants)
+{
+    const SYSTEMTIME t = MakeSystemTime(2026, 12, 14, 9, 30, 7);
+    auto sensor = [&](BYTE id) {
+        ProfileFields p = Fields(id, 3, 2, t);
+        p.sensor.error = 0x0142;
+        p.sensor.status = static_cast<std::int8_t>(0x80);
+        p.sensor.battery = 120;
+        p.sensor.pressure = 12345;
+        p.sensor.temperature = 1000;
+        p.sensor.analog1 = 5;
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(DataFileBuilder&)> configure;
+        std::function<void(CXqFile&)> adjust;
+        Bytes structure;
+        std::int32_t burst, sample;
+        std::string expected;
+    };
+    ProfileFields distance = sensor(0x21);
+    distance.sensor.pressure = 57 * 65536 + 2345;
+    ProfileFields analog2 = sensor(0x21);
+    analog2.sensor.soundSpeedOrAnalog2 = 4321;
+    ProfileFields highRes = sensor(0x2A);
+    highRes.milliseconds = 250;
+    highRes.sensor.heading = 3600;
+    highRes.sensor.pitch = -56;
+    highRes.analog1HighRes = 7;
+    highRes.analog2HighRes = 8;
+    ProfileFields second = sensor(0x2B);
+    second.sensor.heading = 12340;
+    second.sensor.pitch = -560;
+    ProfileFields raw = sensor(0x20);
+    raw.bridgeOut = 1000;
+    raw.bridgeReference = 2000;
+    raw.pressureRaw = 3000;
+    raw.pressureTemperature = 1234;
+    const std::string plain = "12 14 2026 09 30 07 01000010 10000000  12.0 1500.0   0.0   0.0   0.0  12.345  10.00     5     0";
+    const Case cases[] = {
+        {"distance measurements: distance and quality in the pressure's place",
+         [](DataFileBuilder& b) { b.UserWord(34, 0x100); }, [](CXqFile&) {}, testsupport::BuildProfile(distance), 0, 0,
+         "12 14 2026 09 30 07 01000010 10000000  12.0 1500.0   0.0   0.0   0.0   2.345    57  10.00     5     0"},
+        {"analog input 2 assigned: its count, and the plan's sound speed",
+         [](DataFileBuilder& b) { b.UserWord(35, 0x002); },
+         [](CXqFile& f) {
+             f.m_plan.SoundSpeedFixed = 1;
+             f.m_plan.SoundSpeedSetting = 1490.0;
+         },
+         testsupport::BuildProfile(analog2), 0, 0,
+         "12 14 2026 09 30 07 01000010 10000000  12.0 1490.0   0.0   0.0   0.0  12.345  10.00     5  4321"},
+        {"high resolution: milliseconds, burst and sample, unsigned heading", [](DataFileBuilder&) {},
+         [](CXqFile&) {}, testsupport::BuildProfile(highRes), 0, 12,
+         "12 14 2026 09 30 07.250     1    12 01000010 10000000  12.0 1500.0 360.0  -5.6   0.0  12.345  10.00     7     8"},
+        {"second high-resolution form: attitude in hundredths", [](DataFileBuilder&) {}, [](CXqFile&) {},
+         testsupport::BuildProfile(second), 2, 3,
+         "12 14 2026 09 30 07.000     3     3 01000010 10000000  12.0 1500.0 123.4  -5.6   0.0  12.345  10.00     0     0"},
+        {"pressure raw data needs the head bit and the prod flag", [](DataFileBuilder&) {},
+         [](CXqFile& f) {
+             f.m_conf.SetHeadWord(2, 0x400);
+             f.m_prod = true;
+         },
+         testsupport::BuildProfile(raw), 0, 0, plain + "     1000      2000      3000     12.34"},
+        {"pressure raw data without the prod flag", [](DataFileBuilder&) {},
+         [](CXqFile& f) { f.m_conf.SetHeadWord(2, 0x400); }, testsupport::BuildProfile(raw), 0, 0, plain},
+        {"extension block of marker 1", [](DataFileBuilder&) {}, [](CXqFile&) {},
+         testsupport::WithWords(testsupport::BuildProfile(sensor(0x20)),
+                 {{30, 1}, {32, 70000 & 0xFFFF}, {34, 70000 >> 16}, {36, 5}, {40, static_cast<WORD>(-3)}, {42, 10},
+                  {44, 20}, {46, static_cast<WORD>(-30)}, {48, 40}, {50, 1234}}),
+         0, 0, plain + "    70000         5   -3.0    1.0    2.0   -3.0    4.0  12.34"},
+    };
+    for (const Case& c : cases) {
+        DataFileBuilder b(HolderSpec(2), 2);
+        c.configure(b);
+        CXqFile f;
+        Open(b, f);
+        f.m_beams = 3;
+        f.m_cells = 2;
+        c.adjust(f);
+        EXPECT_EQ(f.FormatProfileSensorLine(t, ByteView(c.structure), c.burst, c.sample), c.expected) << c.name;
+    }
+}
+
+TEST_F(ProfileWritersTest, CellNumbersAndDistancesOfTheProfileRecord)
+{
+    // Cell size 0.5 m, blanking 0.4 m (beam angle 0).
+    for (const bool cellZero : {false, true}) {
+        DataFileBuilder b(HolderSpec(2), 3);
+        b.UserWord(34, cellZero ? 0x8000 : 0);
+        CXqFile f;
+        Open(b, f, 40, 0.5);
+        SetGlobalBeamAngle(0.0);
+        f.m_beams = 3;
+        f.m_cells = 3;
+        const Bytes s = testsupport::BuildProfile(Fields(0x21, 3, 3, MakeSystemTime(2024, 5, 6, 7, 8, 9)));
+        const std::string text = f.FormatProfileDataLine(SYSTEMTIME{}, ByteView(s), 0, 0);
+        const std::vector<std::string> expected =
+            cellZero ? std::vector<std::string>{"  0   0.00", "  1   0.50", "  2   1.00"}
+                     : std::vector<std::string>{"  1   0.90", "  2   1.40", "  3   1.90"};
+        std::size_t at = text.find('\n') + 1;
+        for (const std::string& head : expected) {
+            EXPECT_EQ(text.substr(at, head.size()), head) << cellZero;
+            at = text.find('\n', at) + 1;
+        }
+        EXPECT_EQ(at, text.size());
+    }
+}
+
+TEST_F(ProfileWritersTest, BeamCoordinatesAmplitudeOnlyAndHighResolutionRecords)
+{
+    // Beam coordinates: no speed and direction. Amplitude-only structures: no
+    // velocities, so every velocity, speed and direction column is no data and
+    // the sentences leave those fields empty. High resolution: correlations,
+    // three-decimal distances and six flag columns.
+    DataFileBuilder b(HolderSpec(2), 2);
+    CXqFile f;
+    Open(b, f, 50, 1.0, 2);
+    f.m_beams = 3;
+    f.m_cells = 2;
+    ProfileFields moving = Fields(0x21, 3, 2, MakeSystemTime(2024, 5, 6, 7, 8, 9));
+    moving.velocity = {{100, 100}, {200, 200}, {0, 0}};
+    const Bytes beam = testsupport::BuildProfile(moving);
+    const std::string dat = f.FormatProfileDataLine(SYSTEMTIME{}, ByteView(beam), 0, 0);
+    EXPECT_NE(dat.find("   0.100   0.200   0.000  60.0  60.0  60.0   0.000    0.00\n"), std::string::npos) << dat;
+    EXPECT_NE(f.FormatProfileCsvLine(SYSTEMTIME{}, ByteView(beam), 0, 0).find(";  0.000;   0.00;  0.000;   0.00\n"),
+              std::string::npos);
+    EXPECT_NE(f.FormatProfileSentences(SYSTEMTIME{}, ByteView(beam), 0, 0).find(",1,0.10,0.20,0.00,0.00,0.0,C,"),
+              std::string::npos);
+
+    ProfileFields amplitudes = Fields(0x29, 3, 2, MakeSystemTime(2024, 5, 6, 7, 8, 9));
+    amplitudes.amplitude = {{10, 11}, {20, 21}, {30, 31}};
+    const Bytes only = testsupport::BuildProfile(amplitudes);
+    f.m_plan.CoordinateSystem = 0;
+    const std::string record = f.FormatProfileDataLine(SYSTEMTIME{}, ByteView(only), 0, 0);
+    EXPECT_NE(record.find("  -9.000  -9.000  -9.000  11.0  21.0  31.0  -9.000   -9.00\n"), std::string::npos)
+        << record;
+    f.m_written[CXqFile::kWrProfileCsv] = true;
+    const std::string csv = f.FormatProfileCsvLine(SYSTEMTIME{}, ByteView(only), 0, 0);
+    EXPECT_TRUE(csv.ends_with("; -9.000;  -9.00; -9.000;  -9.00\n")) << csv;
+    const std::string nmea = f.FormatProfileSentences(SYSTEMTIME{}, ByteView(only), 0, 0);
+    EXPECT_NE(nmea.find("$PVLMC,050624,070809,2,,,,,,C,11,21,31,,,*"), std::string::npos) << nmea;
+
+    DataFileBuilder hb(HolderSpec(2, 1000, 3, kFirmwareOptionHighResolution), 20);
+    CXqFile hf;
+    Open(hb, hf);
+    hf.m_beams = 3;
+    hf.m_cells = 20;
+    const Bytes hr = testsupport::BuildProfile(Fields(0x2A, 3, 20, MakeSystemTime(2024, 5, 6, 7, 8, 9)));
+    const std::string lines = hf.FormatProfileDataLine(SYSTEMTIME{}, ByteView(hr), 0, 1);
+    ASSERT_EQ(std::count(lines.begin(), lines.end(), '\n'), 21);
+    std::size_t at = lines.find('\n') + 1;
+    for (int cell = 0; cell < 20; ++cell) {
+        const std::string line = lines.substr(at, lines.find('\n', at) - at);
+        std::istringstream columns(line);
+        EXPECT_EQ(std::distance(std::istream_iterator<std::string>(columns), std::istream_iterator<std::string>()),
+                  19)
+            << line;
+        at = lines.find('\n', at) + 1;
+    }
+}
+
+TEST_F(ProfileWritersTest, RecordFormSentencesOfTheSecondHighResolutionForm)
+{
+    DataFileBuilder b(HolderSpec(2, 1000, 3, kFirmwareOptionHighResolution), 2);
+    ProfileFields p = Fields(0x2B, 3, 2, MakeSystemTime(2024, 5, 6, 7, 8, 9));
+    p.sensor.error = 0x0142;
+    p.sensor.battery = 120;
+    b.Add(testsupport::BuildProfile(p));
+    CXqFile f;
+    Open(b, f);
+    ASSERT_TRUE(Convert(f, CXqFile::kOptSentences));
+    const std::string nmea = Read(".nmea");
+    std::vector<std::string> sentences;
+    for (std::size_t at = 0; at < nmea.size();) {
+        const std::size_t end = nmea.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        sentences.push_back(nmea.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(sentences.size(), 4u) << nmea;
+    const char* starts[] = {"$PVLMI,2,AB1234,3,2,", "$PVLMS,2024-05-06 07:08:09,01000010,00000000,12.0,",
+                            "$PVLMC,2024-05-06 07:08:09,1,", "$PVLMC,2024-05-06 07:08:09,2,"};
+    for (std::size_t i = 0; i < sentences.size(); ++i) {
+        EXPECT_EQ(sentences[i].rfind(starts[i], 0), 0u) << sentences[i];
+        // Every sentence carries its own checksum.
+        const std::string body = sentences[i].substr(0, sentences[i].size() - 3);
+        EXPECT_EQ(AppendNmeaChecksum(body), sentences[i] + "\n");
+    }
+    EXPECT_TRUE(f.m_written[CXqFile::kWrSentences]);
 }

@@ -17,15 +17,6 @@ namespace {
 
 const SYSTEMTIME kClock = MakeSystemTime(2026, 12, 14, 9, 30, 0);
 
-// Sets a word of a built structure and makes its checksum again.
-Bytes WithWord(Bytes s, std::size_t offset, WORD value)
-{
-    s[offset] = static_cast<BYTE>(value & 0xFF);
-    s[offset + 1] = static_cast<BYTE>(value >> 8);
-    testsupport::FixChecksum(s);
-    return s;
-}
-
 }  // namespace
 
 TEST(CellSentence, FormsOfOneToFourBeams)
@@ -143,12 +134,12 @@ TEST(WaveSentences, BandSentenceTakesDirectionSpreadAndMeanDirectionFromTheirWor
 TEST(WaveSentences, EnergyAndFourierValues)
 {
     Bytes energy = testsupport::BuildEnergySpectrum(kClock, 1, 10000, {32768, 0xFFFF, 0});
-    energy = WithWord(WithWord(energy, 14, 40), 18, 10);
+    energy = testsupport::WithWords(energy, {{14, 40}, {18, 10}});
     EXPECT_EQ(FormatWaveEnergySentence(ByteView(energy)),
               "$PVLME,121426,093000,1,0.04,0.01,3,0.5000076,-9.0000000,0.0000000*6F\n");
 
     Bytes fourier = testsupport::BuildFourier(kClock, {{{32767, -32768}, {0, -16384}, {16384, 1}, {-32767, 100}}});
-    fourier = WithWord(WithWord(fourier, 14, 40), 18, 10);
+    fourier = testsupport::WithWords(fourier, {{14, 40}, {18, 10}});
     EXPECT_EQ(FormatWaveFourierSentences(ByteView(fourier)),
               "$PVLMF,A1,121426,093000,0,0.04,0.01,2,1.0000,-9.0000*37\n"
               "$PVLMF,B1,121426,093000,0,0.04,0.01,2,0.0000,-0.5000*39\n"
@@ -158,9 +149,10 @@ TEST(WaveSentences, EnergyAndFourierValues)
 
 TEST(WaveSentences, NoFrequenciesGiveTheHeadsAlone)
 {
-    Bytes energy = WithWord(WithWord(testsupport::BuildEnergySpectrum(kClock, 1, 10000, {}), 14, 40), 18, 10);
+    const Bytes energy =
+        testsupport::WithWords(testsupport::BuildEnergySpectrum(kClock, 1, 10000, {}), {{14, 40}, {18, 10}});
     EXPECT_EQ(FormatWaveEnergySentence(ByteView(energy)), "$PVLME,121426,093000,1,0.04,0.01,0*4E\n");
-    Bytes fourier = WithWord(WithWord(testsupport::BuildFourier(kClock, {}), 14, 40), 18, 10);
+    Bytes fourier = testsupport::WithWords(testsupport::BuildFourier(kClock, {}), {{14, 40}, {18, 10}});
     EXPECT_EQ(FormatWaveFourierSentences(ByteView(fourier)),
               "$PVLMF,A1,121426,093000,0,0.04,0.01,0*10\n"
               "$PVLMF,B1,121426,093000,0,0.04,0.01,0*13\n"
