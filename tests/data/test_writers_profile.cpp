@@ -417,3 +417,31 @@ TEST_F(ProfileWritersTest, RecordFormSentencesOfTheSecondHighResolutionForm)
     }
     EXPECT_TRUE(f.m_written[CXqFile::kWrSentences]);
 }
+
+TEST_F(ProfileWritersTest, HighResolutionBurstsGoIntoNumberedFilesWithTheirCounters)
+{
+    DataFileBuilder b(HolderSpec(2, 1000, 3, kFirmwareOptionHighResolution), 2);
+    for (int second = 0; second < 4; ++second)
+        b.Add(testsupport::BuildProfile(Fields(0x2A, 3, 2, MakeSystemTime(2024, 5, 6, 7, 8, second))));
+    CXqFile f;
+    Open(b, f);
+    f.m_plan.BurstMode = 1;
+    f.m_plan.BurstSamples = 2;
+    f.m_plan.ProfileInterval = 600;
+    ConvertRun run;
+    run.options = kAllProfileOutputs;
+    run.burstFiles = true;
+    ASSERT_TRUE(run.Run(f, dir.File("out.txt")));
+    for (const char* file : {"001", "002"}) {
+        SCOPED_TRACE(file);
+        const std::string dat = Read(std::string(file) + ".dat");
+        EXPECT_EQ(Count(dat, " 3   2\r\n"), 2u);
+        EXPECT_EQ(Count(Read(std::string(file) + ".nmea"), "$PVLMI"), 2u);
+        EXPECT_EQ(Count(Read(std::string(file) + ".sen"), "\r\n"), 2u);
+        // Burst number (from 1) and sample number follow the time columns.
+        const std::string burst = std::string(file) == "001" ? "    1" : "    2";
+        EXPECT_NE(dat.find(".000 " + burst + "     1 "), std::string::npos) << dat;
+        EXPECT_NE(dat.find(".000 " + burst + "     2 "), std::string::npos) << dat;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.dat")));
+}

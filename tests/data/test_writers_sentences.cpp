@@ -3,7 +3,11 @@
 // sentences with their no-data marks. Checksums are literal.
 #include <gtest/gtest.h>
 
+#include "files_test_support.h"
+
 #include "config/instrument_clock.h"
+#include "data/records/current_data.h"
+#include "data/records/sensor_data.h"
 #include "data/writers/profile_structure.h"
 #include "data/writers/sentences.h"
 #include "support/config_builders.h"
@@ -171,4 +175,53 @@ TEST(WaveSentences, DeclaredCountsBeyondTheStructureReadOnlyWhatIsThere)
     const std::string f = FormatWaveFourierSentences(ByteView(fourier));
     EXPECT_EQ(std::count(f.begin(), f.end(), '\n'), 4);
     EXPECT_LT(f.size(), 400u);
+}
+
+TEST(RecordSentences, CellsOfTheCurrentRecordWithInvalidCells)
+{
+    filestest::IsoDateFormatter iso;
+    testsupport::DateFormatterScope dates(iso);
+    CCurrentData r;
+    r.m_beams = 2;
+    r.m_cells = 2;
+    r.m_coordinateSystem = 0;
+    r.m_receiveTime = MakeSystemTime(2026, 12, 14, 9, 30, 0);
+    r.m_cell[0].velocity = {0.10, 0.0};
+    r.m_cell[0].amplitude = {50, 60};
+    r.m_cell[1].velocity = {0.0, -0.20};
+    r.m_cell[1].amplitude = {51, 61};
+    // The first cell keeps its values when the record counts from the
+    // transducer; an invalid cell has no speed and direction.
+    r.m_cellZero = 1;
+    r.m_cellInvalid[0] = 1;
+    r.m_cellInvalid[1] = 1;
+    EXPECT_EQ(r.WriteNmea(), "$PVLMC,2026-12-14 09:30:00,1,0.10,0.00,,0.10,90.0,C,50,60,,,,*16\n"
+                             "$PVLMC,2026-12-14 09:30:00,2,0.00,-0.20,,-9.00,-9.0,C,51,61,,,,*03\n");
+    r.m_beams = 5;
+    EXPECT_EQ(r.WriteNmea(), "");
+}
+
+TEST(RecordSentences, SensorSentenceWithAndWithoutScalings)
+{
+    filestest::IsoDateFormatter iso;
+    testsupport::DateFormatterScope dates(iso);
+    CSensorData r;
+    r.m_time = MakeSystemTime(2026, 12, 14, 9, 30, 0);
+    r.m_error = 0x0142;
+    r.m_status = 0x21;
+    r.m_battery = 12.0;
+    r.m_soundSpeed = 1500.0;
+    r.m_heading = 123.4;
+    r.m_pitch = -5.6;
+    r.m_roll = 7.8;
+    r.m_pressure = 12.345;
+    r.m_temperature = 12.34;
+    r.m_analogInput1 = 321;
+    EXPECT_EQ(r.WriteNmea(nullptr, nullptr),
+              "$PVLMS,2026-12-14 09:30:00,01000010,00100001,12.0,1500.0,123.4,-5.6,7.8,12.345,12.34,  321,    0*47\n");
+    // Equal voltages: the scaling passes the count through.
+    CAnalogInput same;
+    same.highVoltage = same.lowVoltage;
+    EXPECT_EQ(r.WriteNmea(&same, &same),
+              "$PVLMS,2026-12-14 09:30:00,01000010,00100001,12.0,1500.0,123.4,-5.6,7.8,12.345,12.34,321.0,  0.0*47\n");
 }
