@@ -445,3 +445,21 @@ TEST_F(ProfileWritersTest, HighResolutionBurstsGoIntoNumberedFilesWithTheirCount
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.dat")));
 }
+
+TEST_F(ProfileWritersTest, CsvPressureColumnWithAndWithoutDistanceMeasurements)
+{
+    for (const bool distance : {false, true}) {
+        DataFileBuilder b(HolderSpec(2), 2);
+        b.UserWord(34, distance ? 0x100 : 0);
+        CXqFile f;
+        Open(b, f);
+        f.m_beams = 3;
+        f.m_cells = 2;
+        f.m_written[CXqFile::kWrProfileCsv] = true;
+        ProfileFields p = Fields(0x21, 3, 2, MakeSystemTime(2024, 5, 6, 7, 8, 9));
+        p.sensor.pressure = 57 * 65536 + 2345;
+        const Bytes s = testsupport::BuildProfile(p);
+        const std::string line = f.FormatProfileCsvLine(SYSTEMTIME{}, ByteView(s), 0, 0);
+        EXPECT_NE(line.find(distance ? ";  2.345;" : ";3737.897;"), std::string::npos) << line;
+    }
+}
