@@ -146,6 +146,28 @@ public:
     // The text record (id 0x0F) of a text, made at the given local time.
     static std::vector<BYTE> BuildTextRecord(const std::string& text, const SYSTEMTIME& localTime);
 
+    // Recorder file table. ReadFAT returns the number of files kept, 0xFFFF
+    // on failure.
+    WORD ReadFAT(WORD* lastFileNumber = nullptr);
+    BOOL ReadFileConfig(short index);
+    std::uint64_t GetFreeRecorderSpace(WORD& lastFileNumber);
+    BOOL GetFileInfo(WORD index, std::string& name, std::uint64_t& size, std::string& readOnly, std::string& comment,
+                     double& firstRecordTime);
+    WORD ReadFileList();
+    BOOL Format(BOOL reportReadOnly);
+
+    // Recorder data retrieval. With a buffer the bytes are appended to it,
+    // otherwise to the open file.
+    static WORD Crc16(WORD initial, const BYTE* bytes, std::size_t length);
+    BOOL ProbeDataCommand();
+    BOOL ReadData(std::uint64_t start, std::uint64_t end, std::uint64_t& position, std::vector<BYTE>* buffer,
+                  plat::BinaryFile* file, BOOL checkCrc, BOOL closeProgress);
+    BOOL ReadDataNoCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position, std::vector<BYTE>* buffer,
+                       plat::BinaryFile* file, BOOL closeProgress);
+    // 1 or the number of parts written; 0 when nothing was written; 0xFFFF on failure.
+    WORD RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPart, std::uint64_t partBytes,
+                              const std::string& path, BOOL checkCrc);
+
     // The progress dialog of long operations: the owner hands one in; it
     // counts as created between CreateProgress and CloseProgress.
     void SetProgress(plat::Progress* progress) { m_progress = progress; }
@@ -223,6 +245,25 @@ public:
     std::array<BYTE, 42> m_latest50{};
     std::array<BYTE, 32> m_latest02{};
 
+    // Recorder file table and retrieval.
+    struct FileInfo {
+        char name[16] = {};
+        CXqConf::HardwareConfig hardware{};
+        CXqConf::HeadConfig head{};
+        CXqConf::UserConfig user{};
+        std::array<BYTE, 6> firstRecordClock{};
+    };
+    static constexpr int kFatEntries = 31;
+    std::array<std::array<BYTE, 16>, 32> m_fileTable{};
+    WORD m_fileCount = 0;
+    WORD m_lastFileNumber = 0;
+    std::array<FileInfo, kFatEntries> m_fileInfo{};
+    DWORD m_recorderDataStart = 0x7000;
+    BOOL m_dataCommandProbed = 0;
+    BOOL m_dataCommandSupported = 0;
+    DWORD m_readErrorCount = 0;
+    DWORD m_crcErrorCount = 0;
+
     // Online reader settings.
     DWORD m_readerDelay = 0;
     BOOL m_tiltCompensation = 0;
@@ -264,6 +305,25 @@ private:
     void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam);
     // Closes the recording files after a write error (takes the file lock).
     void RecordingFailed();
+    // One pass of a recorder read: the blocks from start to end.
+    enum class BlockResult { Ok, Failed, Cancelled };
+    BlockResult ReadPassCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position,
+                            std::vector<BYTE>* buffer, plat::BinaryFile* file, BOOL checkCrc, int blocks);
+    BlockResult ReadPassNoCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position,
+                              std::uint64_t dropFirst, std::vector<BYTE>* buffer, plat::BinaryFile* file, int pieces,
+                              std::string& log);
+    // The common start and end of a recorder read over units blocks.
+    BOOL BeginRead(std::uint64_t start, std::uint64_t& position, int units, PauseResult& how);
+    BOOL EndRead(bool ok, int units, BOOL closeProgress, PauseResult how, bool showFailure);
+    // Writes a 10-byte block command; false (with the reason set) when it could not.
+    bool WriteBlockCommand(const std::array<BYTE, 10>& command);
+    // Stores a block read: to the buffer, or to the file (flushed).
+    bool StoreBlock(const BYTE* bytes, std::size_t n, std::vector<BYTE>* buffer, plat::BinaryFile* file);
+    // The cancel check after a block; true when the user confirmed it.
+    bool CancelConfirmed();
+    // Writes the configuration header of file index into the open file.
+    bool WriteRetrievalHeader(int index, plat::BinaryFile& file, BOOL checkCrc);
+
     // The start wrappers' report: the failure and the instrument's reason.
     BOOL ReportStartFailure();
 

@@ -614,6 +614,7 @@ void InstrumentSimulator::InstallDefaultCommands()
     }};
     InstallConfigCommands();
     InstallMeasuringCommands();
+    InstallRecorderCommands();
 }
 
 }  // namespace testsupport
