@@ -146,6 +146,14 @@ public:
     // The text record (id 0x0F) of a text, made at the given local time.
     static std::vector<BYTE> BuildTextRecord(const std::string& text, const SYSTEMTIME& localTime);
 
+    // Connecting: opens the port, finds the instrument and, the first time,
+    // reads what it is; on a measuring instrument with readDeployment the
+    // configuration of its last recorder file is installed.
+    BOOL Connect(BOOL readDeployment);
+    // Stops and joins the worker, forgets the state, closes the port unless
+    // it is to be kept open.
+    BOOL Disconnect();
+
     // Recorder file table. ReadFAT returns the number of files kept, 0xFFFF
     // on failure.
     WORD ReadFAT(WORD* lastFileNumber = nullptr);

@@ -541,8 +541,9 @@ void InstrumentSimulator::InstallDefaultCommands()
         sim.SetState(protocol::kStateDataRetrieval);
         return Reply::Data({});
     }};
+    // Measuring goes on from the confirmation or the data retrieval state.
     table_["CO"] = {0, [inState](S& sim, const std::string&) {
-        if (!inState(sim, {5}))
+        if (!inState(sim, {4, 5}))
             return Reply::Refused();
         sim.SetState(protocol::kStateMeasuring);
         return Reply::Data({});
