@@ -157,6 +157,13 @@ public:
     // Recorder file table. ReadFAT returns the number of files kept, 0xFFFF
     // on failure.
     WORD ReadFAT(WORD* lastFileNumber = nullptr);
+    // Interprets a file table as received (512 bytes) into m_fileTable,
+    // m_fileCount and m_lastFileNumber; 0xFFFF (nothing kept) for a table
+    // that is short or whose check word does not match.
+    WORD InterpretFAT(ByteView table);
+    // Takes the clock of the first data record found in the bytes as the
+    // first-record time of file index; false when none is there.
+    bool FindFirstRecordClock(int index, ByteView bytes);
     BOOL ReadFileConfig(short index);
     std::uint64_t GetFreeRecorderSpace(WORD& lastFileNumber);
     BOOL GetFileInfo(WORD index, std::string& name, std::uint64_t& size, std::string& readOnly, std::string& comment,

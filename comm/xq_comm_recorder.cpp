@@ -119,15 +119,10 @@ WORD CXqComm::ReadFAT(WORD* lastFileNumber)
         SetOperationFailure(name, IDS_NOT_IN_COMMAND_MODE);
     } else if (!SendCommand(TRUE, m_cmdTimeout + 1000, BuildCommand("RF"), table.data(), kFatBytes, TRUE)) {
         SetOperationFailure(name, IDS_ACK_NOT_RECEIVED);
+    } else if (InterpretFAT(ByteView(table)) == 0xFFFF) {
+        SetOperationFailure(name, IDS_CHECKSUM_ERROR);
     } else {
-        const ByteView t(table);
-        WORD sum = 0;
-        for (int w = 0; w < 255; ++w)
-            sum = static_cast<WORD>(sum + t.Word(static_cast<std::size_t>(w)));
-        if (static_cast<WORD>(sum ^ kFatCheckXor) != t.U16(510))
-            SetOperationFailure(name, IDS_CHECKSUM_ERROR);
-        else
-            ok = true;
+        ok = true;
     }
     if (!ok) {
         m_fileCount = 0;
@@ -135,7 +130,20 @@ WORD CXqComm::ReadFAT(WORD* lastFileNumber)
             *lastFileNumber = m_lastFileNumber;
         return 0xFFFF;
     }
+    if (lastFileNumber != nullptr)
+        *lastFileNumber = m_lastFileNumber;
+    return m_fileCount;
+}
 
+WORD CXqComm::InterpretFAT(ByteView table)
+{
+    if (!table.Has(0, kFatBytes))
+        return 0xFFFF;
+    WORD sum = 0;
+    for (int w = 0; w < 255; ++w)
+        sum = static_cast<WORD>(sum + table.Word(static_cast<std::size_t>(w)));
+    if (static_cast<WORD>(sum ^ kFatCheckXor) != table.U16(510))
+        return 0xFFFF;
     for (auto& e : m_fileTable)
         e.fill(0);
     m_fileCount = 0;
@@ -145,7 +153,7 @@ WORD CXqComm::ReadFAT(WORD* lastFileNumber)
     const std::uint64_t recorderSize = m_conf.GetRecorderSize();
     for (int i = kFatEntries - 1; i >= 0; --i) {
         std::array<BYTE, 16> entry{};
-        std::memcpy(entry.data(), table.data() + 16 * i, 16);
+        std::memcpy(entry.data(), table.data() + 16 * static_cast<std::size_t>(i), 16);
         const DWORD startAddress = U32(entry, 8);
         const DWORD endAddress = U32(entry, 12);
         if (endAddress == 0)
@@ -173,8 +181,6 @@ WORD CXqComm::ReadFAT(WORD* lastFileNumber)
         }
         ++m_fileCount;
     }
-    if (lastFileNumber != nullptr)
-        *lastFileNumber = m_lastFileNumber;
     return m_fileCount;
 }
 
@@ -321,28 +327,31 @@ WORD CXqComm::ReadFileList()
                 break;
             continue;
         }
-        // The first record header among the bytes actually read.
-        const FileInfo& info = m_fileInfo[static_cast<std::size_t>(i)];
-        const ByteView user(info.user);
-        const int beams = std::min<int>(user.Word(9), 4);
-        const int cells = user.Word(17);
-        const ByteView got(first);
-        bool found = false;
-        for (std::size_t k = 0; !found && got.Has(k, 10); ++k) {
-            if (got.U8(k) != kStructureSync)
-                continue;
-            for (BYTE id : kFirstRecordIds) {
-                if (got.U8(k + 1) == id && got.U16(k + 2) == GetStructureSize(id, beams, cells) / 2) {
-                    std::memcpy(m_fileInfo[static_cast<std::size_t>(i)].firstRecordClock.data(), first.data() + k + 4,
-                                6);
-                    found = true;
-                    break;
-                }
-            }
-        }
+        FindFirstRecordClock(i, ByteView(first));
     }
     CloseProgress();
     return count;
+}
+
+bool CXqComm::FindFirstRecordClock(int index, ByteView bytes)
+{
+    // The first record header among the bytes actually read, with the
+    // geometry of the file's own configuration.
+    FileInfo& info = m_fileInfo.at(static_cast<std::size_t>(index));
+    const ByteView user(info.user);
+    const int beams = std::min<int>(user.Word(9), 4);
+    const int cells = user.Word(17);
+    for (std::size_t k = 0; bytes.Has(k, 10); ++k) {
+        if (bytes.U8(k) != kStructureSync)
+            continue;
+        for (BYTE id : kFirstRecordIds) {
+            if (bytes.U8(k + 1) == id && bytes.U16(k + 2) == GetStructureSize(id, beams, cells) / 2) {
+                std::memcpy(info.firstRecordClock.data(), bytes.data() + k + 4, 6);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 BOOL CXqComm::Format(BOOL reportReadOnly)
