@@ -31,6 +31,10 @@ constexpr std::string_view kModeWord = "mode";
 constexpr std::uint16_t kCommitBaudGuard1 = 0x5AC3;
 constexpr std::uint16_t kCommitBaudGuard2 = 0x3CA5;
 
+// The two words that follow "FO" (erase the recorder).
+constexpr std::uint16_t kEraseGuard1 = 0xE7A5;
+constexpr std::uint16_t kEraseGuard2 = 0x5A7E;
+
 // The word the recorder module answers its probe with when it has no version.
 constexpr std::uint16_t kOviNoVersion = 0x0100;
 // First reply word of a refused session start: a session is open.

@@ -161,6 +161,43 @@ public:
     // The text record (id 0x0F) of a text, made at the given local time.
     static std::vector<BYTE> BuildTextRecord(const std::string& text, const SYSTEMTIME& localTime);
 
+    // Connecting: opens the port, finds the instrument and, the first time,
+    // reads what it is; on a measuring instrument with readDeployment the
+    // configuration of its last recorder file is installed.
+    BOOL Connect(BOOL readDeployment);
+    // Stops and joins the worker, forgets the state, closes the port unless
+    // it is to be kept open.
+    BOOL Disconnect();
+
+    // Recorder file table. ReadFAT returns the number of files kept, 0xFFFF
+    // on failure.
+    WORD ReadFAT(WORD* lastFileNumber = nullptr);
+    // Interprets a file table as received (512 bytes) into m_fileTable,
+    // m_fileCount and m_lastFileNumber; 0xFFFF (nothing kept) for a table
+    // that is short or whose check word does not match.
+    WORD InterpretFAT(ByteView table);
+    // Takes the clock of the first data record found in the bytes as the
+    // first-record time of file index; false when none is there.
+    bool FindFirstRecordClock(int index, ByteView bytes);
+    BOOL ReadFileConfig(short index);
+    std::uint64_t GetFreeRecorderSpace(WORD& lastFileNumber);
+    BOOL GetFileInfo(WORD index, std::string& name, std::uint64_t& size, std::string& readOnly, std::string& comment,
+                     double& firstRecordTime);
+    WORD ReadFileList();
+    BOOL Format(BOOL reportReadOnly);
+
+    // Recorder data retrieval. With a buffer the bytes are appended to it,
+    // otherwise to the open file.
+    static WORD Crc16(WORD initial, const BYTE* bytes, std::size_t length);
+    BOOL ProbeDataCommand();
+    BOOL ReadData(std::uint64_t start, std::uint64_t end, std::uint64_t& position, std::vector<BYTE>* buffer,
+                  plat::BinaryFile* file, BOOL checkCrc, BOOL closeProgress);
+    BOOL ReadDataNoCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position, std::vector<BYTE>* buffer,
+                       plat::BinaryFile* file, BOOL closeProgress);
+    // 1 or the number of parts written; 0 when nothing was written; 0xFFFF on failure.
+    WORD RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPart, std::uint64_t partBytes,
+                              const std::string& path, BOOL checkCrc);
+
     // The progress dialog of long operations: the owner hands one in; it
     // counts as created between CreateProgress and CloseProgress.
     void SetProgress(plat::Progress* progress) { m_progress = progress; }
@@ -238,6 +275,25 @@ public:
     std::array<BYTE, 42> m_latest50{};
     std::array<BYTE, 32> m_latest02{};
 
+    // Recorder file table and retrieval.
+    struct FileInfo {
+        char name[16] = {};
+        CXqConf::HardwareConfig hardware{};
+        CXqConf::HeadConfig head{};
+        CXqConf::UserConfig user{};
+        std::array<BYTE, 6> firstRecordClock{};
+    };
+    static constexpr int kFatEntries = 31;
+    std::array<std::array<BYTE, 16>, 32> m_fileTable{};
+    WORD m_fileCount = 0;
+    WORD m_lastFileNumber = 0;
+    std::array<FileInfo, kFatEntries> m_fileInfo{};
+    DWORD m_recorderDataStart = 0x7000;
+    BOOL m_dataCommandProbed = 0;
+    BOOL m_dataCommandSupported = 0;
+    DWORD m_readErrorCount = 0;
+    DWORD m_crcErrorCount = 0;
+
     // Online reader settings.
     DWORD m_readerDelay = 0;
     BOOL m_tiltCompensation = 0;
@@ -279,6 +335,25 @@ private:
     void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam);
     // Closes the recording files after a write error (takes the file lock).
     void RecordingFailed();
+    // One pass of a recorder read: the blocks from start to end.
+    enum class BlockResult { Ok, Failed, Cancelled };
+    BlockResult ReadPassCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position,
+                            std::vector<BYTE>* buffer, plat::BinaryFile* file, BOOL checkCrc, int blocks);
+    BlockResult ReadPassNoCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position,
+                              std::uint64_t dropFirst, std::vector<BYTE>* buffer, plat::BinaryFile* file, int pieces,
+                              std::string& log);
+    // The common start and end of a recorder read over units blocks.
+    BOOL BeginRead(std::uint64_t start, std::uint64_t& position, int units, PauseResult& how);
+    BOOL EndRead(bool ok, int units, BOOL closeProgress, PauseResult how, bool showFailure);
+    // Writes a 10-byte block command; false (with the reason set) when it could not.
+    bool WriteBlockCommand(const std::array<BYTE, 10>& command);
+    // Stores a block read: to the buffer, or to the file (flushed).
+    bool StoreBlock(const BYTE* bytes, std::size_t n, std::vector<BYTE>* buffer, plat::BinaryFile* file);
+    // The cancel check after a block; true when the user confirmed it.
+    bool CancelConfirmed();
+    // Writes the configuration header of file index into the open file.
+    bool WriteRetrievalHeader(int index, plat::BinaryFile& file, BOOL checkCrc);
+
     // The start wrappers' report: the failure and the instrument's reason.
     BOOL ReportStartFailure();
 

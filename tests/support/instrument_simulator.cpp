@@ -487,8 +487,24 @@ void InstrumentSimulator::Send(const Reply& reply, const std::string&)
     if (out.empty() || vanished_)
         return;
     workEnd_ = RealTimeMs() + kReplySettleMs;
-    std::size_t written = 0;
-    device_->Write(out.data(), out.size(), written, 2000);
+    const std::uint32_t pace = replyPacing_;
+    if (pace == 0) {
+        std::size_t written = 0;
+        device_->Write(out.data(), out.size(), written, 2000);
+        return;
+    }
+    // At the line's byte rate, in pieces of about 5 ms.
+    const auto start = Clock::now();
+    const std::size_t piece = std::max<std::size_t>(1, pace / 200);
+    for (std::size_t at = 0; at < out.size() && running_;) {
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(double(at) / pace)));
+        std::size_t written = 0;
+        device_->Write(out.data() + at, std::min(piece, out.size() - at), written, 2000);
+        if (written == 0)
+            break;
+        at += written;
+    }
 }
 
 void InstrumentSimulator::InstallDefaultCommands()
@@ -616,6 +632,7 @@ void InstrumentSimulator::InstallDefaultCommands()
     }};
     InstallConfigCommands();
     InstallMeasuringCommands();
+    InstallRecorderCommands();
 }
 
 }  // namespace testsupport

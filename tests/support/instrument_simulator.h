@@ -7,6 +7,7 @@
 // table that later features extend with AddCommand.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -153,6 +154,43 @@ public:
     static std::string Garbage(std::size_t count);
     static std::string NoiseBurst();
 
+    // The recorder: its memory image (the recorder's size), a file table of
+    // 31 entries answered to "RF" with its check word, the configuration of
+    // each file for "FC" (the instrument's own when none is set), "DC" blocks
+    // with a CRC-16 and "RD" blocks without, and "FO" that erases every
+    // entry not marked read-only.
+    struct RecorderFile {
+        std::string name;          // up to six bytes
+        std::uint8_t flags6 = 0;   // read-only bit 7, part number bits 0-4
+        std::uint8_t flags7 = 2 << 2;   // wrap bits 0-1, file type bits 2-7
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;     // 0: unused entry
+    };
+    void SetRecorderImage(const std::string& image);
+    std::string RecorderImage() const;
+    void SetFileEntry(int index, const RecorderFile& file);
+    void ClearFileTable();
+    std::string FileTable() const;
+    void SetFileConfig(int index, const std::string& hardware, const std::string& head, const std::string& user);
+    // Instruments without "DC" refuse it (and are read with "RD").
+    void SetAnswersDataCommand(bool on);
+    enum class BlockFault { CrcError, ShortBlock, Silence };
+    // The next count block requests ("DC" or "RD") answer with the fault.
+    void InjectBlockFaults(BlockFault fault, int count);
+    // Block requests answered so far: the letters and the two addresses.
+    struct BlockRequest {
+        std::string letters;
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+    };
+    std::vector<BlockRequest> BlockRequests() const;
+    // CRC-16/XMODEM, bit by bit (the program's is table-driven).
+    static std::uint16_t Crc16(const std::string& bytes);
+
+    // Replies go out at this many bytes per second (0: as fast as the line
+    // takes them), as a real line's rate would give them.
+    void SetReplyPacing(std::uint32_t bytesPerSecond) { replyPacing_ = bytesPerSecond; }
+
     // Answer to a break: the confirmation text sent before 06 06.
     void SetBreakAnswer(const std::string& text);
     // Answers breaks at all (a hardware break can be ignored, as by an
@@ -199,6 +237,7 @@ private:
     void InstallDefaultCommands();
     void InstallConfigCommands();
     void InstallMeasuringCommands();
+    void InstallRecorderCommands();
     void StartStream();
     void StopStream();
     void StreamLoop(Stream stream);
@@ -236,6 +275,14 @@ private:
     std::string moduleStart_;
     std::string hardware_, head_, extHead_, user_, station_;
     std::size_t stationWrite_ = 0;
+    std::atomic<std::uint32_t> replyPacing_{0};
+    std::string recorder_;
+    std::array<RecorderFile, 31> files_{};
+    std::map<int, std::string> fileConfigs_;
+    bool answersDataCommand_ = true;
+    BlockFault blockFault_ = BlockFault::CrcError;
+    int blockFaults_ = 0;
+    std::vector<BlockRequest> blockRequests_;
     std::string clock_;
     std::uint16_t crc_ = 0;
     Stream stream_;
