@@ -73,8 +73,6 @@ bool CXqFile::OpenFor(std::uint32_t id, const std::string& name)
     const bool profile = (id >= 0x20 && id <= 0x26) || (id >= 0x28 && id <= 0x2A);
     if (profile)
         options &= ~static_cast<std::uint32_t>(kOptSensors | kOptProfile | kOptProfileCsv);
-    if ((id == 0x31 && !m_plan.Vl4rxPlatform) || id == 0x30 || id == 0x36 || id == 0x39)
-        options &= ~static_cast<std::uint32_t>(kOptWave);
     if (id == 0x51 || id == 0x50)
         options &= ~static_cast<std::uint32_t>(kOptVelocity);
     std::string error;
@@ -113,6 +111,9 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
     m_soundSpeed = 1500.0;
     m_written.fill(false);
     m_binaryHeadWritten = false;
+    m_spectrumFrequencyDue = m_fourierFrequencyDue = true;
+    // Several single-cell velocity structures share one clock second.
+    m_subSecond = m_fileType == kInstrumentCorvane && m_conf.GetUserWord(6) == 128;
     m_recordCount = m_checksumErrors = m_repairedSystemRecords = m_invalidStretches = m_rejectedSizes = 0;
     m_levelValues = m_heightValues = 0;
     m_fileMark = 0;

@@ -9,18 +9,12 @@
 #include "config/record_helpers.h"
 #include "config/sea_water.h"
 #include "data/files/xq_file.h"
+#include "data/writers/writer_common.h"
 #include "platform/format.h"
 
 namespace {
 
-CSystemTime ClockOf(ByteView s, WORD milliseconds = 0)
-{
-    BcdClock clock;
-    CSystemTime t;
-    if (clock.Read(s, 4))
-        BcdClockToSystemTime(milliseconds, t, clock);
-    return t;
-}
+using writers::ClockOf;
 
 CSystemTime AsTime(const plat::OleDateTime& date)
 {
@@ -270,7 +264,18 @@ void CXqFile::HandleWaveHeader(ByteView s, plat::OleDateTime& ws, plat::OleDateT
     cv.burstTime = time;
     m_burstTime = time;
     cv.lastKnownTime = time;
+    if (m_fileType == kInstrumentCorvaneProfiler) {
+        CCoordTrans& t = cv.waveTransform;
+        if (!t.SetTransformationMatrix(CCoordTrans::BEAM, m_plan.CoordinateSystem, m_conf, cv.orientation != 0) ||
+            !t.Update(s.U16(18) * 0.1, s.I16(20) * 0.1, s.I16(22) * 0.1)) {
+            m_conversionMessage = t.GetError();
+            cv.failed = true;
+            return;
+        }
+    }
     const char* sep = m_columnSeparator.c_str();
+    if ((cv.options & kOptWave) && !m_plan.Vl4rxPlatform)
+        WriteOutput(kOutWaveHeader, FormatWaveHeaderLine(time, s, cv.burst, cv.options));
     if ((cv.options & kOptWave) && m_plan.Vl4rxPlatform)
         WriteOutput(kOutWaveHeader,
                     plat::Format("%2.2d%s%2.2d%s%4.4d%s%2.2d%s%2.2d%s%2.2d.%3.3d%s%5d%s%5d%s%5.1f%s%6.1f%s%5.1f%s%5.1f"
@@ -310,6 +315,27 @@ void CXqFile::HandleWaveSample(ByteView s, bool valid)
     } else if (++cv.sample > 65536) {
         cv.sample = 1;
     }
+    std::array<double, 4> v{};
+    for (int k = 0; k < 4; ++k)
+        v[k] = s.I16(10 + 2 * k) * 0.001;
+    if (m_fileType == kInstrumentCorvaneProfiler && m_plan.CoordinateSystem != CCoordTrans::BEAM &&
+        !cv.waveTransform.Transform(v.data(), v.data())) {
+        m_conversionMessage = cv.waveTransform.GetError();
+        cv.failed = true;
+        return;
+    }
+    if (cv.options & kOptWave) {
+        std::string text;
+        if (id == 0x39)
+            text = FormatZezoZurfileBlock(s, cv.burst, cv.sample);
+        else if (sampleTimes)
+            text = id == 0x36 ? FormatSuvSampleLine(cv.burstTime, s, v) : FormatWaveSampleLine(cv.burstTime, s, v);
+        else
+            text = id == 0x36 ? FormatSuvSampleCountLine(s, v, cv.burst, cv.sample)
+                              : FormatWaveSampleCountLine(s, v, cv.burst, cv.sample);
+        WriteOutput(kOutWaveData, text);
+        m_written[kWrWaveData] = true;
+    }
     m_wave.Decode(&cv.burstTime, s, valid);
     if (sampleTimes)
         ++m_wave.m_sampleIndex;
@@ -348,12 +374,27 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
     case 0x01: case 0x70: case 0x80: case 0x81:
         if ((id == 0x80 && (options & kOptDiagnostics)) || (id != 0x80 && (options & kOptVelocity))) {
             m_fileType = kInstrumentCorvane;
-            cv.name = cv.base;
-            if (dateCheck(ClockOf(s)) && id == 0x81) {
-                const WORD n = s.U16(32);
-                cv.sample = n + 1;
-                if (n == 0)
-                    ++cv.burst;
+            cv.name = id == 0x80 && cv.burstFiles ? cv.base + plat::Format("%3.3d", cv.burstFile) : cv.base;
+            if (!OpenFor(static_cast<std::uint32_t>(id), cv.name))
+                break;
+            const CSystemTime time = ClockOf(s);
+            if (!dateCheck(time))
+                break;
+            if (id == 0x80) {
+                WriteOutput(kOutDiagnostics, FormatVelocityLine(time, s));
+                m_written[kWrDiagnostics] = true;
+            } else {
+                if (id == 0x81) {
+                    const WORD n = s.U16(32);
+                    cv.sample = n + 1;
+                    if (n == 0)
+                        ++cv.burst;
+                    WriteOutput(kOutData, FormatVelocityMagLine(time, s, cv.burst, cv.sample));
+                } else {
+                    WriteOutput(kOutData, FormatVelocityLine(time, s));
+                }
+                ++m_recordCount;
+                m_written[kWrVelocity] = true;
             }
         }
         cv.orientation = s.U8(25) & 1;
@@ -508,6 +549,21 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         if (options & (kOptWave | kOptWaveProcessing))
             HandleWaveSample(s, cv.valid);
         break;
+    case 0x60: case 0x61: case 0x62: case 0x63: {
+        if (!OpenFor(static_cast<std::uint32_t>(id), cv.base))
+            break;
+        if (options & kOptWave) {
+            switch (id) {
+            case 0x60:
+                WriteOutput(kOutWaveParams, m_tr731 ? FormatWaveParamShortLine(s) : FormatWaveParamLine(s));
+                break;
+            case 0x61: WriteOutput(kOutWaveBands, FormatBandLine(s)); break;
+            case 0x62: WriteOutput(kOutWaveSpectrum, FormatSpectrumLine(s)); break;
+            default: WriteOutput(kOutWaveFourier, FormatFourierLines(s)); break;
+            }
+        }
+        break;
+    }
     case 0x40:
         if (options & kOptVelocity) {
             m_fileType = kInstrumentRavik;
