@@ -17,12 +17,6 @@ namespace {
 const SYSTEMTIME kT = MakeSystemTime(2024, 5, 6, 7, 8, 9);
 const char* const kTime = "05 06 2024 07 08 09";
 
-CSystemTime Time(const SYSTEMTIME& st)
-{
-    CSystemTime t;
-    t.FromSystemTimeRef(st);
-    return t;
-}
 
 testsupport::VelocityFields Fields(BYTE id = 0x01, int beams = 3)
 {
@@ -71,7 +65,7 @@ protected:
     std::string Line(const testsupport::VelocityFields& v)
     {
         const Bytes s = testsupport::BuildVelocityData(v);
-        return f.FormatVelocityLine(Time(kT), ByteView(s));
+        return f.FormatVelocityLine(TimeOf(kT), ByteView(s));
     }
 
     CXqFile f;
@@ -203,7 +197,7 @@ TEST_F(VelocityLinesTest, SondeTailOnlyWhenInsideTheStructure)
     b.U8(36, 100).U8(37, 110).U8(38, 120);
     b.F32(42, 12.5f).F32(48, 8.25f).F32(54, 3.5f).F32(60, 42.125f);
     const Bytes s = b.Build();
-    EXPECT_EQ(f.FormatVelocityLine(Time(kT), ByteView(s)),
+    EXPECT_EQ(f.FormatVelocityLine(TimeOf(kT), ByteView(s)),
               std::string(kTime) + " 00000010 0000000101000001    0.300   -0.400    0.050   100   110   120  12.3 1500.0 "
                                    "180.0  -1.5   2.5  10.500  12.34  1234     0    0.500   143.13  12.50  8.25    3.5  "
                                    "42.1250\n");
@@ -220,7 +214,7 @@ TEST_F(VelocityLinesTest, MagnetometerLine)
     testsupport::PutWord(s, 36, 34);
     testsupport::PutWord(s, 38, 56);
     testsupport::FixChecksum(s);
-    EXPECT_EQ(f.FormatVelocityMagLine(Time(kT), ByteView(s), 2, 5),
+    EXPECT_EQ(f.FormatVelocityMagLine(TimeOf(kT), ByteView(s), 2, 5),
               std::string(kTime) + "     2     5 00000010 01000001    0.300   -0.400    0.050   100   110   120  12.3 "
                                    "1490.0 180.0  -1.5   2.5  10.500  12.34  1234   777    0.500   143.13   -12    34    56\n");
 }
@@ -232,7 +226,7 @@ TEST_F(VelocityLinesTest, HighResolutionLine)
     for (int k = 0; k < 6; ++k)
         b.U8(42 + k, static_cast<BYTE>(10 + k));
     const Bytes s = b.Build();
-    CSystemTime t = Time(kT);
+    CSystemTime t = TimeOf(kT);
     EXPECT_EQ(f.FormatHighResLine(t, ByteView(s)),
               std::string(kTime) + ".005    1.234   -0.056    0.007    10    11    12    13    14    15\n");
     f.m_conf.SetUserWord(29, 0x10);
