@@ -432,6 +432,10 @@ protected:
         bool valid = true;         // the structure was read whole and correct
         bool rereadHere = false;   // the next structure starts where this one did
         std::uint64_t lastReread = ~0ull;
+        // Transformation of the wave samples of a profiler burst, and the
+        // four velocities (m/s) of the last sample for the wave data lines.
+        CCoordTrans waveTransform;
+        std::array<double, 4> sampleVelocity{};
         std::int32_t levelCount = 0;
         // Beam to the file's coordinates for the samples of the wave burst.
         CCoordTrans waveTransform;
@@ -441,6 +445,7 @@ protected:
     std::size_t m_blockLength = 0;
     bool m_readError = false;
     std::string m_conversionMessage;
+    std::string m_line;
     // Start of the structure the conversion checks; the end of the file's
     // content before it is where a truncated copy ends.
     std::uint64_t m_structureStart = ~0ull;

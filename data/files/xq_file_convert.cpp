@@ -201,14 +201,14 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
                 m_waveStructureCount = m_wave.m_expectedSamples;
             }
             std::uint32_t size = 0;
-            if (!CheckRecordSize(ByteView(head, 4), size) || size < 4) {
+            // A structure larger than the read buffer never reaches the writers.
+            if (!CheckRecordSize(ByteView(head, 4), size) || size < 4 || size > kBufferSize) {
                 ++p;
                 ++m_invalidStretches;
                 ++m_rejectedSizes;
                 invalidRun = true;
                 continue;
             }
-            size = std::min<std::uint32_t>(size, kBufferSize);
             invalidRun = false;
             if (id == 0x00 || id == 0x04 || id == 0x05) {
                 p += size;

@@ -110,7 +110,7 @@ void CXqFile::WriteProfileBlock(ByteView s, std::uint32_t options, std::int32_t 
     const std::size_t correlations = amplitudes + n;
     const bool counted = id == 0x2A || (id == 0x2B && (m_conf.User()[466] & 0x20));
 
-    std::string line;
+    std::string& line = m_line;   // one buffer for every line: nothing allocated per structure
     auto begin = [&]() {
         line.clear();
         if (counted)
@@ -258,6 +258,15 @@ void CXqFile::HandleWaveHeader(ByteView s, plat::OleDateTime& ws, plat::OleDateT
         return;
     }
     m_wave.Decode(&time, s, true);
+    if (m_fileType == kInstrumentCorvaneProfiler) {
+        CCoordTrans& t = cv.waveTransform;
+        if (!t.SetTransformationMatrix(CCoordTrans::BEAM, m_conf.GetUserWord(16), m_conf, cv.orientation != 0) ||
+            !t.Update(s.U16(18) * 0.1, s.I16(20) * 0.1, s.I16(22) * 0.1)) {
+            m_conversionMessage = t.GetError();
+            cv.failed = true;
+            return;
+        }
+    }
     ++cv.burst;
     cv.sample = 0;
     m_wave.m_sampleIndex = 0;
@@ -304,6 +313,14 @@ void CXqFile::HandleWaveSample(ByteView s, bool valid)
     cv.name = cv.burstFiles ? cv.base + plat::Format("%3.3d", cv.burstFile) : cv.base;
     if (!OpenFor(static_cast<std::uint32_t>(id), cv.name))
         return;
+    for (int i = 0; i < 4; ++i)
+        cv.sampleVelocity[i] = s.I16(10 + 2 * i) * 0.001;
+    if (m_fileType == kInstrumentCorvaneProfiler && m_conf.GetUserWord(16) != CCoordTrans::BEAM &&
+        !cv.waveTransform.Transform(cv.sampleVelocity.data(), cv.sampleVelocity.data())) {
+        m_conversionMessage = cv.waveTransform.GetError();
+        cv.failed = true;
+        return;
+    }
     const bool sampleTimes = m_includeVelocityTime && cv.lastKnownTime.wYear != 0;
     if (sampleTimes) {
         if (id != 0x39 && m_wave.m_sampleIndex > 0) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "config/instrument_clock.h"
 #include "config/record_helpers.h"
 #include "data/files/xq_file.h"
@@ -12,6 +14,7 @@
 #include "support/data_file_builder.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
+#include "support/wave_synth.h"
 #include "support/time_fixtures.h"
 
 namespace filestest {
@@ -99,5 +102,52 @@ struct ConvertRun {
                          ignoreDiscrepancies, false, false, ";", [this](int p) { progress.push_back(p); });
     }
 };
+
+}  // namespace filestest
+
+namespace filestest {
+
+// A wave burst of a synthetic sea: header and samples.
+inline std::vector<Bytes> Burst(const SYSTEMTIME& t, int samples, unsigned seed = 1)
+{
+    swelltest::SeaState sea;
+    sea.seed = seed;
+    const swelltest::SynthBurst synth = swelltest::SynthesiseBurst(sea, samples, 2);
+    std::vector<Bytes> out;
+    testsupport::WaveHeaderFields h;
+    h.clock = t;
+    h.samples = static_cast<WORD>(samples);
+    h.soundSpeed = 15000;
+    out.push_back(testsupport::BuildWaveHeader(h));
+    for (const XqWaveSample& x : synth.samples) {
+        testsupport::WaveSampleFields s;
+        s.pressure = static_cast<WORD>(std::lround(x.pressure * 1000));
+        s.distance1 = static_cast<WORD>(std::lround(x.surfaceDistance1 * 1000));
+        s.velocity = {static_cast<std::int16_t>(std::lround(x.velocity1 * 1000)),
+                      static_cast<std::int16_t>(std::lround(x.velocity2 * 1000)),
+                      static_cast<std::int16_t>(std::lround(x.velocity3 * 1000))};
+        s.amplitude = {100, 100, 100, 100};
+        out.push_back(testsupport::BuildWaveSample(s));
+    }
+    return out;
+}
+
+// Processing parameters as the conversion dialog fills them.
+inline XqProcPar ProcessingParameters()
+{
+    XqProcPar p{};
+    p.method = 3;
+    p.lowFreqMin = 0.02f;
+    p.lowFreqMax = 0.5f;
+    p.highFreqMin = 0.02f;
+    p.highFreqMax = 1.0f;
+    p.freqStep = 0.01f;
+    p.mountingHeight = 0.5f;
+    p.crossSmoothing = 32;
+    p.autoSmoothing = 32;
+    p.channelMask = 7;
+    p.directionBins = 90;
+    return p;
+}
 
 }  // namespace filestest

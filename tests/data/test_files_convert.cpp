@@ -2,6 +2,7 @@
 // the state log, the truncation offer, hostile structures, and the command
 // line tool.
 #include <filesystem>
+#include <map>
 
 #include "files_test_support.h"
 #include "platform/process.h"
@@ -473,4 +474,83 @@ TEST_F(ConvertTest, BurstFilesRollOverWithoutClosingTheBaseOutputs)
     // The counted lines carry the burst and the sample numbers.
     const std::string second = testsupport::TempDir::Read(dir.File("out002.v1"));
     EXPECT_EQ(second.substr(0, 12), "    2     1 ") << second;
+}
+
+TEST_F(ConvertTest, FileMarksAndOversizedTexts)
+{
+    auto text = [](const std::string& t) {
+        // Clock and two more bytes before the text, a zero after it.
+        std::string bytes = std::string(6, '\0') + t + std::string(1, '\0');
+        const Bytes payload(bytes.begin(), bytes.end());
+        return testsupport::MakeStructure(0x0F, payload);
+    };
+    const struct {
+        std::string text;
+        std::int32_t mark;
+    } cases[] = {{"File mark:   12 of the day", 12}, {"File mark: -3", -3}, {"File mark:", 0}, {"no mark 44", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DataFileBuilder b = Qumo();
+        b.Add(text(c.text));
+        CXqFile f;
+        Open(b, f);
+        ConvertRun run;
+        ASSERT_TRUE(run.Run(f, Out()));
+        EXPECT_EQ(f.m_fileMark, c.mark);
+    }
+
+    // A text larger than the read buffer counts as a rejected start.
+    DataFileBuilder b = Qumo();
+    Bytes big = testsupport::MakeStructureOfLength(0x0F, 120000);
+    b.Add(big).Add(QumoProfile(At(0)));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    ASSERT_TRUE(run.Run(f, Out()));
+    EXPECT_GE(f.m_rejectedSizes, 1u);
+    EXPECT_EQ(Lines(".v1"), 1u);
+}
+
+TEST_F(ConvertTest, ProfilerWaveBurstsAreTransformedAndProcessed)
+{
+    // Head words 15-23 hold the beam matrix, scaled by 4096.
+    const std::map<int, WORD> matrix = {{15, 4096}, {16, 0}, {17, 0}, {18, 0}, {19, 4096},
+                                        {20, 0},    {21, 0}, {22, 0}, {23, 4096}};
+    DataFileBuilder b(HolderSpec(2, 1000, 3, 0, 0, "3.41", {}, matrix), 4);
+    b.UserWord(16, 1);   // XYZ
+    testsupport::WaveHeaderFields h;
+    h.clock = At(0);
+    h.samples = 2;
+    testsupport::WaveSampleFields sample;
+    sample.velocity = {100, -200, 300};
+    sample.pressure = 5000;
+    b.Add(testsupport::BuildWaveHeader(h)).Add(testsupport::BuildWaveSample(sample)).Add(testsupport::BuildWaveSample(sample));
+    CXqFile f;
+    Open(b, f);
+    ConvertRun run;
+    run.options = CXqFile::kOptWave | CXqFile::kOptLevel;
+    ASSERT_TRUE(run.Run(f, Out())) << f.GetConversionMessage();
+    EXPECT_TRUE(f.m_written[CXqFile::kWrWaveHeader]);
+    // The level file: the burst's title line, then the pressures.
+    const std::string lev = testsupport::TempDir::Read(dir.File("out.lev"));
+    EXPECT_EQ(lev, "     0    2024/05/06.07:00 QUMO pressure data     0002\r\n   5.00   5.00") << lev;
+}
+
+TEST_F(ConvertTest, WaveProcessingWritesTheResultAndSpectrumLogs)
+{
+    DataFileBuilder b = Qumo();
+    b.Plan().WaveSamples = 1024;
+    b.Add(QumoProfile(At(0))).Add(Burst(At(0, 30), 1024)).Add(QumoProfile(At(1))).Add(Burst(At(1, 30), 1024, 2));
+    CXqFile f;
+    Open(b, f);
+    f.m_procPar = ProcessingParameters();
+    ConvertRun run;
+    run.options = CXqFile::kOptWaveProcessing | CXqFile::kOptWaveSpectrum | CXqFile::kOptLevel;
+    ASSERT_TRUE(run.Run(f, Out())) << f.GetConversionMessage();
+    EXPECT_TRUE(f.m_written[CXqFile::kWrWaveProcessed]);
+    // Both bursts: the one ended by the next profile and the last one.
+    EXPECT_EQ(Lines(".wap"), 2u);
+    EXPECT_GT(fs::file_size(dir.File("out.wds")), 0u);
+    const std::string org = testsupport::TempDir::Read(dir.File("out.org"));
+    EXPECT_EQ(org.size(), 12u) << org;   // two heights of "%6.2f"
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "files_test_support.h"
-#include "support/wave_synth.h"
 
 using namespace filestest;
 using testsupport::DataFileBuilder;
@@ -25,49 +24,6 @@ Bytes Profile20(const SYSTEMTIME& t, std::int16_t velocity = 100, DWORD pressure
     p.sensor.pressure = pressure;
     p.velocity.assign(3, std::vector<std::int16_t>(4, velocity));
     return testsupport::BuildProfile(p);
-}
-
-// A wave burst of a synthetic sea: header and samples.
-std::vector<Bytes> Burst(const SYSTEMTIME& t, int samples, unsigned seed = 1)
-{
-    swelltest::SeaState sea;
-    sea.seed = seed;
-    const swelltest::SynthBurst synth = swelltest::SynthesiseBurst(sea, samples, 2);
-    std::vector<Bytes> out;
-    testsupport::WaveHeaderFields h;
-    h.clock = t;
-    h.samples = static_cast<WORD>(samples);
-    h.soundSpeed = 15000;
-    out.push_back(testsupport::BuildWaveHeader(h));
-    for (const XqWaveSample& x : synth.samples) {
-        testsupport::WaveSampleFields s;
-        s.pressure = static_cast<WORD>(std::lround(x.pressure * 1000));
-        s.distance1 = static_cast<WORD>(std::lround(x.surfaceDistance1 * 1000));
-        s.velocity = {static_cast<std::int16_t>(std::lround(x.velocity1 * 1000)),
-                      static_cast<std::int16_t>(std::lround(x.velocity2 * 1000)),
-                      static_cast<std::int16_t>(std::lround(x.velocity3 * 1000))};
-        s.amplitude = {100, 100, 100, 100};
-        out.push_back(testsupport::BuildWaveSample(s));
-    }
-    return out;
-}
-
-// Processing parameters as the conversion dialog fills them.
-XqProcPar ProcessingParameters()
-{
-    XqProcPar p{};
-    p.method = 3;
-    p.lowFreqMin = 0.02f;
-    p.lowFreqMax = 0.5f;
-    p.highFreqMin = 0.02f;
-    p.highFreqMax = 1.0f;
-    p.freqStep = 0.01f;
-    p.mountingHeight = 0.5f;
-    p.crossSmoothing = 32;
-    p.autoSmoothing = 32;
-    p.channelMask = 7;
-    p.directionBins = 90;
-    return p;
 }
 
 constexpr int kBurstSamples = 1024;
