@@ -437,8 +437,6 @@ protected:
         CCoordTrans waveTransform;
         std::array<double, 4> sampleVelocity{};
         std::int32_t levelCount = 0;
-        // Beam to the file's coordinates for the samples of the wave burst.
-        CCoordTrans waveTransform;
     } m_cv;
     std::vector<BYTE> m_block;
     std::uint64_t m_blockStart = 0;

@@ -273,15 +273,6 @@ void CXqFile::HandleWaveHeader(ByteView s, plat::OleDateTime& ws, plat::OleDateT
     cv.burstTime = time;
     m_burstTime = time;
     cv.lastKnownTime = time;
-    if (m_fileType == kInstrumentCorvaneProfiler) {
-        CCoordTrans& t = cv.waveTransform;
-        if (!t.SetTransformationMatrix(CCoordTrans::BEAM, m_plan.CoordinateSystem, m_conf, cv.orientation != 0) ||
-            !t.Update(s.U16(18) * 0.1, s.I16(20) * 0.1, s.I16(22) * 0.1)) {
-            m_conversionMessage = t.GetError();
-            cv.failed = true;
-            return;
-        }
-    }
     const char* sep = m_columnSeparator.c_str();
     if ((cv.options & kOptWave) && !m_plan.Vl4rxPlatform)
         WriteOutput(kOutWaveHeader, FormatWaveHeaderLine(time, s, cv.burst, cv.options));
@@ -332,15 +323,7 @@ void CXqFile::HandleWaveSample(ByteView s, bool valid)
     } else if (++cv.sample > 65536) {
         cv.sample = 1;
     }
-    std::array<double, 4> v{};
-    for (int k = 0; k < 4; ++k)
-        v[k] = s.I16(10 + 2 * k) * 0.001;
-    if (m_fileType == kInstrumentCorvaneProfiler && m_plan.CoordinateSystem != CCoordTrans::BEAM &&
-        !cv.waveTransform.Transform(v.data(), v.data())) {
-        m_conversionMessage = cv.waveTransform.GetError();
-        cv.failed = true;
-        return;
-    }
+    const std::array<double, 4>& v = cv.sampleVelocity;
     if (cv.options & kOptWave) {
         std::string text;
         if (id == 0x39)
