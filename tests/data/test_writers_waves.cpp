@@ -1,5 +1,6 @@
 // Raw wave burst lines (".whd", ".wad", ".lev") and the instrument's own wave
 // results (".wap" full and short, ".wbd", ".was", ".wcf").
+#include "data/writers/sentences.h"
 #include "files_test_support.h"
 
 using namespace filestest;
@@ -296,5 +297,42 @@ TEST_F(FilesTest, OnboardWaveResultsConvertIntoTheirFiles)
         EXPECT_EQ(lines(".wbd"), 1);
         EXPECT_EQ(lines(".was"), 3);
         EXPECT_EQ(lines(".wcf"), 5);
+    }
+}
+
+TEST_F(FilesTest, WaveSentencesJoinTheSentenceFileOfTheProfiles)
+{
+    testsupport::ProfileFields pf;
+    pf.id = 0x20;
+    pf.cells = 4;
+    pf.sensor.clock = kT;
+    testsupport::OnboardWaveParFields p;
+    p.clock = kT;
+    p.hm0 = 1500;
+    const Bytes par = testsupport::BuildOnboardWavePar(p);
+    const Bytes spectrum = testsupport::BuildEnergySpectrum(kT, 0, 10000, {1, 2, 3});
+    for (const bool withProfile : {true, false}) {
+        DataFileBuilder b(HolderSpec(3), 4);
+        if (withProfile)
+            b.Add(testsupport::BuildProfile(pf));
+        b.Add(par).Add(spectrum);
+        std::string path = b.Write(dir.Path().string());
+        CXqFile f;
+        ASSERT_TRUE(f.OpenDataFile(path, true, false));
+        ConvertRun run;
+        run.options = CXqFile::kOptSentences;
+        const std::string out = withProfile ? "with" : "without";
+        ASSERT_TRUE(run.Run(f, dir.File(out + ".txt")));
+        const std::string nmea = testsupport::TempDir::Read(dir.File(out + ".nmea"));
+        const std::string waves = FormatWaveParameterSentence(ByteView(par)) + FormatWaveEnergySentence(ByteView(spectrum));
+        std::string expected;
+        for (char c : waves)
+            expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        if (withProfile) {
+            ASSERT_GE(nmea.size(), expected.size());
+            EXPECT_EQ(nmea.substr(nmea.size() - expected.size()), expected);
+        } else {
+            EXPECT_EQ(nmea, "");
+        }
     }
 }
