@@ -434,6 +434,15 @@ protected:
     void WriteProfileLines(ByteView s, std::int32_t burst, std::int32_t sample);
     void HandleWaveHeader(ByteView s, plat::OleDateTime& windowStart, plat::OleDateTime& windowEnd, bool& stop);
     void HandleWaveSample(ByteView s, bool valid);
+    // Velocity header and inertial packets of the single-point velocimeter.
+    void HandleStilonHeader(ByteView s, const std::function<bool(const CSystemTime&)>& dateCheck);
+    void HandleInertial(ByteView s, const plat::OleDateTime& windowStart,
+                        const std::function<bool(const CSystemTime&)>& dateCheck);
+    // Date check of the clockless velocity samples; false skips the sample.
+    bool StilonDateCheck(const plat::OleDateTime& windowStart,
+                         const std::function<bool(const CSystemTime&)>& dateCheck);
+    // Temperature (degrees C) of the last system structure.
+    double StilonTemperature() const;
 
     struct Conversion {
         std::string base, name;

@@ -297,6 +297,8 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
     }
 
     if (result && endSteps) {
+        if (m_fileType == kInstrumentStilon && m_written[kWrVelocityHeader])
+            WriteOutput(kOutVelocityHeader, FormatDistanceTail());
         if (options & kOptWaveProcessing)
             EndWaveBurst();
         if (m_fileType == kInstrumentPointelo) {

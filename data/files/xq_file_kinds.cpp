@@ -366,6 +366,116 @@ void CXqFile::HandleWaveSample(ByteView s, bool valid)
     }
 }
 
+double CXqFile::StilonTemperature() const
+{
+    return m_cv.haveSystem ? ByteView(m_cv.lastSystem.data(), m_cv.lastSystem.size()).I16(20) * 0.01 : 0.0;
+}
+
+bool CXqFile::StilonDateCheck(const plat::OleDateTime& ws, const std::function<bool(const CSystemTime&)>& dateCheck)
+{
+    // The velocity samples have no clock: with a window that starts inside
+    // the file they are checked with the time of the last system structure,
+    // and dropped while there is none.
+    if (ws.GetStatus() != plat::OleDateTime::valid || ws.GetDate() <= m_firstRecordDate)
+        return true;
+    return !m_cv.lastStilonTime.IsEmpty() && dateCheck(m_cv.lastStilonTime);
+}
+
+void CXqFile::HandleStilonHeader(ByteView s, const std::function<bool(const CSystemTime&)>& dateCheck)
+{
+    Conversion& cv = m_cv;
+    m_fileType = kInstrumentStilon;
+    if (cv.burst > 0)
+        ComputeProbeDistances();
+    cv.name = cv.base;
+    if (!OpenFor(0x12, cv.name))
+        return;
+    if (cv.burstFiles) {
+        if (IsOutputOpen(kOutData)) {
+            m_outputs[kOutData].Close();
+            ++cv.burstFile;
+        }
+        if (IsOutputOpen(kOutEnuData))
+            m_outputs[kOutEnuData].Close();
+    }
+    std::copy_n(s.begin() + 12, 4, m_noise.begin());
+    const WORD count = s.U16(10);
+    if (cv.burst > 0 && count != 0 && count > cv.sample + 1)
+        ++m_invalidStretches;
+    const CSystemTime time = ClockOf(s);
+    cv.lastKnownTime = cv.lastStilonTime = time;
+    ++cv.burst;
+    cv.sample = cv.wraps = 0;
+    m_imuPreviousLow = 0;
+    m_imuWraps = 0;
+    if (dateCheck(time)) {
+        if (m_written[kWrVelocityHeader])
+            WriteOutput(kOutVelocityHeader, FormatDistanceTail());
+        const char* sep = m_columnSeparator.c_str();
+        std::string line;
+        writers::AppendDateTime(line, time, sep);
+        plat::AppendFormat(line, "%s%5d%s%5d", sep, cv.burst, sep, count);
+        for (std::size_t o : {12, 13, 14, 16, 17, 18})
+            plat::AppendFormat(line, "%s%5d", sep, s.U8(o));
+        line += sep;
+        WriteOutput(kOutVelocityHeader, line);
+        m_written[kWrVelocityHeader] = true;
+    }
+    m_probe = ProbeDistances{};
+    m_soundSpeed = 1500.0;
+}
+
+void CXqFile::HandleInertial(ByteView s, const plat::OleDateTime& ws,
+                             const std::function<bool(const CSystemTime&)>& dateCheck)
+{
+    Conversion& cv = m_cv;
+    const bool withVelocity = (cv.options & kOptVelocity) && StilonDateCheck(ws, dateCheck);
+    // A packet whose structure size is not its descriptor's is refused; the
+    // sample line it would complete ends without inertial columns.
+    if (static_cast<int>(s.size()) != GetImuRecordSize(s.U8(5))) {
+        if (withVelocity)
+            WriteOutput(kOutData, "\n");
+        return;
+    }
+    if (!m_enuOutput) {
+        if (withVelocity)
+            WriteOutput(kOutData, FormatImuLine(s, true));
+        return;
+    }
+    m_inertial.Decode(&cv.lastStilonTime, s);
+    const ByteView last(cv.lastVelocity.data(), cv.lastVelocity.size());
+    double in[3], out[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k)
+        in[k] = last.I16(10 + 2 * static_cast<std::size_t>(k)) * m_velocityScale;
+    if (m_plan.CoordinateSystem == CCoordTrans::BEAM) {
+        CCoordTrans t;
+        if (!t.SetTransformationMatrix(CCoordTrans::BEAM, CCoordTrans::XYZ, m_conf, cv.orientation != 0) ||
+            !t.Transform(in, in)) {
+            m_conversionMessage = t.GetError();
+            cv.failed = true;
+            return;
+        }
+    }
+    double heading = 0, pitch = 0, roll = 0;
+    m_inertial.ComputeAttitude(in, out, &heading, &pitch, &roll);
+    if (!withVelocity)
+        return;
+    const std::string imu = FormatImuLine(s, false);
+    const std::string attitude = FormatAttitudeLine(heading, pitch, roll);
+    WriteOutput(kOutData, imu + attitude);
+    if (IsOutputOpen(kOutEnuData)) {
+        std::array<BYTE, 24> copy = cv.lastVelocity;
+        for (int k = 0; k < 3; ++k) {
+            const auto v = static_cast<std::int16_t>(std::trunc(out[k] / m_velocityScale));
+            copy[10 + 2 * k] = static_cast<BYTE>(v & 0xFF);
+            copy[11 + 2 * k] = static_cast<BYTE>((v >> 8) & 0xFF);
+        }
+        WriteOutput(kOutEnuData, FormatSampleLine(ByteView(copy.data(), copy.size()), cv.burst, cv.sample, cv.valid,
+                                                  StilonTemperature(), false) +
+                                     imu + attitude);
+    }
+}
+
 bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDateTime& ws, plat::OleDateTime& we)
 {
     Conversion& cv = m_cv;
@@ -425,43 +535,45 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         std::memcpy(cv.lastSystem.data(), s.data(), std::min(s.size(), cv.lastSystem.size()));
         cv.haveSystem = true;
         cv.lastKnownTime = cv.lastStilonTime = ClockOf(s);
-        if (options & kOptSensors)
-            dateCheck(cv.lastKnownTime);
+        if (options & kOptSensors) {
+            if (!OpenFor(0x11, cv.base))
+                break;
+            if (dateCheck(cv.lastKnownTime)) {
+                WriteOutput(kOutSensors, FormatSystemLine(cv.lastKnownTime, s, cv.valid));
+                m_written[kWrSensors] = true;
+            }
+        }
         break;
     }
     case 0x12:
-        if (options & kOptVelocity) {
-            m_fileType = kInstrumentStilon;
-            if (cv.burst > 0)
-                ComputeProbeDistances();
-            cv.name = cv.base;
-            std::copy_n(s.begin() + 12, 4, m_noise.begin());
-            const WORD count = s.U16(10);
-            if (cv.burst > 0 && count != 0 && count > cv.sample + 1)
-                ++m_invalidStretches;
-            cv.lastKnownTime = cv.lastStilonTime = ClockOf(s);
-            ++cv.burst;
-            cv.sample = cv.wraps = 0;
-            dateCheck(cv.lastKnownTime);
-            m_probe = ProbeDistances{};
-            m_soundSpeed = 1500.0;
-        }
+        if (options & kOptVelocity)
+            HandleStilonHeader(s, dateCheck);
         break;
     case 0x10: case 0x08: case 0x09:
         m_fileType = kInstrumentStilon;
         std::memcpy(cv.lastVelocity.data(), s.data(), std::min(s.size(), cv.lastVelocity.size()));
         cv.haveVelocity = true;
         if (options & kOptVelocity) {
+            cv.name = cv.burstFiles ? cv.base + plat::Format("%3.3d", cv.burstFile + 1) : cv.base;
+            if (!OpenFor(static_cast<std::uint32_t>(id), cv.name))
+                break;
             const BYTE counter = s.U8(3);
             if (counter < static_cast<BYTE>(cv.sample & 0xFF))
                 ++cv.wraps;
             if (cv.wraps > 255)
                 cv.wraps = 0;
             cv.sample = cv.wraps * 256 + counter;
-            if (ws.GetStatus() == plat::OleDateTime::valid && ws.GetDate() > m_firstRecordDate &&
-                !cv.lastStilonTime.IsEmpty())
-                dateCheck(cv.lastStilonTime);
+            if (!StilonDateCheck(ws, dateCheck) || id != 0x10)
+                break;
+            ++m_recordCount;
+            WriteOutput(kOutData, FormatSampleLine(s, cv.burst, cv.sample, cv.valid, StilonTemperature(),
+                                                   m_plan.StilonFlag1254 == 0));
+            m_written[kWrVelocity] = true;
         }
+        break;
+    case 0x71:
+        if (IsOutputOpen(kOutData))
+            HandleInertial(s, ws, dateCheck);
         break;
     case 0x0F: {
         const std::string text = s.Text(10, s.size() >= 12 ? s.size() - 12 : 0);
