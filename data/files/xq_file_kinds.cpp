@@ -612,6 +612,8 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         m_fileType = kInstrumentPointelo;
         std::copy_n(s.begin() + 12, 4, m_noise.begin());
         cv.sample = cv.wraps = 0;
+        if (options & kOptVelocity)
+            m_probeHeaderText = FormatProbeHeaderText(s);
         if (options & kOptBinary)
             WritePointeloHead(s);
         m_written[kWrVelocityHeader] = true;
@@ -627,6 +629,10 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         if (cv.wraps > 65535)
             cv.wraps = 0;
         cv.sample = cv.wraps * 256 + counter;
+        if (options & kOptVelocity) {
+            WriteOutput(kOutData, FormatProfileSampleLine(s, cv.sample, m_fileMark));
+            m_written[kWrVelocity] = true;
+        }
         if (options & kOptBinary) {
             WritePointeloSample(s);
             m_written[kWrVelocity] = true;
@@ -708,8 +714,16 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         if (options & kOptVelocity) {
             m_fileType = kInstrumentRavik;
             m_cells = std::clamp(GetCellsFromSize(0x40, static_cast<int>(s.size()), std::clamp(m_beams, 1, 4)), 0, 128);
-            if (dateCheck(ClockOf(s)))
+            cv.name = cv.base;
+            if (!OpenFor(0x40, cv.name))
+                break;
+            const CSystemTime time = ClockOf(s);
+            if (dateCheck(time)) {
+                ++m_recordCount;
+                WriteOutput(kOutData, FormatRavikProfileLine(time, s));
+                m_written[kWrVelocity] = true;
                 cv.orientation = s.U8(19) & 1;
+            }
         }
         break;
     case 0x42:
@@ -728,6 +742,15 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
                                          s.I16(30), sep, 0, sep, 0, sep, 0));
                 m_written[kWrSensors] = true;
             }
+        } else {
+            if (!OpenFor(0x42, cv.base) || !IsOutputOpen(kOutStage))
+                break;
+            if (!m_written[kWrWaveHeader] && m_fileType != kInstrumentCorvaneProfiler && m_fileType != kInstrumentQumo)
+                m_fileType = kInstrumentRavik;
+            ++m_recordCount;
+            WriteOutput(kOutStage, m_fileType == kInstrumentQumo ? FormatStageCountLine(s, cv.burst, cv.sample)
+                                                                 : FormatStageLine(s));
+            m_written[kWrStage] = true;
         }
         break;
     case 0x07:
@@ -742,6 +765,12 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
             else
                 m_probe.probeEcho = kNoEchoEdge;
             m_probeEdges = {edges[0], edges[1], edges[2], m_probe.probeEcho};
+            if (!OpenFor(0x07, cv.base))
+                break;
+            if (IsOutputOpen(kOutProbeCheck)) {
+                WriteOutput(kOutProbeCheck, FormatProbeCheckLines(s));
+                m_written[kWrProbeCheck] = true;
+            }
         }
         break;
     case 0x41:
@@ -750,8 +779,24 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
             if (n < 1 || n > 4)
                 break;   // a range structure with another beam count is skipped
             m_fileType = kInstrumentRavik;
-            m_cells = std::clamp(GetCellsFromSize(0x41, static_cast<int>(s.size()), n), 0, 128);
-            dateCheck(ClockOf(s));
+            const int cells = std::clamp(GetCellsFromSize(0x41, static_cast<int>(s.size()), n), 0, 128);
+            m_cells = cells;
+            std::string error;
+            if (!OpenOutputs(0x41, options, static_cast<std::uint32_t>(n), cv.base, error)) {
+                m_conversionMessage = error;
+                cv.failed = true;
+                break;
+            }
+            const CSystemTime time = ClockOf(s);
+            if (!dateCheck(time))
+                break;
+            ++m_recordCount;
+            for (int i = 0; i < n; ++i) {
+                if (IsOutputOpen(kOutRange1 + i)) {
+                    WriteOutput(kOutRange1 + i, FormatRangeLine(time, s, cells, i));
+                    m_written[kWrRange] = true;
+                }
+            }
         }
         break;
     default:
