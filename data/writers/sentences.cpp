@@ -3,7 +3,6 @@
 #include "data/writers/sentences.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "config/instrument_clock.h"
 #include "config/sea_water.h"

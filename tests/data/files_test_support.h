@@ -132,22 +132,7 @@ inline std::vector<Bytes> Burst(const SYSTEMTIME& t, int samples, unsigned seed 
     return out;
 }
 
-// Processing parameters as the conversion dialog fills them.
-inline XqProcPar ProcessingParameters()
-{
-    XqProcPar p{};
-    p.method = 3;
-    p.lowFreqMin = 0.02f;
-    p.lowFreqMax = 0.5f;
-    p.highFreqMin = 0.02f;
-    p.highFreqMax = 1.0f;
-    p.freqStep = 0.01f;
-    p.mountingHeight = 0.5f;
-    p.crossSmoothing = 32;
-    p.autoSmoothing = 32;
-    p.channelMask = 7;
-    p.directionBins = 90;
-    return p;
-}
+// Processing parameters as the conversion dialog fills them (maximum likelihood).
+inline XqProcPar ProcessingParameters() { return swelltest::DefaultProcPar(3); }
 
 }  // namespace filestest

@@ -3,7 +3,11 @@
 // sentences with their no-data marks. Checksums are literal.
 #include <gtest/gtest.h>
 
+#include "files_test_support.h"
+
 #include "config/instrument_clock.h"
+#include "data/records/current_data.h"
+#include "data/records/sensor_data.h"
 #include "data/writers/profile_structure.h"
 #include "data/writers/sentences.h"
 #include "support/config_builders.h"
@@ -16,15 +20,6 @@ using testsupport::MakeSystemTime;
 namespace {
 
 const SYSTEMTIME kClock = MakeSystemTime(2026, 12, 14, 9, 30, 0);
-
-// Sets a word of a built structure and makes its checksum again.
-Bytes WithWord(Bytes s, std::size_t offset, WORD value)
-{
-    s[offset] = static_cast<BYTE>(value & 0xFF);
-    s[offset + 1] = static_cast<BYTE>(value >> 8);
-    testsupport::FixChecksum(s);
-    return s;
-}
 
 }  // namespace
 
@@ -143,12 +138,12 @@ TEST(WaveSentences, BandSentenceTakesDirectionSpreadAndMeanDirectionFromTheirWor
 TEST(WaveSentences, EnergyAndFourierValues)
 {
     Bytes energy = testsupport::BuildEnergySpectrum(kClock, 1, 10000, {32768, 0xFFFF, 0});
-    energy = WithWord(WithWord(energy, 14, 40), 18, 10);
+    energy = testsupport::WithWords(energy, {{14, 40}, {18, 10}});
     EXPECT_EQ(FormatWaveEnergySentence(ByteView(energy)),
               "$PVLME,121426,093000,1,0.04,0.01,3,0.5000076,-9.0000000,0.0000000*6F\n");
 
     Bytes fourier = testsupport::BuildFourier(kClock, {{{32767, -32768}, {0, -16384}, {16384, 1}, {-32767, 100}}});
-    fourier = WithWord(WithWord(fourier, 14, 40), 18, 10);
+    fourier = testsupport::WithWords(fourier, {{14, 40}, {18, 10}});
     EXPECT_EQ(FormatWaveFourierSentences(ByteView(fourier)),
               "$PVLMF,A1,121426,093000,0,0.04,0.01,2,1.0000,-9.0000*37\n"
               "$PVLMF,B1,121426,093000,0,0.04,0.01,2,0.0000,-0.5000*39\n"
@@ -158,9 +153,10 @@ TEST(WaveSentences, EnergyAndFourierValues)
 
 TEST(WaveSentences, NoFrequenciesGiveTheHeadsAlone)
 {
-    Bytes energy = WithWord(WithWord(testsupport::BuildEnergySpectrum(kClock, 1, 10000, {}), 14, 40), 18, 10);
+    const Bytes energy =
+        testsupport::WithWords(testsupport::BuildEnergySpectrum(kClock, 1, 10000, {}), {{14, 40}, {18, 10}});
     EXPECT_EQ(FormatWaveEnergySentence(ByteView(energy)), "$PVLME,121426,093000,1,0.04,0.01,0*4E\n");
-    Bytes fourier = WithWord(WithWord(testsupport::BuildFourier(kClock, {}), 14, 40), 18, 10);
+    Bytes fourier = testsupport::WithWords(testsupport::BuildFourier(kClock, {}), {{14, 40}, {18, 10}});
     EXPECT_EQ(FormatWaveFourierSentences(ByteView(fourier)),
               "$PVLMF,A1,121426,093000,0,0.04,0.01,0*10\n"
               "$PVLMF,B1,121426,093000,0,0.04,0.01,0*13\n"
@@ -179,4 +175,53 @@ TEST(WaveSentences, DeclaredCountsBeyondTheStructureReadOnlyWhatIsThere)
     const std::string f = FormatWaveFourierSentences(ByteView(fourier));
     EXPECT_EQ(std::count(f.begin(), f.end(), '\n'), 4);
     EXPECT_LT(f.size(), 400u);
+}
+
+TEST(RecordSentences, CellsOfTheCurrentRecordWithInvalidCells)
+{
+    filestest::IsoDateFormatter iso;
+    testsupport::DateFormatterScope dates(iso);
+    CCurrentData r;
+    r.m_beams = 2;
+    r.m_cells = 2;
+    r.m_coordinateSystem = 0;
+    r.m_receiveTime = MakeSystemTime(2026, 12, 14, 9, 30, 0);
+    r.m_cell[0].velocity = {0.10, 0.0};
+    r.m_cell[0].amplitude = {50, 60};
+    r.m_cell[1].velocity = {0.0, -0.20};
+    r.m_cell[1].amplitude = {51, 61};
+    // The first cell keeps its values when the record counts from the
+    // transducer; an invalid cell has no speed and direction.
+    r.m_cellZero = 1;
+    r.m_cellInvalid[0] = 1;
+    r.m_cellInvalid[1] = 1;
+    EXPECT_EQ(r.WriteNmea(), "$PVLMC,2026-12-14 09:30:00,1,0.10,0.00,,0.10,90.0,C,50,60,,,,*16\n"
+                             "$PVLMC,2026-12-14 09:30:00,2,0.00,-0.20,,-9.00,-9.0,C,51,61,,,,*03\n");
+    r.m_beams = 5;
+    EXPECT_EQ(r.WriteNmea(), "");
+}
+
+TEST(RecordSentences, SensorSentenceWithAndWithoutScalings)
+{
+    filestest::IsoDateFormatter iso;
+    testsupport::DateFormatterScope dates(iso);
+    CSensorData r;
+    r.m_time = MakeSystemTime(2026, 12, 14, 9, 30, 0);
+    r.m_error = 0x0142;
+    r.m_status = 0x21;
+    r.m_battery = 12.0;
+    r.m_soundSpeed = 1500.0;
+    r.m_heading = 123.4;
+    r.m_pitch = -5.6;
+    r.m_roll = 7.8;
+    r.m_pressure = 12.345;
+    r.m_temperature = 12.34;
+    r.m_analogInput1 = 321;
+    EXPECT_EQ(r.WriteNmea(nullptr, nullptr),
+              "$PVLMS,2026-12-14 09:30:00,01000010,00100001,12.0,1500.0,123.4,-5.6,7.8,12.345,12.34,  321,    0*47\n");
+    // Equal voltages: the scaling passes the count through.
+    CAnalogInput same;
+    same.highVoltage = same.lowVoltage;
+    EXPECT_EQ(r.WriteNmea(&same, &same),
+              "$PVLMS,2026-12-14 09:30:00,01000010,00100001,12.0,1500.0,123.4,-5.6,7.8,12.345,12.34,321.0,  0.0*47\n");
 }

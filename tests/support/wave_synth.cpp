@@ -197,4 +197,25 @@ SynthBurst SynthesiseBurst(const SeaState& sea, int count, uint32_t coordinateSy
     return out;
 }
 
+XqProcPar DefaultProcPar(uint32_t method)
+{
+    XqProcPar p{};
+    p.method = method;
+    p.lowFreqMin = 0.02f;
+    p.lowFreqMax = 0.5f;
+    p.highFreqMin = 0.02f;
+    p.highFreqMax = 1.0f;
+    p.freqStep = 0.01f;
+    p.mountingHeight = 0.5f;
+    p.directionOffset = 0.0f;
+    p.crossSmoothing = 32;
+    p.autoSmoothing = 32;
+    p.spectrumType = 0;
+    p.channelMask = 7;
+    p.directionBins = 90;
+    p.pressureOffset = 0.0f;
+    p.directionTowards = 0;
+    return p;
+}
+
 }  // namespace swelltest

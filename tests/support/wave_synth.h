@@ -33,6 +33,10 @@ struct SynthBurst {
 // coordinateSystem 2 gives along-beam velocities, 0 east/north/up at the cell.
 SynthBurst SynthesiseBurst(const SeaState& sea, int samples, uint32_t coordinateSystem);
 
+// Processing parameters of the given method over 0.02 .. 0.5 Hz (high range
+// to 1 Hz) with the usual smoothing, 90 direction bins, beams 1-3.
+XqProcPar DefaultProcPar(uint32_t method = 1);
+
 // First-order circular spread (degrees) of a cos-2s distribution.
 double SpreadOfCos2s(double s);
 

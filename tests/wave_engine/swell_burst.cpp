@@ -19,27 +19,6 @@ XqInstrumentConfig DefaultConfig()
     return c;
 }
 
-XqProcPar DefaultProcPar(uint32_t method)
-{
-    XqProcPar p{};
-    p.method = method;
-    p.lowFreqMin = 0.02f;
-    p.lowFreqMax = 0.5f;
-    p.highFreqMin = 0.02f;
-    p.highFreqMax = 1.0f;
-    p.freqStep = 0.01f;
-    p.mountingHeight = 0.5f;
-    p.directionOffset = 0.0f;
-    p.crossSmoothing = 32;
-    p.autoSmoothing = 32;
-    p.spectrumType = 0;
-    p.channelMask = 7;
-    p.directionBins = 90;
-    p.pressureOffset = 0.0f;
-    p.directionTowards = 0;
-    return p;
-}
-
 XqWaveHeader DefaultHeader(uint16_t samples)
 {
     XqWaveHeader h{};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/wave_synth.h"
 #include "swell_library.h"
 
 namespace swelltest {
@@ -11,9 +12,6 @@ namespace swelltest {
 // Instrument of type 3 at 1 MHz sampling at 2 Hz, beam matrix of a
 // three-beam head at 25 degrees.
 XqInstrumentConfig DefaultConfig();
-
-// Method 1 over 0.02 .. 0.5 Hz with the usual smoothing.
-XqProcPar DefaultProcPar(uint32_t method = 1);
 
 XqWaveHeader DefaultHeader(uint16_t samples);
 
