@@ -225,6 +225,8 @@ void CXqFile::HandleProfile(ByteView s, std::uint64_t, plat::OleDateTime& ws, pl
         }
         if (!OpenFor(id, cv.name))
             return;
+        if (IsOutputOpen(kOutHighRes))
+            WriteOutput(kOutHighRes, FormatHighResLine(time, s));
         if (m_dvlMode) {
             m_plan.CellSize = VerticalToBeamFine(s.I16(48) * 0.001);
             m_plan.BlankingDistance = VerticalToBeamFine(s.I16(50) * 0.001) * 100;

@@ -273,3 +273,35 @@ TEST_F(VelocityLinesTest, AnalogScalingNeedsItsSettings)
     v.sensor.error = 0x0002;
     EXPECT_NE(Line(v).find(" 12.340 " + scaled + "   0.0000 "), std::string::npos) << Line(v);
 }
+
+TEST_F(FilesTest, HighResolutionProfilesWriteTheirLines)
+{
+    DataFileBuilder b(HolderSpec(2), 1);
+    const WORD stamps[] = {0, 5, 250};
+    for (int k = 0; k < 3; ++k) {
+        testsupport::ProfileFields p;
+        p.id = 0x2A;
+        p.cells = 1;
+        p.sensor.clock = MakeSystemTime(2024, 5, 6, 7, 8, 9 + k);
+        p.milliseconds = stamps[k];
+        Bytes s = testsupport::BuildProfile(p);
+        // The line's velocities, amplitudes and correlations of beams 1-3.
+        testsupport::PutWord(s, 36, 12);
+        testsupport::PutWord(s, 38, static_cast<WORD>(-34));
+        testsupport::PutWord(s, 40, 56);
+        for (int i = 0; i < 6; ++i)
+            s[42 + i] = static_cast<BYTE>(i + 1);
+        testsupport::FixChecksum(s);
+        b.Add(s);
+    }
+    std::string path = b.Write(dir.Path().string());
+    CXqFile f;
+    ASSERT_TRUE(f.OpenDataFile(path, true, false));
+    ConvertRun run;
+    ASSERT_TRUE(run.Run(f, dir.File("hr.txt")));
+    const std::string values = plat::Format(" %8.3f %8.3f %8.3f     1     2     3     4     5     6\r\n",
+                                            12 * f.m_velocityScale, -34 * f.m_velocityScale, 56 * f.m_velocityScale);
+    EXPECT_EQ(testsupport::TempDir::Read(dir.File("hr.hr2")),
+              "05 06 2024 07 08 09.000" + values + "05 06 2024 07 08 10.005" + values + "05 06 2024 07 08 11.250" +
+                  values);
+}
