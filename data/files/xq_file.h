@@ -246,6 +246,47 @@ public:
     std::string FormatProfileCsvLine(const SYSTEMTIME& time, ByteView structure, std::int32_t burst,
                                      std::int32_t sample) const;
 
+    // ---- Line writers of the other instrument kinds (data/writers/) -------------
+    // Each returns finished text (or a line part the next writer completes)
+    // and writes nothing itself.
+    // Single-cell velocity, diagnostics and high-resolution lines.
+    std::string FormatHighResLine(const CSystemTime& time, ByteView s) const;
+    std::string FormatVelocityLine(const CSystemTime& time, ByteView s);
+    std::string FormatVelocityMagLine(const CSystemTime& time, ByteView s, std::int32_t burst, std::int32_t ensemble);
+    // Raw wave bursts.
+    std::string FormatWaveHeaderLine(const CSystemTime& time, ByteView s, std::int32_t burst,
+                                     std::uint32_t options) const;
+    std::string FormatWaveSampleLine(const CSystemTime& time, ByteView s, const std::array<double, 4>& v) const;
+    std::string FormatSuvSampleLine(const CSystemTime& time, ByteView s, const std::array<double, 4>& v) const;
+    std::string FormatWaveSampleCountLine(ByteView s, const std::array<double, 4>& v, std::int32_t burst,
+                                          std::int32_t sample) const;
+    std::string FormatSuvSampleCountLine(ByteView s, const std::array<double, 4>& v, std::int32_t burst,
+                                         std::int32_t sample) const;
+    std::string FormatZezoZurfileBlock(ByteView s, std::int32_t burst, std::int32_t sample) const;
+    // The instrument's own wave results.
+    std::string FormatWaveParamLine(ByteView s) const;
+    std::string FormatWaveParamShortLine(ByteView s) const;
+    std::string FormatBandLine(ByteView s) const;
+    std::string FormatFrequencyLine(ByteView s) const;
+    std::string FormatSpectrumLine(ByteView s);
+    std::string FormatFourierLines(ByteView s);
+    // Stilon lines.
+    std::string FormatSystemLine(const CSystemTime& time, ByteView s, bool checksumGood) const;
+    std::string FormatDistanceTail() const;
+    std::string FormatSampleLine(ByteView s, std::int32_t burst, std::int32_t ensemble, bool checksumGood,
+                                 double temperature, bool endOfLine) const;
+    std::string FormatImuLine(ByteView s, bool endOfLine);
+    std::string FormatAttitudeLine(double heading, double pitch, double roll) const;
+    // Pointelo lines.
+    std::string FormatProbeHeaderText(ByteView s) const;
+    std::string FormatProfileSampleLine(ByteView s, std::int32_t sample, std::int32_t fileMark) const;
+    // Ravik profile, stage, probe-check and range lines.
+    std::string FormatRavikProfileLine(const CSystemTime& time, ByteView s) const;
+    std::string FormatStageLine(ByteView s) const;
+    std::string FormatStageCountLine(ByteView s, std::int32_t burst, std::int32_t sample) const;
+    std::string FormatProbeCheckLines(ByteView s) const;
+    std::string FormatRangeLine(const CSystemTime& time, ByteView s, std::int32_t cells, int beam) const;
+
     // ---- System-state log (xq_file_state_log.cpp) ------------------------------
     bool OpenStateLog(const std::string& baseName);
     void LogSystemState(ByteView structure, const plat::OleDateTime& windowStart);
@@ -333,6 +374,19 @@ public:
         CSystemTime lastTime;
     } m_log;
     bool m_binaryHeadWritten = false;
+    // Sub-second stamps of the single-cell velocity lines (several
+    // structures per clock second): on/off, last second seen, next value.
+    bool m_subSecond = false;
+    WORD m_subSecondLast = 0;
+    WORD m_subSecondNext = 0;
+    // The frequency line of ".was" and ".wcf" is still to be written.
+    bool m_spectrumFrequencyDue = true;
+    bool m_fourierFrequencyDue = true;
+    // Inertial unit sample counter across structures (restarts per burst).
+    BYTE m_imuPreviousLow = 0;
+    std::int32_t m_imuWraps = 0;
+    // Text block of the last Pointelo velocity header (empty when none).
+    std::string m_probeHeaderText;
 
 protected:
     // Reads up to count bytes at the current position into the read buffer
@@ -380,6 +434,15 @@ protected:
     void WriteProfileLines(ByteView s, std::int32_t burst, std::int32_t sample);
     void HandleWaveHeader(ByteView s, plat::OleDateTime& windowStart, plat::OleDateTime& windowEnd, bool& stop);
     void HandleWaveSample(ByteView s, bool valid);
+    // Velocity header and inertial packets of the single-point velocimeter.
+    void HandleStilonHeader(ByteView s, const std::function<bool(const CSystemTime&)>& dateCheck);
+    void HandleInertial(ByteView s, const plat::OleDateTime& windowStart,
+                        const std::function<bool(const CSystemTime&)>& dateCheck);
+    // Date check of the clockless velocity samples; false skips the sample.
+    bool StilonDateCheck(const plat::OleDateTime& windowStart,
+                         const std::function<bool(const CSystemTime&)>& dateCheck);
+    // Temperature (degrees C) of the last system structure.
+    double StilonTemperature() const;
 
     struct Conversion {
         std::string base, name;

@@ -73,10 +73,6 @@ bool CXqFile::OpenFor(std::uint32_t id, const std::string& name)
     const bool profileWithoutWriters = (id >= 0x22 && id <= 0x26 && id != 0x24);
     if (profileWithoutWriters)
         options &= ~static_cast<std::uint32_t>(kOptSensors | kOptProfile | kOptProfileCsv | kOptSentences);
-    if ((id == 0x31 && !m_plan.Vl4rxPlatform) || id == 0x30 || id == 0x36 || id == 0x39)
-        options &= ~static_cast<std::uint32_t>(kOptWave);
-    if (id == 0x51 || id == 0x50)
-        options &= ~static_cast<std::uint32_t>(kOptVelocity);
     std::string error;
     if (OpenOutputs(id, options, static_cast<std::uint32_t>(m_beams), name, error))
         return true;
@@ -113,6 +109,10 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
     m_soundSpeed = 1500.0;
     m_written.fill(false);
     m_binaryHeadWritten = false;
+    m_spectrumFrequencyDue = m_fourierFrequencyDue = true;
+    m_probeHeaderText.clear();
+    // Several single-cell velocity structures share one clock second.
+    m_subSecond = m_fileType == kInstrumentCorvane && m_conf.GetUserWord(6) == 128;
     m_recordCount = m_checksumErrors = m_repairedSystemRecords = m_invalidStretches = m_rejectedSizes = 0;
     m_levelValues = m_heightValues = 0;
     m_fileMark = 0;
@@ -296,6 +296,8 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
     }
 
     if (result && endSteps) {
+        if (m_fileType == kInstrumentStilon && m_written[kWrVelocityHeader])
+            WriteOutput(kOutVelocityHeader, FormatDistanceTail());
         if (options & kOptWaveProcessing)
             EndWaveBurst();
         if (m_fileType == kInstrumentPointelo) {

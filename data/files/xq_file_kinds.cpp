@@ -9,19 +9,14 @@
 #include "config/record_helpers.h"
 #include "config/sea_water.h"
 #include "data/files/xq_file.h"
+#include "data/writers/writer_common.h"
 #include "data/writers/profile_structure.h"
+#include "data/writers/sentences.h"
 #include "platform/format.h"
 
 namespace {
 
-CSystemTime ClockOf(ByteView s, WORD milliseconds = 0)
-{
-    BcdClock clock;
-    CSystemTime t;
-    if (clock.Read(s, 4))
-        BcdClockToSystemTime(milliseconds, t, clock);
-    return t;
-}
+using writers::ClockOf;
 
 CSystemTime AsTime(const plat::OleDateTime& date)
 {
@@ -230,6 +225,8 @@ void CXqFile::HandleProfile(ByteView s, std::uint64_t, plat::OleDateTime& ws, pl
         }
         if (!OpenFor(id, cv.name))
             return;
+        if (IsOutputOpen(kOutHighRes))
+            WriteOutput(kOutHighRes, FormatHighResLine(time, s));
         if (m_dvlMode) {
             m_plan.CellSize = VerticalToBeamFine(s.I16(48) * 0.001);
             m_plan.BlankingDistance = VerticalToBeamFine(s.I16(50) * 0.001) * 100;
@@ -297,6 +294,8 @@ void CXqFile::HandleWaveHeader(ByteView s, plat::OleDateTime& ws, plat::OleDateT
     m_burstTime = time;
     cv.lastKnownTime = time;
     const char* sep = m_columnSeparator.c_str();
+    if ((cv.options & kOptWave) && !m_plan.Vl4rxPlatform)
+        WriteOutput(kOutWaveHeader, FormatWaveHeaderLine(time, s, cv.burst, cv.options));
     if ((cv.options & kOptWave) && m_plan.Vl4rxPlatform)
         WriteOutput(kOutWaveHeader,
                     plat::Format("%2.2d%s%2.2d%s%4.4d%s%2.2d%s%2.2d%s%2.2d.%3.3d%s%5d%s%5d%s%5.1f%s%6.1f%s%5.1f%s%5.1f"
@@ -344,6 +343,19 @@ void CXqFile::HandleWaveSample(ByteView s, bool valid)
     } else if (++cv.sample > 65536) {
         cv.sample = 1;
     }
+    const std::array<double, 4>& v = cv.sampleVelocity;
+    if (cv.options & kOptWave) {
+        std::string text;
+        if (id == 0x39)
+            text = FormatZezoZurfileBlock(s, cv.burst, cv.sample);
+        else if (sampleTimes)
+            text = id == 0x36 ? FormatSuvSampleLine(cv.burstTime, s, v) : FormatWaveSampleLine(cv.burstTime, s, v);
+        else
+            text = id == 0x36 ? FormatSuvSampleCountLine(s, v, cv.burst, cv.sample)
+                              : FormatWaveSampleCountLine(s, v, cv.burst, cv.sample);
+        WriteOutput(kOutWaveData, text);
+        m_written[kWrWaveData] = true;
+    }
     m_wave.Decode(&cv.burstTime, s, valid);
     if (sampleTimes)
         ++m_wave.m_sampleIndex;
@@ -353,6 +365,116 @@ void CXqFile::HandleWaveSample(ByteView s, bool valid)
             WriteOutput(kOutLevel, "\n");
             m_levelValues = 0;
         }
+    }
+}
+
+double CXqFile::StilonTemperature() const
+{
+    return m_cv.haveSystem ? ByteView(m_cv.lastSystem.data(), m_cv.lastSystem.size()).I16(20) * 0.01 : 0.0;
+}
+
+bool CXqFile::StilonDateCheck(const plat::OleDateTime& ws, const std::function<bool(const CSystemTime&)>& dateCheck)
+{
+    // The velocity samples have no clock: with a window that starts inside
+    // the file they are checked with the time of the last system structure,
+    // and dropped while there is none.
+    if (ws.GetStatus() != plat::OleDateTime::valid || ws.GetDate() <= m_firstRecordDate)
+        return true;
+    return !m_cv.lastStilonTime.IsEmpty() && dateCheck(m_cv.lastStilonTime);
+}
+
+void CXqFile::HandleStilonHeader(ByteView s, const std::function<bool(const CSystemTime&)>& dateCheck)
+{
+    Conversion& cv = m_cv;
+    m_fileType = kInstrumentStilon;
+    if (cv.burst > 0)
+        ComputeProbeDistances();
+    cv.name = cv.base;
+    if (!OpenFor(0x12, cv.name))
+        return;
+    if (cv.burstFiles) {
+        if (IsOutputOpen(kOutData)) {
+            m_outputs[kOutData].Close();
+            ++cv.burstFile;
+        }
+        if (IsOutputOpen(kOutEnuData))
+            m_outputs[kOutEnuData].Close();
+    }
+    std::copy_n(s.begin() + 12, 4, m_noise.begin());
+    const WORD count = s.U16(10);
+    if (cv.burst > 0 && count != 0 && count > cv.sample + 1)
+        ++m_invalidStretches;
+    const CSystemTime time = ClockOf(s);
+    cv.lastKnownTime = cv.lastStilonTime = time;
+    ++cv.burst;
+    cv.sample = cv.wraps = 0;
+    m_imuPreviousLow = 0;
+    m_imuWraps = 0;
+    if (dateCheck(time)) {
+        if (m_written[kWrVelocityHeader])
+            WriteOutput(kOutVelocityHeader, FormatDistanceTail());
+        const char* sep = m_columnSeparator.c_str();
+        std::string line;
+        writers::AppendDateTime(line, time, sep);
+        plat::AppendFormat(line, "%s%5d%s%5d", sep, cv.burst, sep, count);
+        for (std::size_t o : {12, 13, 14, 16, 17, 18})
+            plat::AppendFormat(line, "%s%5d", sep, s.U8(o));
+        line += sep;
+        WriteOutput(kOutVelocityHeader, line);
+        m_written[kWrVelocityHeader] = true;
+    }
+    m_probe = ProbeDistances{};
+    m_soundSpeed = 1500.0;
+}
+
+void CXqFile::HandleInertial(ByteView s, const plat::OleDateTime& ws,
+                             const std::function<bool(const CSystemTime&)>& dateCheck)
+{
+    Conversion& cv = m_cv;
+    const bool withVelocity = (cv.options & kOptVelocity) && StilonDateCheck(ws, dateCheck);
+    // A packet whose structure size is not its descriptor's is refused; the
+    // sample line it would complete ends without inertial columns.
+    if (static_cast<int>(s.size()) != GetImuRecordSize(s.U8(5))) {
+        if (withVelocity)
+            WriteOutput(kOutData, "\n");
+        return;
+    }
+    if (!m_enuOutput) {
+        if (withVelocity)
+            WriteOutput(kOutData, FormatImuLine(s, true));
+        return;
+    }
+    m_inertial.Decode(&cv.lastStilonTime, s);
+    const ByteView last(cv.lastVelocity.data(), cv.lastVelocity.size());
+    double in[3], out[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k)
+        in[k] = last.I16(10 + 2 * static_cast<std::size_t>(k)) * m_velocityScale;
+    if (m_plan.CoordinateSystem == CCoordTrans::BEAM) {
+        CCoordTrans t;
+        if (!t.SetTransformationMatrix(CCoordTrans::BEAM, CCoordTrans::XYZ, m_conf, cv.orientation != 0) ||
+            !t.Transform(in, in)) {
+            m_conversionMessage = t.GetError();
+            cv.failed = true;
+            return;
+        }
+    }
+    double heading = 0, pitch = 0, roll = 0;
+    m_inertial.ComputeAttitude(in, out, &heading, &pitch, &roll);
+    if (!withVelocity)
+        return;
+    const std::string imu = FormatImuLine(s, false);
+    const std::string attitude = FormatAttitudeLine(heading, pitch, roll);
+    WriteOutput(kOutData, imu + attitude);
+    if (IsOutputOpen(kOutEnuData)) {
+        std::array<BYTE, 24> copy = cv.lastVelocity;
+        for (int k = 0; k < 3; ++k) {
+            const auto v = static_cast<std::int16_t>(std::trunc(out[k] / m_velocityScale));
+            copy[10 + 2 * k] = static_cast<BYTE>(v & 0xFF);
+            copy[11 + 2 * k] = static_cast<BYTE>((v >> 8) & 0xFF);
+        }
+        WriteOutput(kOutEnuData, FormatSampleLine(ByteView(copy.data(), copy.size()), cv.burst, cv.sample, cv.valid,
+                                                  StilonTemperature(), false) +
+                                     imu + attitude);
     }
 }
 
@@ -382,12 +504,27 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
     case 0x01: case 0x70: case 0x80: case 0x81:
         if ((id == 0x80 && (options & kOptDiagnostics)) || (id != 0x80 && (options & kOptVelocity))) {
             m_fileType = kInstrumentCorvane;
-            cv.name = cv.base;
-            if (dateCheck(ClockOf(s)) && id == 0x81) {
-                const WORD n = s.U16(32);
-                cv.sample = n + 1;
-                if (n == 0)
-                    ++cv.burst;
+            cv.name = id == 0x80 && cv.burstFiles ? cv.base + plat::Format("%3.3d", cv.burstFile) : cv.base;
+            if (!OpenFor(static_cast<std::uint32_t>(id), cv.name))
+                break;
+            const CSystemTime time = ClockOf(s);
+            if (!dateCheck(time))
+                break;
+            if (id == 0x80) {
+                WriteOutput(kOutDiagnostics, FormatVelocityLine(time, s));
+                m_written[kWrDiagnostics] = true;
+            } else {
+                if (id == 0x81) {
+                    const WORD n = s.U16(32);
+                    cv.sample = n + 1;
+                    if (n == 0)
+                        ++cv.burst;
+                    WriteOutput(kOutData, FormatVelocityMagLine(time, s, cv.burst, cv.sample));
+                } else {
+                    WriteOutput(kOutData, FormatVelocityLine(time, s));
+                }
+                ++m_recordCount;
+                m_written[kWrVelocity] = true;
             }
         }
         cv.orientation = s.U8(25) & 1;
@@ -400,43 +537,45 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         std::memcpy(cv.lastSystem.data(), s.data(), std::min(s.size(), cv.lastSystem.size()));
         cv.haveSystem = true;
         cv.lastKnownTime = cv.lastStilonTime = ClockOf(s);
-        if (options & kOptSensors)
-            dateCheck(cv.lastKnownTime);
+        if (options & kOptSensors) {
+            if (!OpenFor(0x11, cv.base))
+                break;
+            if (dateCheck(cv.lastKnownTime)) {
+                WriteOutput(kOutSensors, FormatSystemLine(cv.lastKnownTime, s, cv.valid));
+                m_written[kWrSensors] = true;
+            }
+        }
         break;
     }
     case 0x12:
-        if (options & kOptVelocity) {
-            m_fileType = kInstrumentStilon;
-            if (cv.burst > 0)
-                ComputeProbeDistances();
-            cv.name = cv.base;
-            std::copy_n(s.begin() + 12, 4, m_noise.begin());
-            const WORD count = s.U16(10);
-            if (cv.burst > 0 && count != 0 && count > cv.sample + 1)
-                ++m_invalidStretches;
-            cv.lastKnownTime = cv.lastStilonTime = ClockOf(s);
-            ++cv.burst;
-            cv.sample = cv.wraps = 0;
-            dateCheck(cv.lastKnownTime);
-            m_probe = ProbeDistances{};
-            m_soundSpeed = 1500.0;
-        }
+        if (options & kOptVelocity)
+            HandleStilonHeader(s, dateCheck);
         break;
     case 0x10: case 0x08: case 0x09:
         m_fileType = kInstrumentStilon;
         std::memcpy(cv.lastVelocity.data(), s.data(), std::min(s.size(), cv.lastVelocity.size()));
         cv.haveVelocity = true;
         if (options & kOptVelocity) {
+            cv.name = cv.burstFiles ? cv.base + plat::Format("%3.3d", cv.burstFile + 1) : cv.base;
+            if (!OpenFor(static_cast<std::uint32_t>(id), cv.name))
+                break;
             const BYTE counter = s.U8(3);
             if (counter < static_cast<BYTE>(cv.sample & 0xFF))
                 ++cv.wraps;
             if (cv.wraps > 255)
                 cv.wraps = 0;
             cv.sample = cv.wraps * 256 + counter;
-            if (ws.GetStatus() == plat::OleDateTime::valid && ws.GetDate() > m_firstRecordDate &&
-                !cv.lastStilonTime.IsEmpty())
-                dateCheck(cv.lastStilonTime);
+            if (!StilonDateCheck(ws, dateCheck) || id != 0x10)
+                break;
+            ++m_recordCount;
+            WriteOutput(kOutData, FormatSampleLine(s, cv.burst, cv.sample, cv.valid, StilonTemperature(),
+                                                   m_plan.StilonFlag1254 == 0));
+            m_written[kWrVelocity] = true;
         }
+        break;
+    case 0x71:
+        if (IsOutputOpen(kOutData))
+            HandleInertial(s, ws, dateCheck);
         break;
     case 0x0F: {
         const std::string text = s.Text(10, s.size() >= 12 ? s.size() - 12 : 0);
@@ -475,6 +614,8 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         m_fileType = kInstrumentPointelo;
         std::copy_n(s.begin() + 12, 4, m_noise.begin());
         cv.sample = cv.wraps = 0;
+        if (options & kOptVelocity)
+            m_probeHeaderText = FormatProbeHeaderText(s);
         if (options & kOptBinary)
             WritePointeloHead(s);
         m_written[kWrVelocityHeader] = true;
@@ -490,6 +631,10 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         if (cv.wraps > 65535)
             cv.wraps = 0;
         cv.sample = cv.wraps * 256 + counter;
+        if (options & kOptVelocity) {
+            WriteOutput(kOutData, FormatProfileSampleLine(s, cv.sample, m_fileMark));
+            m_written[kWrVelocity] = true;
+        }
         if (options & kOptBinary) {
             WritePointeloSample(s);
             m_written[kWrVelocity] = true;
@@ -542,12 +687,45 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         if (options & (kOptWave | kOptWaveProcessing))
             HandleWaveSample(s, cv.valid);
         break;
+    case 0x60: case 0x61: case 0x62: case 0x63: {
+        if (!OpenFor(static_cast<std::uint32_t>(id), cv.base))
+            break;
+        if (options & kOptWave) {
+            switch (id) {
+            case 0x60:
+                WriteOutput(kOutWaveParams, m_tr731 ? FormatWaveParamShortLine(s) : FormatWaveParamLine(s));
+                break;
+            case 0x61: WriteOutput(kOutWaveBands, FormatBandLine(s)); break;
+            case 0x62: WriteOutput(kOutWaveSpectrum, FormatSpectrumLine(s)); break;
+            default: WriteOutput(kOutWaveFourier, FormatFourierLines(s)); break;
+            }
+        }
+        // The wave sentences join the sentence file that the profiles opened.
+        if ((options & kOptSentences) && IsOutputOpen(kOutNmea)) {
+            switch (id) {
+            case 0x60: WriteOutput(kOutNmea, FormatWaveParameterSentence(s)); break;
+            case 0x61: WriteOutput(kOutNmea, FormatWaveBandSentence(s)); break;
+            case 0x62: WriteOutput(kOutNmea, FormatWaveEnergySentence(s)); break;
+            default: WriteOutput(kOutNmea, FormatWaveFourierSentences(s)); break;
+            }
+            m_written[kWrSentences] = true;
+        }
+        break;
+    }
     case 0x40:
         if (options & kOptVelocity) {
             m_fileType = kInstrumentRavik;
             m_cells = std::clamp(GetCellsFromSize(0x40, static_cast<int>(s.size()), std::clamp(m_beams, 1, 4)), 0, 128);
-            if (dateCheck(ClockOf(s)))
+            cv.name = cv.base;
+            if (!OpenFor(0x40, cv.name))
+                break;
+            const CSystemTime time = ClockOf(s);
+            if (dateCheck(time)) {
+                ++m_recordCount;
+                WriteOutput(kOutData, FormatRavikProfileLine(time, s));
+                m_written[kWrVelocity] = true;
                 cv.orientation = s.U8(19) & 1;
+            }
         }
         break;
     case 0x42:
@@ -566,6 +744,15 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
                                          s.I16(30), sep, 0, sep, 0, sep, 0));
                 m_written[kWrSensors] = true;
             }
+        } else {
+            if (!OpenFor(0x42, cv.base) || !IsOutputOpen(kOutStage))
+                break;
+            if (!m_written[kWrWaveHeader] && m_fileType != kInstrumentCorvaneProfiler && m_fileType != kInstrumentQumo)
+                m_fileType = kInstrumentRavik;
+            ++m_recordCount;
+            WriteOutput(kOutStage, m_fileType == kInstrumentQumo ? FormatStageCountLine(s, cv.burst, cv.sample)
+                                                                 : FormatStageLine(s));
+            m_written[kWrStage] = true;
         }
         break;
     case 0x07:
@@ -580,6 +767,12 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
             else
                 m_probe.probeEcho = kNoEchoEdge;
             m_probeEdges = {edges[0], edges[1], edges[2], m_probe.probeEcho};
+            if (!OpenFor(0x07, cv.base))
+                break;
+            if (IsOutputOpen(kOutProbeCheck)) {
+                WriteOutput(kOutProbeCheck, FormatProbeCheckLines(s));
+                m_written[kWrProbeCheck] = true;
+            }
         }
         break;
     case 0x41:
@@ -588,8 +781,24 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
             if (n < 1 || n > 4)
                 break;   // a range structure with another beam count is skipped
             m_fileType = kInstrumentRavik;
-            m_cells = std::clamp(GetCellsFromSize(0x41, static_cast<int>(s.size()), n), 0, 128);
-            dateCheck(ClockOf(s));
+            const int cells = std::clamp(GetCellsFromSize(0x41, static_cast<int>(s.size()), n), 0, 128);
+            m_cells = cells;
+            std::string error;
+            if (!OpenOutputs(0x41, options, static_cast<std::uint32_t>(n), cv.base, error)) {
+                m_conversionMessage = error;
+                cv.failed = true;
+                break;
+            }
+            const CSystemTime time = ClockOf(s);
+            if (!dateCheck(time))
+                break;
+            ++m_recordCount;
+            for (int i = 0; i < n; ++i) {
+                if (IsOutputOpen(kOutRange1 + i)) {
+                    WriteOutput(kOutRange1 + i, FormatRangeLine(time, s, cells, i));
+                    m_written[kWrRange] = true;
+                }
+            }
         }
         break;
     default:

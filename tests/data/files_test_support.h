@@ -38,6 +38,15 @@ inline Bytes Profile(BYTE id, int beams, int cells, const SYSTEMTIME& time)
     return Clocked(id, static_cast<std::size_t>(GetStructureSize(id, beams, cells)), time);
 }
 
+// A calendar time of the fields of st, with the given milliseconds.
+inline CSystemTime TimeOf(const SYSTEMTIME& st, WORD milliseconds = 0)
+{
+    CSystemTime t;
+    t.FromSystemTimeRef(st);
+    t.wMilliseconds = milliseconds;
+    return t;
+}
+
 inline double Date(const SYSTEMTIME& t)
 {
     double d = 0;
