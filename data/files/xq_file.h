@@ -225,6 +225,20 @@ public:
     // Text of the last conversion failure (also when no box was shown).
     const std::string& GetConversionMessage() const { return m_conversionMessage; }
 
+    // ---- Header file (data/writers/header_*.cpp) ------------------------------
+    // Writes the ".hdr" file of the conversion when it is open: summary,
+    // set-up, hardware and head sections and, unless header-only, the
+    // velocity header, processing configuration, cell distances and the
+    // layout of every output the conversion wrote.
+    void WriteHeaderFile(std::uint32_t options, const std::string& baseName);
+    // Centre distances of the profile cells from the head.
+    std::string FormatCellDistances() const;
+    std::string FormatCellDistancesHr() const;
+    // The wave-processing set-up of the instrument.
+    std::string FormatProcessingConfiguration() const;
+    // Column layout of each output the conversion wrote.
+    void WriteDataFileFormat(plat::TextFileWriter& file, const std::string& baseName, std::uint32_t options);
+
     // ---- System-state log (xq_file_state_log.cpp) ------------------------------
     bool OpenStateLog(const std::string& baseName);
     void LogSystemState(ByteView structure, const plat::OleDateTime& windowStart);
@@ -312,6 +326,8 @@ public:
         CSystemTime lastTime;
     } m_log;
     bool m_binaryHeadWritten = false;
+    // Text of the last velocimeter header of the conversion, for the header file.
+    std::string m_probeHeaderText;
 
 protected:
     // Reads up to count bytes at the current position into the read buffer
