@@ -61,7 +61,10 @@ std::string CXqFile::FormatProcessingConfiguration() const
         version.pop_back();
     if (version.size() >= 2)
         version[1] = '.';
-    const double number = std::strtod(version.c_str(), nullptr);
+    // Digits, a point and digits only: no exponent, sign or words.
+    const std::size_t digits = version.find_first_not_of("0123456789.");
+    const std::string numeric = version.substr(0, digits);
+    const double number = numeric.empty() ? 0.0 : std::strtod(numeric.c_str(), nullptr);
     hdr::Line(out, "Swellcore Version", plat::Format("%.2f", number));
 
     static const char* const methods[] = {"N/A", "PUV", "SUV", "MLM", "MLM-ZLR"};

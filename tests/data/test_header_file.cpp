@@ -186,6 +186,55 @@ TEST_F(HeaderTest, MissingRecordsLeaveTheirSectionsOut)
     f.WriteHeaderFile(CXqFile::kOptHeader, "out");
 }
 
+TEST_F(HeaderTest, GoldenUserSetupOfAPointeloFile)
+{
+    CXqFile f;
+    Setup(f, HolderSpec(6));
+    f.m_hardwareFound = f.m_headFound = false;
+    f.m_conf.User().fill(0);
+    f.m_conf.SetUserWord(2, 7);
+    f.m_conf.SetUserWord(29, 0x10);
+    f.m_plan = CConfig{};
+    CConfig& p = f.m_plan;
+    p.InstrumentType = kInstrumentPointelo;
+    p.AverageInterval = 1000;
+    p.VelocityRangeCode = 1;
+    p.PointeloFlag1242 = 1;
+    p.T1Cm = 0.35;
+    p.TransmitPlusReceive = 1.24;
+    p.PointeloFlag1234 = 1;
+    p.StilonFlag1162 = 1;
+    p.Mode580 = 1;
+    p.Mode584 = 1;
+    p.CoordinateSystem = 2;
+    p.SoundSpeedFixed = 1;
+    p.SoundSpeedSetting = 1480.7;
+    p.NumberOfBeams = 3;
+    std::string expected = "[]\r\n" + kRule + "\r\n" + L("Number of measurements", "N/A") +
+                           L("Number of checksum errors", "N/A") + L("Time of first measurement", "N/A") +
+                           L("Time of last measurement", "N/A") + "\r\nUser setup\r\n" + kRule + "\r\n" +
+                           L("Sampling rate", "50 Hz") + L("Nominal velocity range", "2.50 m/s") +
+                           L("Probe type", "FIELD") + L("Transmit length", "3.5 mm") +
+                           L("Sampling volume", "12.4 mm") + L("Output sync", "POINTELO") +
+                           L("Output sync", "MASTER") + L("Input sync", "START ON SYNC") +
+                           L("Analog output", "ENABLED") + L("Analog output range", "2.5 m/s") +
+                           L("Velocity scaling", "0.1 mm") + L("Powerlevel", "LOW+") +
+                           L("Coordinate system", "BEAM") + L("Sound speed (user specified)", "1480 m/s") +
+                           L("Salinity", "N/A") + L("Number of beams", "3") + L("Software version", "N/A") +
+                           L("System1", "7");
+    for (const char* n : {"System2", "System3", "System4", "System5", "System9", "System10", "System11", "System12",
+                          "System13", "System14", "System16", "System17", "System22", "System28", "System29",
+                          "System30"})
+        expected += L(n, "0");
+    expected += L("System31", "0 0 0 0");
+    for (int n = 32; n <= 45; ++n)
+        expected += L(plat::Format("System%d", n), "0");
+    for (int n = 46; n <= 53; ++n)
+        expected += L(plat::Format("System%d", n), "0");
+    expected += L("System39", "0 0 0 0") + L("Start command", "Sensors only") + L("CRC download", "Unknown");
+    EXPECT_EQ(Header(f, CXqFile::kOptHeader), expected);
+}
+
 TEST_F(HeaderTest, CellSizeAndDatesOfTheLayouts)
 {
     struct Case {
@@ -376,6 +425,10 @@ TEST_F(HeaderTest, ProcessingConfiguration)
     const char shortVersion[] = {'4', 0, 0, 0};
     std::copy_n(shortVersion, 4, f.m_conf.Hardware().begin() + 14);
     EXPECT_TRUE(Has(f.FormatProcessingConfiguration(), "Swellcore Version                     4.00\n"));
+    // Only a leading decimal number counts.
+    const char word[] = {'I', 'N', 'F', ' '};
+    std::copy_n(word, 4, f.m_conf.Hardware().begin() + 14);
+    EXPECT_TRUE(Has(f.FormatProcessingConfiguration(), "Swellcore Version                     0.00\n"));
 }
 
 TEST_F(HeaderTest, GoldenFormatSectionOfAStilonFile)
