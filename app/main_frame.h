@@ -1,10 +1,167 @@
-// The program's main window.
+// The program's main window: menu bar, the "Standard" toolbar, a four-pane
+// status bar and a splitter with the data tabs on the left and the graph
+// tabs on the right. It makes QActions of the command table, enables them by
+// the document's state, owns timers 1 and 2, composes the title and turns
+// the messages of worker threads into calls on the GUI thread.
 #pragma once
 
+#include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
 
-class CMainFrame : public QMainWindow {
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "app/cmd_line_info.h"
+#include "app/doc_seams.h"
+#include "platform/message_target.h"
+
+class CDeployDoc;
+class QAction;
+class QMenu;
+class RecentFileList;
+
+// What the frame takes from the application.
+struct FrameInfo {
+    const CCmdLineInfo* switches = nullptr;
+    std::string templateTitle = "QUMO";     // the document template's window title
+    std::string versionText = "Version 2.00.02";
+    bool brinemarInstalled = false;
+    RecentFileList* recent = nullptr;
+    // Frame commands that the application carries out (About, View Reset).
+    std::function<void(UINT)> appCommand;
+};
+
+class CMainFrame : public QMainWindow, public DocFrame, public DocViews, public plat::MessageTarget {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    explicit CMainFrame(FrameInfo info = {}, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The document is attached once it exists; commands need it.
+    void AttachDocument(CDeployDoc* doc);
+    CDeployDoc* Document() const { return doc_; }
+
+    // DocFrame.
+    void SetStatusPaneText(int pane, const std::string& text) override;
+    void SetStatusPaneTextColor(const std::string& text, COLORREF textColor, COLORREF background) override;
+    void ResetStatusPaneColor() override;
+    void SetDocumentTitle(const std::string& title) override;
+    void SetTimer(int id, unsigned ms) override;
+    void KillTimer(int id) override;
+    bool TimerArmed(int id) const override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void SetLargeButtons(bool large) override;
+    void RedrawAll() override;
+    void PostCommand(UINT id) override;
+
+    // DocViews (the panes forward to the tab views).
+    void UpdateAllViews(long hint) override;
+    void ApplyGraphSettings(int flag) override;
+    void ApplyProbeColorScheme() override;
+    void SetDataViewFont(const LogFont& font) override;
+
+    // MessageTarget.
+    bool Post(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    bool Send(UINT msg, WPARAM wParam, LPARAM lParam, unsigned timeoutMs, LRESULT* result = nullptr) override;
+    // The handler of a worker's message, on the GUI thread.
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Runs a command as if chosen from the menu.
+    void RunCommand(UINT id);
+    // Re-evaluates enable rules, check marks and shown items.
+    void UpdateCommandUi();
+    QAction* Action(UINT id) const;
+    QMenu* TopMenu(const QString& text) const;
+
+    // Hides the first top-level menu whose caption contains the text.
+    void RemoveTopMenu(const QString& text);
+    // Appends a suffix to the window title (once).
+    void SetTitleSuffix(const std::string& suffix);
+    // Widens a normal window to at least 950 pixels.
+    void EnsureMinimumWidth(bool flag);
+
+    // Splitter column 0: ideal and minimum width.
+    void SetSplitterColumn(int ideal, int minimum);
+    int SplitterWidth() const;
+    int SplitterMinimum() const { return splitterMin_; }
+
+    // Automatic-start timer: the period computed at start; a period of 0
+    // fires once.
+    void ArmAutoStartTimer(unsigned periodMs);
+    bool ToolbarVisible() const { return toolbarVisible_; }
+    void SetToolbarVisibleFlag(bool visible) { toolbarVisible_ = visible; }
+
+    QString StatusPaneText(int pane) const;
+    QTabWidget* DataTabs() const { return dataTabs_; }
+    QTabWidget* GraphTabs() const { return graphTabs_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+    int ToolbarIconSize() const;
+
+    // Timer 1 and 2 work.
+    void OnTimer(int id);
+
+    // Called before the window closes: the window's placement and the
+    // splitter's widths for the application to save.
+    std::function<void()> onClosing;
+    // Last time (seconds) of the clock synchronisation and of the automatic
+    // download refresh.
+    std::int64_t m_tLastSync = 0;
+    std::int64_t m_tLastRefresh = 0;
+    int m_nSyncIntervalMinutes = 120;
+    bool m_bAutoTimerFirst = true;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void BuildPanes();
+    void FillMenu(QMenu* menu, const void* nodes);
+    void FillRecentFiles(QMenu* menu);
+    void UpdateMenu(QMenu* menu);
+    void RefreshTitle();
+    void ApplySchemeToPanes();
+    void OnFrameCommand(UINT id);
+    LRESULT OnCommError(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNewRecord(WPARAM wParam, LPARAM lParam);
+    LRESULT OnResultsUpdated(WPARAM wParam, LPARAM lParam);
+
+    FrameInfo info_;
+    CCmdLineInfo noSwitches_;
+    CDeployDoc* doc_ = nullptr;
+    std::map<UINT, QAction*> actions_;
+    std::map<QString, QMenu*> topMenus_;
+    QToolBar* toolBar_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QTabWidget* dataTabs_ = nullptr;
+    QTabWidget* graphTabs_ = nullptr;
+    QLabel* panes_[4] = {};
+    QTimer* timers_[3] = {};
+    QTimer* uiTimer_ = nullptr;
+    unsigned autoPeriodMs_ = 0;
+    bool autoTimer_ = false;
+    bool toolbarVisible_ = true;
+    bool largeButtons_ = false;
+    int splitterMin_ = 10;
+    // Column 0's width until the splitter has been laid out on screen.
+    int splitterIdeal_ = 260;
+    int waitCursor_ = 0;
+    std::string docTitle_;
+    std::string titleSuffix_;
 };
+
+// The toolbar's picture of a command, drawn at the given size.
+QIcon CommandIcon(UINT id, int size);

@@ -164,9 +164,24 @@ void CDevComm::StopWorker()
 
 void CDevComm::PausePlayback()
 {
+    bool waitForWorker = false;
     if (!m_paused && m_running) {
         m_resumeEvent.Reset();
+        m_pausedEvent.Reset();
         m_paused = 1;
+        m_dataReady.Set();
+        waitForWorker = m_thread.Joinable() && !m_thread.IsCurrent();
+    }
+    // The position is taken once the worker stands at its pause point, so
+    // that it lies between two records and no read of the worker runs beside
+    // a step. A worker that does not get there in time, or ends, is not
+    // waited for any longer.
+    if (waitForWorker) {
+        const std::uint64_t limit = static_cast<std::uint64_t>(m_waitBase) + 5000;
+        for (std::uint64_t waited = 0; waited < limit && m_running; waited += 50) {
+            if (m_pausedEvent.Wait(50))
+                break;
+        }
     }
     if (m_playbackFile.IsOpen()) {
         std::int64_t pos = m_playbackFile.Position();
@@ -178,6 +193,9 @@ void CDevComm::PausePlayback()
 std::uint64_t CDevComm::StepPlayback()
 {
     if (!m_playbackFile.IsOpen())
+        return m_playbackPos;
+    // A worker that plays on unpaused owns the file.
+    if (m_running && !m_paused && m_thread.Joinable())
         return m_playbackPos;
     m_playbackFile.Seek(static_cast<std::int64_t>(m_playbackPos));
     PlaybackStep();

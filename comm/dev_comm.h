@@ -32,7 +32,11 @@ public:
     BOOL WriteData(const void* bytes, DWORD count);
     BOOL IsDataFileOpen() const;
     void CloseDataFile();
+    // Pauses the playback worker, waits until it stands between two records
+    // (at most m_waitBase + 5000 ms) and remembers the file position.
     void PausePlayback();
+    // One record from the remembered position while paused (or with no
+    // worker); a worker that plays on unpaused is left alone.
     std::uint64_t StepPlayback();
 
     // Outcome of asking the worker to pause.

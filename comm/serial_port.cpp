@@ -32,6 +32,12 @@ SYSTEMTIME CSerialPort::StampNow() const
     return m_utcTimeStamps ? plat::GetClock().UtcNow() : plat::GetClock().LocalNow();
 }
 
+SYSTEMTIME CSerialPort::TimeStamp() const
+{
+    std::lock_guard<std::mutex> lock(m_stampMutex);
+    return m_timeStamp;
+}
+
 plat::ReadTimeouts CSerialPort::CurrentReadTimeouts() const
 {
     return plat::ReadTimeouts{m_readInterval, m_readMultiplier, m_readConstant};

@@ -85,6 +85,9 @@ public:
     plat::Event m_consumed{true, true};
     plat::MessageTarget* m_ownerWnd = nullptr;
 
+    // The time stamp of the last data taken (m_timeStamp, read under its lock).
+    SYSTEMTIME TimeStamp() const;
+
 protected:
     // Records an errno value as the Windows code and clears the error state.
     BOOL Fail(int err);

@@ -3,18 +3,32 @@
 // resend, time-outs, cancel, pause of the online worker), link establishment
 // (break, state, baud-rate search and change, battery, capability tests),
 // identification and command modes, and the recorder-module and
-// inductive-modem commands.
+// inductive-modem commands. Configuration transfer, station records,
+// configuration files and checks live in xq_comm_config.cpp,
+// xq_comm_files.cpp and xq_comm_check.cpp.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <vector>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "comm/modem.h"
 #include "comm/protocol_values.h"
 #include "config/xq_conf.h"
+#include "config/xq_ctrl.h"
+#include "data/records/current_data.h"
+#include "data/records/ins_data.h"
+#include "data/records/sensor_data.h"
+#include "data/waves/wave_data.h"
+#include "platform/calendar.h"
+#include "platform/file.h"
 #include "platform/prompt.h"
+
+class CConfig;
 
 class CXqComm : public CModem {
 public:
@@ -73,6 +87,80 @@ public:
     WORD GetIMMImpedance();
     std::string GetReplyText() const;
 
+    // Configuration transfer. Each returns 1 on success, else 0 with
+    // m_errorId and m_errorText set (and the text shown when m_showErrors).
+    BOOL ReadAllConfig();
+    BOOL ReadProdConfig();
+    BOOL ReadHeadConfig(BOOL compareOnly);
+    BOOL ReadExtHeadConfig();
+    // Read-back check of the user record; nothing is taken over.
+    BOOL ReadConfig();
+    BOOL WriteConfig();
+
+    // Station record transfer (station mode).
+    BOOL WriteCtrlConfig();
+    BOOL ReadCtrlConfig();
+
+    // Configuration files. SaveConfigToFile raises plat::FileException when
+    // the file cannot be written.
+    BOOL SaveConfigToFile(const std::string& path, int mask);
+    BOOL LoadSetupFromFile(const std::string& path);
+    BOOL LoadAdpSetup(plat::BinaryFile& file);
+    BOOL LoadDvlSetup(plat::BinaryFile& file);
+
+    // Checks a planned configuration against the instrument read and, when it
+    // passes, installs its user record and sets up the records. 1 or 0.
+    BOOL CheckConfiguration(CXqConf& plan, int frequencyKHz);
+    void SetupRecords();
+
+    // Online reader. The worker reads the port and hands each chunk to
+    // ReaderInput, which records it, cuts it into structures, decodes them
+    // (ProcessRecord), writes their text lines and announces them.
+    int AcquisitionLoop() override;
+    void ResetReader();
+    void ReaderInput(const BYTE* bytes, DWORD count, const SYSTEMTIME* arrival);
+    // Checks and decodes one complete structure; false when it was refused.
+    bool ProcessRecord(const SYSTEMTIME* arrival, ByteView structure);
+
+    // File playback of the open m_playbackFile, whose configuration
+    // LoadSetupFromFile has loaded (binary data, ".adp" or ".dvl" file). The
+    // loop and the step send their messages to the application's main window.
+    int PlaybackLoop() override;
+    int PlaybackStep() override;
+    bool ReadPlaybackRecord(int& id);
+    bool ReadPlaybackLine(int& id);
+    // Rewrites an ".adp" record (length bytes at the start of buffer) as a
+    // current profile (id 0x20) in the same buffer; false when it is refused.
+    bool ConvertAdpRecord(MutableByteView buffer, DWORD& length);
+    // Builds the current profile (id 0x20, 132 bytes) of a ".dvl" line.
+    bool ConvertDvlLine(std::string_view line, MutableByteView out, DWORD& length);
+    bool IsAdpBeamReversed(ByteView record) const;
+
+    // Clock, measurement start and stop.
+    double GetClock();
+    BOOL SetClock(const SYSTEMTIME& time);
+    BOOL SetClockFromDate(double oleDate);
+    BOOL GetCRC(WORD& crc);
+    BOOL StartMeasurement(int mode);
+    BOOL StartOnline();
+    BOOL StartOnlineRecording();
+    BOOL StartDeployment();
+    BOOL StartReaderOnly();
+    BOOL StopMeasuring();
+
+    // Online recording files.
+    BOOL OpenOnlineFiles(const std::string& basePath, BOOL timeStamp, BOOL append, BOOL keepMarkCount);
+    BOOL WriteFileHeader(ByteView chunk);
+    BOOL SaveRecord(const BYTE* chunk, DWORD count);
+    BOOL WriteTextRecord(const std::string& text);
+    BOOL CloseDataFiles();
+    BOOL WriteAsciiRecord(ByteView structure);
+    BOOL FormatAsciiRecord(int id);
+    // The lines FormatAsciiRecord writes for an id (empty for ids without text).
+    std::string AsciiText(int id) const;
+    // The text record (id 0x0F) of a text, made at the given local time.
+    static std::vector<BYTE> BuildTextRecord(const std::string& text, const SYSTEMTIME& localTime);
+
     // The progress dialog of long operations: the owner hands one in; it
     // counts as created between CreateProgress and CloseProgress.
     void SetProgress(plat::Progress* progress) { m_progress = progress; }
@@ -121,8 +209,93 @@ public:
     // The configuration held by the link (the records read from or written
     // to the instrument).
     CXqConf m_conf;
+    // Set by every complete read of the configuration and by the loaders.
+    BOOL m_configValid = 0;
+    // Configuration goes as the station record of the data logger.
+    BOOL m_stationMode = 0;
+    CXqCtrl m_station;
+    int m_beamCount = 3;
+    int m_cellCount = 0;
+    // Kind of the playback file last loaded.
+    BYTE m_playbackAdp = 0;
+    BYTE m_playbackDvl = 0;
+    WORD m_setupVersion = 0;
+
+    // The records the online reader and the playback decode into (guarded
+    // by m_dataLock while a worker runs).
+    CCurrentData m_currentData;
+    CSensorData m_sensorData;
+    CINSData m_insData;
+    CWaveData m_waveData;
+
+    // Latest structures, each area as large as the largest structure of its
+    // id; a structure that does not fit its area is not copied.
+    std::array<BYTE, 8228> m_latestRecord{};
+    std::array<BYTE, 2062> m_latestProbeCheck{};
+    std::array<BYTE, 546> m_latest41{};
+    std::array<BYTE, 2082> m_latest42{};
+    std::array<BYTE, 6148> m_latest03{};
+    std::array<BYTE, 42> m_latest50{};
+    std::array<BYTE, 32> m_latest02{};
+
+    // Online reader settings.
+    DWORD m_readerDelay = 0;
+    BOOL m_tiltCompensation = 0;
+    BOOL m_orientationDown = 0;
+
+    // Clock and start.
+    plat::OleDateTime m_pcTimeAtClock;
+    double m_pcFraction = 0.0;
+    double m_clockDifference = 0.0;
+    BOOL m_calibrationMode = 0;
+    WORD m_distanceValue = 0;
+    DWORD m_distanceFlag = 0;
+
+    // Online recording.
+    BOOL m_binaryOutput = 1;
+    BOOL m_asciiOutput = 0;
+    BOOL m_asciiReopen = 0;
+    std::string m_binaryExtension = ".qmr";
+    std::string m_asciiFilePath;
+    plat::TextFileWriter m_asciiFile;
+    std::atomic<BOOL> m_filesOpen{0};
+    std::atomic<int> m_fileMarkCount{0};
+    std::atomic<BOOL> m_fileMarkWritten{0};
+    double m_sampleInterval = 0.0;
 
 private:
+    // State of the online reader over one run.
+    struct ReaderState {
+        DWORD pending = 0;          // bytes at the start of m_recordBuffer
+        int expectedSamples = -1;
+        int countedSamples = -1;
+        bool burstComplete = false;
+        DWORD lastPost = 0;         // tick count of the last announcement
+    };
+    ReaderState m_reader;
+    // Cuts the pending bytes into structures.
+    void CutStructures(const SYSTEMTIME* arrival);
+    void AnnounceRecord(int id);
+    void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Closes the recording files after a write error (takes the file lock).
+    void RecordingFailed();
+    // The start wrappers' report: the failure and the instrument's reason.
+    BOOL ReportStartFailure();
+
+    // The instrument's reason for a refused transfer ("GE"), with the text of
+    // reasonId as the extra text of an unknown code.
+    std::string InstrumentReason(DWORD reasonId);
+    // "Command failed!" + name + reasonId's text (+ the instrument's reason);
+    // shows it when m_showErrors; returns FALSE.
+    BOOL TransferFailed(const char* name, DWORD reasonId, bool withReason = false, bool withHint = false);
+    // Installs a framed head or user record into the link's configuration:
+    // frame and (when enforced) checksum tested first.
+    bool InstallHead(ByteView head);
+    bool InstallUser(ByteView user);
+    // Recalculates a plan built for a playback file and installs it with
+    // the hardware and head records built with it.
+    BOOL InstallPlaybackSetup(const CXqConf::HardwareConfig& hardware, const CXqConf::HeadConfig& head,
+                              CConfig& plan);
     // "Command failed!" + name + the reason's text.
     void SetOperationFailure(const char* name, DWORD reasonId);
     void ShowError(const std::string& text);

@@ -290,7 +290,9 @@ public:
     std::int32_t WpSpectrumSource = 0;              // 1530 spectra estimate source code
     std::int32_t WpSmoothingBins = 0;               // 1534 FFT bins
     std::int32_t WpSensorMask = 0;                  // 1538 beam mask
-    std::uint16_t Spare1542[6] = {};                // 1542 reserved, carried unchanged (six single words)
+    std::int32_t LoggerSeconds = 0;                 // 1542 memory-card time of the recorder module, s
+    std::int32_t LoggerStream = 0;                  // 1546 memory-card mode: 1 stream, 0 dwell
+    std::uint16_t Spare1550[2] = {};                // 1550 reserved, carried unchanged
     std::int32_t ProfilerSubType = 0;               // 1554 family-2 sub-type
     double ZCellSize = 0.0;                         // 1558 Z-cell size, m (family-2 sub-type)
     std::uint16_t Spare1566[28] = {};               // 1566 reserved, carried unchanged
@@ -583,7 +585,9 @@ private:
         v("WpSpectrumSource", 1530, self.WpSpectrumSource);
         v("WpSmoothingBins", 1534, self.WpSmoothingBins);
         v("WpSensorMask", 1538, self.WpSensorMask);
-        v("Spare1542", 1542, self.Spare1542);
+        v("LoggerSeconds", 1542, self.LoggerSeconds);
+        v("LoggerStream", 1546, self.LoggerStream);
+        v("Spare1550", 1550, self.Spare1550);
         v("ProfilerSubType", 1554, self.ProfilerSubType);
         v("ZCellSize", 1558, self.ZCellSize);
         v("Spare1566", 1566, self.Spare1566);

@@ -3,6 +3,8 @@
 // with a queue.
 #pragma once
 
+#include <atomic>
+
 #include "win_types.h"
 
 namespace plat {
@@ -19,5 +21,16 @@ public:
     virtual bool Send(UINT msg, WPARAM wParam, LPARAM lParam, unsigned timeoutMs,
                       LRESULT* result = nullptr) = 0;
 };
+
+// The application's main window as a receiver of worker messages; none until
+// the GUI installs it (and again after it has removed it).
+inline std::atomic<MessageTarget*>& MainWindowSlot()
+{
+    static std::atomic<MessageTarget*> slot{nullptr};
+    return slot;
+}
+inline MessageTarget* MainWindow() { return MainWindowSlot().load(); }
+// Installs the main window; returns the one installed before.
+inline MessageTarget* SetMainWindow(MessageTarget* target) { return MainWindowSlot().exchange(target); }
 
 }  // namespace plat

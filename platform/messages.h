@@ -11,5 +11,6 @@ constexpr UINT WM_AUX_DATA = WM_USER + 10;           // a record of an auxiliary
 constexpr UINT WM_COMM_ERROR = WM_USER + 30;         // link error: checksum error or buffer overflow
 constexpr UINT WM_NEW_RECORD = WM_USER + 31;         // a record arrived
 constexpr UINT WM_COMM_LOG = WM_USER + 32;           // a line for the communication log
+constexpr UINT WM_RESULTS_UPDATED = WM_USER + 33;    // the companion program has new results
 constexpr UINT WM_PLAYBACK_RECORD = WM_USER + 37;    // a record of the playback file
 constexpr UINT WM_PLAYBACK_END = WM_USER + 38;       // end of the playback file

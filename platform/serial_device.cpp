@@ -195,6 +195,12 @@ std::size_t ReceiveQueue::Queued() const
     return size_;
 }
 
+std::size_t ReceiveQueue::Room() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ring_.size() - size_;
+}
+
 void ReceiveQueue::Purge()
 {
     std::lock_guard<std::mutex> lock(mutex_);

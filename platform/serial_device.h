@@ -93,6 +93,8 @@ public:
     // bytes read (possibly 0 after a time-out).
     int Read(std::uint8_t* buffer, std::size_t size, std::size_t& count, const ReadTimeouts& timeouts);
     std::size_t Queued() const;
+    // Free space of the ring.
+    std::size_t Room() const;
     void Purge();
 
     // Wakes every waiting reader and event wait; they return ECANCELED / 0.

@@ -1,6 +1,7 @@
 // termios2 is used for every line setting so that any baud rate can be set;
 // its kernel header cannot be mixed with <termios.h>, so this file uses the
 // ioctl forms only.
+#include <algorithm>
 #include "platform/serial_termios.h"
 
 #include <asm/termbits.h>
@@ -254,7 +255,17 @@ private:
             }
             if (pfd[1].revents == 0)
                 continue;
-            ssize_t n = ::read(fd_, chunk, sizeof chunk);
+            // A full receive queue leaves the bytes with the line (the
+            // kernel's buffer, and for a pseudo-terminal its writer) until the
+            // program has taken some, instead of dropping them.
+            const std::size_t room = input_.Room();
+            if (room == 0) {
+                struct pollfd wake = {wakeFd_, POLLIN, 0};
+                if (::poll(&wake, 1, 2) > 0)
+                    return;
+                continue;
+            }
+            ssize_t n = ::read(fd_, chunk, std::min(sizeof chunk, room));
             if (n > 0) {
                 input_.Push(chunk, static_cast<std::size_t>(n));
                 continue;

@@ -225,6 +225,27 @@ public:
     // Text of the last conversion failure (also when no box was shown).
     const std::string& GetConversionMessage() const { return m_conversionMessage; }
 
+    // ---- Profile writers (data/writers/) ---------------------------------------
+    // Each returns finished text and writes nothing itself. The time and the
+    // counters are the conversion's; where a writer has no use for them it
+    // takes the record time from the structure's clock.
+    // Sentences of one velocity-profile structure: "$PVLMI", "$PVLMS" and one
+    // "$PVLMC" per cell.
+    std::string FormatProfileSentences(const SYSTEMTIME& time, ByteView structure, std::int32_t burst,
+                                       std::int32_t sample) const;
+    // "$PVLMI" of the open file's records.
+    std::string FormatInstrumentSentence() const;
+    // Sensor line of a profile structure, without line end.
+    std::string FormatProfileSensorLine(const SYSTEMTIME& time, ByteView structure, std::int32_t burst,
+                                        std::int32_t sample) const;
+    // Profile record of the ".dat" file: head line and one line per cell.
+    std::string FormatProfileDataLine(const SYSTEMTIME& time, ByteView structure, std::int32_t burst,
+                                      std::int32_t sample) const;
+    // CSV line of a profile structure, preceded by the column titles while
+    // no CSV line was written in this conversion.
+    std::string FormatProfileCsvLine(const SYSTEMTIME& time, ByteView structure, std::int32_t burst,
+                                     std::int32_t sample) const;
+
     // ---- Header file (data/writers/header_*.cpp) ------------------------------
     // Writes the ".hdr" file of the conversion when it is open: summary,
     // set-up, hardware and head sections and, unless header-only, the
@@ -371,6 +392,8 @@ protected:
     std::int32_t DateCheck(const CSystemTime& time, plat::OleDateTime& windowStart, plat::OleDateTime& windowEnd);
     void HandleProfile(ByteView s, std::uint64_t position, plat::OleDateTime& windowStart, plat::OleDateTime& windowEnd,
                        bool& stop);
+    // The profile record, CSV and sentence outputs of one profile structure.
+    void WriteProfileLines(ByteView s, std::int32_t burst, std::int32_t sample);
     void HandleWaveHeader(ByteView s, plat::OleDateTime& windowStart, plat::OleDateTime& windowEnd, bool& stop);
     void HandleWaveSample(ByteView s, bool valid);
 

@@ -69,10 +69,10 @@ std::int32_t CXqFile::DateCheck(const CSystemTime& time, plat::OleDateTime& wind
 bool CXqFile::OpenFor(std::uint32_t id, const std::string& name)
 {
     // Outputs whose line writers this program does not have yet stay closed.
-    std::uint32_t options = m_cv.options & ~static_cast<std::uint32_t>(kOptSentences);
-    const bool profile = (id >= 0x20 && id <= 0x26) || (id >= 0x28 && id <= 0x2A);
-    if (profile)
-        options &= ~static_cast<std::uint32_t>(kOptSensors | kOptProfile | kOptProfileCsv);
+    std::uint32_t options = m_cv.options;
+    const bool profileWithoutWriters = (id >= 0x22 && id <= 0x26 && id != 0x24);
+    if (profileWithoutWriters)
+        options &= ~static_cast<std::uint32_t>(kOptSensors | kOptProfile | kOptProfileCsv | kOptSentences);
     if ((id == 0x31 && !m_plan.Vl4rxPlatform) || id == 0x30 || id == 0x36 || id == 0x39)
         options &= ~static_cast<std::uint32_t>(kOptWave);
     if (id == 0x51 || id == 0x50)

@@ -9,6 +9,7 @@
 #include "config/record_helpers.h"
 #include "config/sea_water.h"
 #include "data/files/xq_file.h"
+#include "data/writers/profile_structure.h"
 #include "platform/format.h"
 
 namespace {
@@ -28,15 +29,6 @@ CSystemTime AsTime(const plat::OleDateTime& date)
     if (date.GetStatus() == plat::OleDateTime::valid)
         t.FromOleDate(date.GetDate());
     return t;
-}
-
-std::size_t ProfileVelocityStart(int id)
-{
-    switch (id) {
-    case 0x21: case 0x28: return 30;
-    case 0x2A: case 0x2B: return 54;
-    default: return 118;
-    }
 }
 
 // Whole seconds of a span of days, half a second away from zero.
@@ -101,6 +93,10 @@ void CXqFile::EndWaveBurst()
 
 void CXqFile::WriteProfileBlock(ByteView s, std::uint32_t options, std::int32_t burst, std::int32_t sample)
 {
+    if (options & kOptSensors) {
+        WriteOutput(kOutSensors, FormatProfileSensorLine(ClockOf(s), s, burst, sample) + "\n");
+        m_written[kWrSensors] = true;
+    }
     ++m_recordCount;
     const int id = s.U8(1);
     const int beams = std::clamp(m_beams, 1, 4);
@@ -109,7 +105,7 @@ void CXqFile::WriteProfileBlock(ByteView s, std::uint32_t options, std::int32_t 
     const char* first = fine ? "%8.4f" : "%8.3f";
     const char* next = fine ? "%s%8.4f" : "%s%8.3f";
     const char* sep = m_columnSeparator.c_str();
-    const std::size_t start = ProfileVelocityStart(id);
+    const std::size_t start = ProfileCellDataStart(id);
     const bool hasVelocities = id != 0x29;
     const std::size_t n = static_cast<std::size_t>(beams) * cells;
     const std::size_t amplitudes = hasVelocities ? start + 2 * n : start;
@@ -202,7 +198,9 @@ void CXqFile::HandleProfile(ByteView s, std::uint64_t, plat::OleDateTime& ws, pl
             const int beams = std::clamp(m_beams, 1, 4);
             AverageProfiles(MutableByteView(cv.previousProfile), s, beams,
                             GetCellsFromSize(id, static_cast<int>(s.size()), beams));
-            WriteProfileBlock(ByteView(cv.previousProfile), cv.options, 0, 0);
+            const ByteView average(cv.previousProfile);
+            WriteProfileBlock(average, cv.options, 0, 0);
+            WriteProfileLines(average, cv.burst, cv.sample);
         }
     }
 
@@ -240,9 +238,28 @@ void CXqFile::HandleProfile(ByteView s, std::uint64_t, plat::OleDateTime& ws, pl
     m_current.Decode(&time, s);
     m_sensor.Decode(&time, s);
     WriteProfileBlock(s, cv.options, cv.burst, cv.sample);
+    WriteProfileLines(s, cv.burst, cv.sample);
     cv.previousProfile.assign(s.begin(), s.end());
     cv.previousProfileDate = date;
     cv.orientation = s.U8(25) & 1;
+}
+
+void CXqFile::WriteProfileLines(ByteView s, std::int32_t burst, std::int32_t sample)
+{
+    const std::uint32_t options = m_cv.options;
+    const CSystemTime time = ClockOf(s);
+    if (options & kOptProfile) {
+        WriteOutput(kOutData, FormatProfileDataLine(time, s, burst, sample));
+        m_written[kWrVelocity] = true;
+    }
+    if (options & kOptProfileCsv) {
+        WriteOutput(kOutCsv, FormatProfileCsvLine(time, s, burst, sample));
+        m_written[kWrProfileCsv] = true;
+    }
+    if (options & kOptSentences) {
+        WriteOutput(kOutNmea, FormatProfileSentences(time, s, burst, sample));
+        m_written[kWrSentences] = true;
+    }
 }
 
 void CXqFile::HandleWaveHeader(ByteView s, plat::OleDateTime& ws, plat::OleDateTime& we, bool& stop)
@@ -505,7 +522,7 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         }
         if (m_current.m_pendingCount == 0) {
             ++m_recordCount;
-            WriteProfileRecord(cv.options & ~static_cast<std::uint32_t>(kOptSentences), burst, sample);
+            WriteProfileRecord(cv.options, burst, sample);
             // In averaging mode this structure completed the previous average
             // without joining it: read it again to start the next one (once).
             if (m_current.m_averaging && cv.lastReread != position) {

@@ -4,6 +4,7 @@
 
 #include "config/instrument_clock.h"
 #include "data/files/xq_file.h"
+#include "data/writers/profile_structure.h"
 
 namespace {
 
@@ -14,16 +15,6 @@ bool IsListedProfile(BYTE id)
         return true;
     default:
         return false;
-    }
-}
-
-// Byte offset of the velocity block of a profile id.
-std::size_t ProfileDataStart(BYTE id)
-{
-    switch (id) {
-    case 0x21: case 0x28: return 30;
-    case 0x2A: case 0x2B: return 54;
-    default: return 118;
     }
 }
 
@@ -139,7 +130,7 @@ void CXqFile::AverageProfiles(MutableByteView first, ByteView second, int beams,
 
     const BYTE id = f.U8(1);
     const std::size_t n = static_cast<std::size_t>(std::max(0, beams)) * static_cast<std::size_t>(std::max(0, cells));
-    const std::size_t start = ProfileDataStart(id);
+    const std::size_t start = ProfileCellDataStart(id);
     const bool velocities = id != 0x29;
     if (velocities)
         for (std::size_t i = 0; i < n; ++i) {

@@ -7,6 +7,7 @@
 
 #include "config/record_helpers.h"
 #include "data/files/xq_file.h"
+#include "data/writers/profile_structure.h"
 #include "platform/format.h"
 #include "platform/string_table.h"
 
@@ -300,5 +301,12 @@ void CXqFile::WriteProfileRecord(std::uint32_t options, std::int32_t burst, std:
         WriteOutput(kOutCsv, fields);
         WriteOutput(kOutCsv, m_current.FormatCsvLine(m_csvDelimiter));
         m_written[kWrProfileCsv] = true;
+    }
+    if (options & kOptSentences) {
+        const bool scaled = AnalogScalingOn(*this);
+        WriteOutput(kOutNmea, FormatInstrumentSentence());
+        WriteOutput(kOutNmea, m_sensor.WriteNmea(scaled ? m_analog1 : nullptr, scaled ? m_analog2 : nullptr));
+        WriteOutput(kOutNmea, m_current.WriteNmea());
+        m_written[kWrSentences] = true;
     }
 }

@@ -53,6 +53,8 @@ public:
     std::string FormatProfileBlock(int burst, int sample) const;
     std::string FormatCsvHeader(const std::string& separator) const;
     std::string FormatCsvLine(const std::string& separator) const;
+    // One "$PVLMC" sentence per cell (none for a beam count outside 1-4).
+    std::string WriteNmea() const;
 
     // Beam count clamped to 1..4 (out-of-range values count as the type's
     // default) and cell count clamped to 0..128, as every reader uses them.

@@ -39,6 +39,9 @@ public:
     // Leading fields of a profile CSV line, each followed by the delimiter.
     std::string FormatCsvFields(const std::string& delimiter, const CAnalogInput& analog1,
                                 const CAnalogInput& analog2) const;
+    // "$PVLMS" sentence of the record; without both scalings the analog
+    // fields carry the raw counts.
+    std::string WriteNmea(const CAnalogInput* analog1, const CAnalogInput* analog2) const;
 
     // Configuration.
     DWORD m_instrumentType = 0;

@@ -2,12 +2,10 @@
 // fields of a profile CSV line.
 #include "config/record_helpers.h"
 #include "data/records/sensor_data.h"
+#include "data/writers/profile_structure.h"
 #include "platform/format.h"
 
 namespace {
-
-// What the date-time value prints when the record time is no calendar time.
-constexpr const char* kInvalidDateTimeText = "Invalid DateTime";
 
 std::string AnalogText(const CAnalogInput& input, WORD raw, bool scale, double temperature, double salinity)
 {
@@ -45,15 +43,7 @@ std::string CSensorData::FormatCsvFields(const std::string& delimiter, const CAn
                                          const CAnalogInput& analog2) const
 {
     std::string text;
-    if (plat::IsValidSystemTime(m_time)) {
-        const plat::OleDateTime dt(m_time.wYear, m_time.wMonth, m_time.wDay, m_time.wHour, m_time.wMinute,
-                                   m_time.wSecond);
-        text += plat::GetDateFormatter().ShortDate(m_time);
-        text += " ";
-        text += dt.Format("%X");
-    } else {
-        text += kInvalidDateTimeText;
-    }
+    text += LocaleDateTimeText(m_time);
     text += delimiter;
     for (double value : {m_battery, m_heading, m_pitch, m_roll}) {
         text += plat::Format("%5.1f", value);

@@ -7,24 +7,21 @@
 
 #include "app/main_frame.h"
 #include "app/qt_platform.h"
+#include "support/gui_app.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    return testsupport::GuiApp();
 }
 
-TEST(MainFrame, TitleIsTheApplicationName)
+TEST(MainFrame, TitleWithoutADocument)
 {
     App();
     CMainFrame frame;
-    EXPECT_EQ(frame.windowTitle().toStdString(), "QUMO ZLR");
+    EXPECT_EQ(frame.windowTitle().toStdString(), "QUMO - Zenith Level Ranging - v2.00.02");
 }
 
 TEST(QtSettingsStore, ProfileOperationsSurviveAReopen)

@@ -57,8 +57,8 @@ TEST_P(Engine, RepliesRefusalsAndSilence)
         std::string text;
     } cases[] = {
         {"data and acknowledge", "BV", 2, Fault::NoAck, false, TRUE, "\x34\x12", ""},
-        {"refused", "GA", 0, Fault::NoAck, false, FALSE, "", "Command failed! (4147)\rAcknowledge not received. (1515)"},
-        {"silent", "GA", 0, Fault::NoAck, true, FALSE, "", "Command failed! (4147)\rAcknowledge not received. (0000)"},
+        {"refused", "QA", 0, Fault::NoAck, false, FALSE, "", "Command failed! (4151)\rAcknowledge not received. (1515)"},
+        {"silent", "QA", 0, Fault::NoAck, true, FALSE, "", "Command failed! (4151)\rAcknowledge not received. (0000)"},
         {"garbage", "BV", 2, Fault::Garbage, true, FALSE, std::string(2, '\0'),
          "Command failed! (5642)\rAcknowledge not received. (0637)"},
         {"last byte lost", "BV", 2, Fault::DropBytes, true, FALSE, std::string(2, '\0'),

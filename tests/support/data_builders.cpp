@@ -76,6 +76,18 @@ Bytes WithBadChecksum(Bytes structure)
     return structure;
 }
 
+Bytes WithWords(Bytes structure, std::initializer_list<std::pair<std::size_t, WORD>> words)
+{
+    for (const auto& [offset, value] : words) {
+        if (offset + 1 >= structure.size())
+            continue;
+        structure[offset] = static_cast<BYTE>(value & 0xFF);
+        structure[offset + 1] = static_cast<BYTE>(value >> 8);
+    }
+    FixChecksum(structure);
+    return structure;
+}
+
 namespace {
 
 std::size_t EvenLength(int length)

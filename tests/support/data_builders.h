@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
+#include <utility>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +46,8 @@ private:
 
 // A structure with a bad checksum (the last word changed).
 Bytes WithBadChecksum(Bytes structure);
+// A built structure with words changed (offset, value) and its checksum made again.
+Bytes WithWords(Bytes structure, std::initializer_list<std::pair<std::size_t, WORD>> words);
 
 // The sensor block that velocity and profile structures share (raw counts).
 struct SensorBlock {

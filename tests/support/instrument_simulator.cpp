@@ -80,6 +80,7 @@ void InstrumentSimulator::Start()
 
 void InstrumentSimulator::Stop()
 {
+    StopStream();
     running_ = false;
     if (thread_.joinable())
         thread_.join();
@@ -89,6 +90,12 @@ void InstrumentSimulator::AddCommand(const std::string& name, std::size_t argByt
 {
     std::lock_guard<std::mutex> lock(mutex_);
     table_[name] = Entry{argBytes, std::move(handler)};
+}
+
+void InstrumentSimulator::AddCommand(const std::string& name, ArgLength lengthOf, Handler handler)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    table_[name] = Entry{0, std::move(handler), std::move(lengthOf)};
 }
 
 void InstrumentSimulator::InjectFault(const Fault& fault)
@@ -246,6 +253,14 @@ void InstrumentSimulator::Run()
 {
     std::uint8_t chunk[4096];
     while (running_ && !vanished_) {
+        if (vanishRequested_) {
+            vanished_ = true;
+            if (vanish_)
+                vanish_();
+            else
+                device_->Close();
+            break;
+        }
         std::size_t got = 0;
         // Wait up to 20 ms for the first byte, then take what is there.
         int err = device_->Input().Read(chunk, sizeof chunk, got, {plat::kMaxDword, plat::kMaxDword, 20});
@@ -300,6 +315,12 @@ void InstrumentSimulator::Process(bool force)
                 return;
             continue;
         }
+        if (streaming_) {
+            // A measuring instrument hears nothing but a break.
+            buffer_.erase(0, 1);
+            ++ignored_;
+            continue;
+        }
         // Find the command the buffer starts with, or one it may still become.
         std::string name;
         Entry entry;
@@ -316,6 +337,10 @@ void InstrumentSimulator::Process(bool force)
                     partial = true;
                 }
             }
+        }
+        if (!name.empty() && entry.lengthOf) {
+            const std::size_t n = entry.lengthOf(buffer_.substr(name.size()));
+            entry.argBytes = n == kUnknownLength ? buffer_.size() + 1 : n;
         }
         if (name.empty() || buffer_.size() < name.size() + entry.argBytes) {
             if (partial || !name.empty()) {
@@ -422,6 +447,7 @@ bool InstrumentSimulator::ProcessSoftBreak(bool idle)
 
 void InstrumentSimulator::AnswerBreak(bool commandModeRequest)
 {
+    StopStream();
     std::string text;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -515,13 +541,11 @@ void InstrumentSimulator::InstallDefaultCommands()
         sim.SetState(protocol::kStateDataRetrieval);
         return Reply::Data({});
     }};
+    // Continue measuring: from the confirmation after a break, or from the
+    // data-retrieval mode a measuring instrument was taken into.
     table_["CO"] = {0, [inState](S& sim, const std::string&) {
-        if (!inState(sim, {5}))
+        if (!inState(sim, {4, 5}))
             return Reply::Refused();
-        sim.SetState(protocol::kStateMeasuring);
-        return Reply::Data({});
-    }};
-    table_["ST"] = {0, [](S& sim, const std::string&) {
         sim.SetState(protocol::kStateMeasuring);
         return Reply::Data({});
     }};
@@ -590,6 +614,8 @@ void InstrumentSimulator::InstallDefaultCommands()
         sim.moduleStart_ = args;
         return Reply::Data({});
     }};
+    InstallConfigCommands();
+    InstallMeasuringCommands();
 }
 
 }  // namespace testsupport

@@ -73,6 +73,12 @@ public:
 
     // Adds or replaces a command: its letters and how many argument bytes follow.
     void AddCommand(const std::string& name, std::size_t argBytes, Handler handler);
+    // A command whose argument length the arguments themselves tell: lengthOf
+    // gets the bytes after the letters so far and answers how many argument
+    // bytes the command has (kUnknownLength while it cannot tell yet).
+    static constexpr std::size_t kUnknownLength = ~std::size_t{0};
+    using ArgLength = std::function<std::size_t(const std::string& argsSoFar)>;
+    void AddCommand(const std::string& name, ArgLength lengthOf, Handler handler);
     void InjectFault(const Fault& fault);
     void ClearFaults();
 
@@ -95,6 +101,58 @@ public:
     std::uint16_t ModuleMWord() const;
     std::uint16_t ModuleTWord() const;
     std::string ModuleStartTime() const;
+    // The configuration the instrument keeps: hardware (48 bytes), head
+    // (224), extended head (96) and user (512) records as sent by "GA", "GP",
+    // "GH", "GT" and "GC"; "CC" replaces the user record. Built from the
+    // config builders' defaults at construction.
+    void SetConfiguration(const std::string& hardware, const std::string& head, const std::string& user);
+    void SetExtHead(const std::string& extHead);
+    std::string Hardware() const;
+    std::string Head() const;
+    std::string User() const;
+    // The station record of the data logger: "WS" stores what it carries
+    // (padded with zeros to 2250 bytes), "GS" sends the 2250 bytes.
+    void SetStation(const std::string& record);
+    std::string Station() const;
+    // How many bytes the last "WS" carried after its letters.
+    std::size_t LastStationWriteBytes() const;
+    // A refused command: the next `command` is answered 15 15 and the
+    // configuration-error query then gives `reason`.
+    void RefuseWithReason(const std::string& command, std::uint16_t reason);
+
+    // The instrument clock: six BCD bytes (minute, second, day, hour, year,
+    // month) answered to "RC" and replaced by "SC".
+    void SetClockBytes(const std::string& sixBytes);
+    std::string ClockBytes() const;
+    // The firmware CRC word answered to "CR" (firmware upgrade state only).
+    void SetCrc(std::uint16_t crc);
+
+    // Measuring: a start command ("SS", "ST", "SR", "SD", "SA", "DD", "AA",
+    // "CS", "DI" with two words, "AD") puts the instrument into the measuring
+    // state and starts the stream set here; a break ends it. While it
+    // streams the instrument ignores every command. The items go out in
+    // order (repeat times; 0: until a break), at most itemsPerSecond (0: no
+    // limit) and bytesPerSecond (0: as fast as the line takes them).
+    struct Stream {
+        std::vector<std::string> items;
+        unsigned repeat = 1;
+        double itemsPerSecond = 0.0;
+        std::uint32_t bytesPerSecond = 0;
+        bool vanishAtEnd = false;   // the port goes away after the last item
+    };
+    void SetStream(const Stream& stream);
+    bool Streaming() const { return streaming_; }
+    std::uint64_t StreamedBytes() const { return streamedBytes_; }
+    std::size_t StreamedItems() const { return streamedItems_; }
+    // Waits until the stream has sent everything (or was stopped).
+    bool WaitStreamDone(unsigned timeoutMs = 5000) const;
+    // The last start command with its argument bytes.
+    std::string LastStart() const;
+    // Stream faults: bytes without a sync byte, and a false sync byte with an
+    // accepted id and the largest size.
+    static std::string Garbage(std::size_t count);
+    static std::string NoiseBurst();
+
     // Answer to a break: the confirmation text sent before 06 06.
     void SetBreakAnswer(const std::string& text);
     // Answers breaks at all (a hardware break can be ignored, as by an
@@ -129,6 +187,7 @@ private:
     struct Entry {
         std::size_t argBytes;
         Handler handler;
+        ArgLength lengthOf = {};   // set for commands of variable length
     };
 
     void Run();
@@ -138,6 +197,11 @@ private:
     void Send(const Reply& reply, const std::string& command);
     bool TakeFault(const std::string& command, Fault& fault);
     void InstallDefaultCommands();
+    void InstallConfigCommands();
+    void InstallMeasuringCommands();
+    void StartStream();
+    void StopStream();
+    void StreamLoop(Stream stream);
     bool LineAtOwnRate() const;
     void Log(const std::string& name);
     bool Working() const;
@@ -170,6 +234,18 @@ private:
     std::string moduleFileInfo_ = std::string(16, '\0');
     std::uint16_t moduleM_ = 0, moduleT_ = 0;
     std::string moduleStart_;
+    std::string hardware_, head_, extHead_, user_, station_;
+    std::size_t stationWrite_ = 0;
+    std::string clock_;
+    std::uint16_t crc_ = 0;
+    Stream stream_;
+    std::string lastStart_;
+    std::thread streamThread_;
+    std::atomic<bool> streaming_{false};
+    std::atomic<bool> streamStop_{false};
+    std::atomic<bool> vanishRequested_{false};
+    std::atomic<std::uint64_t> streamedBytes_{0};
+    std::atomic<std::size_t> streamedItems_{0};
     std::string breakAnswer_;
     bool answersHardBreak_ = true;
     bool answersSoftBreak_ = true;

@@ -14,6 +14,14 @@ SimulatedInstrument::SimulatedInstrument(LineKind kind, unsigned scale)
     sim_->Start();
 }
 
+bool SimulatedInstrument::Connect(CSerialPort& port, DWORD rate)
+{
+    if (!Ok() || !port.Open(PortName()) || !port.Configure(rate, 8, 0, 0, 2, 5, 1000))
+        return false;
+    sim_->SetBaudRate(rate);
+    return true;
+}
+
 SimulatedInstrument::~SimulatedInstrument()
 {
     clock_.SetHold({});

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "comm/serial_port.h"
 #include "support/instrument_simulator.h"
 #include "support/serial_line_fixture.h"
 
@@ -20,6 +21,9 @@ public:
     InstrumentSimulator& Sim() { return *sim_; }
     FastClock& Clock() { return clock_; }
     bool Ok() const { return sim_ != nullptr; }
+    // Opens the port on this line at the rate (8 data bits, no parity, one
+    // stop bit, the usual time-outs) and sets the instrument to the same rate.
+    bool Connect(CSerialPort& port, DWORD rate = 115200);
 
 private:
     std::unique_ptr<TestLine> line_;

@@ -1,0 +1,225 @@
+// The deployment document: the single document of the program and the
+// controller of everything the person does with the instrument. It owns the
+// plan (the ".dep" content), the station record, the device definitions,
+// the instrument link and the persistent settings, keeps the run flags that
+// decide which commands are enabled, and carries out the document commands.
+//
+// It is plain C++: it reaches the person only through plat::Prompt and the
+// seams of doc_seams.h, so every handler runs in a test without a screen.
+// Its implementation is split by topic:
+//   deploy_doc.cpp           construction, defaults, new/open/save/close, ".dep"
+//   deploy_doc_settings.cpp  loading, handing on and saving the settings
+//   deploy_doc_view.cpp      colour scheme, table font, toolbar size
+//   deploy_doc_plan.cpp      deployment planning and set-clock commands
+//   deploy_doc_link.cpp      the connection steps the instrument commands share
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/cmd_line_info.h"
+#include "app/color_scheme.h"
+#include "app/deploy_settings.h"
+#include "app/doc_seams.h"
+#include "comm/xq_comm.h"
+#include "config/cconfig.h"
+#include "config/device_definitions.h"
+#include "config/xq_conf.h"
+#include "config/xq_ctrl.h"
+#include "data/records/analog_input.h"
+#include "data/records/current_data.h"
+#include "data/records/data_record.h"
+#include "data/records/ins_data.h"
+#include "data/records/sensor_data.h"
+#include "data/waves/wave_data_ex.h"
+#include "data/waves/wave_history.h"
+
+class RecentFileList;
+
+// The companion configuration file beside a deployment file: the extension
+// of its file name replaced by ".pcf" ("site.a.dep" -> "site.a.pcf").
+std::string CompanionConfigPath(const std::string& depPath);
+
+// What the document takes from the application object.
+struct DocAppInfo {
+    const CCmdLineInfo* cmdInfo = nullptr;  // null: no switches
+    int instance = 0;
+    std::string title = "QUMO ZLR";
+    std::string version = "Version 2.00.02";
+    std::uint16_t softwareVersion = 20002;
+    // The per-user data folder of the program, ending with "/" (the data
+    // folders' defaults lie under it).
+    std::string programFolder;
+    // The folder of the program file, ending with "/" (device definitions).
+    std::string definitionsFolder;
+    // The system's message font (the fonts' fallback).
+    LogFont messageFont;
+    // The companion program's folder.
+    std::string brinemarFolder;
+};
+
+// The seams a document works through; null members take do-nothing ones.
+struct DocSeams {
+    FileDialogs* files = nullptr;
+    DialogHost* dialogs = nullptr;
+    DocFrame* frame = nullptr;
+    DocViews* views = nullptr;
+    plat::SettingsStore* settings = nullptr;  // null: plat::GetSettings()
+    RecentFileList* recent = nullptr;
+};
+
+class CDeployDoc {
+public:
+    CDeployDoc(DocAppInfo app, DocSeams seams);
+    virtual ~CDeployDoc();
+    CDeployDoc(const CDeployDoc&) = delete;
+    CDeployDoc& operator=(const CDeployDoc&) = delete;
+
+    // ---- Document core (deploy_doc.cpp) -----------------------------------
+    void SetDefaults();
+    void SetConfigDefaults();
+    virtual bool OnNewDocument();
+    virtual bool OnOpenDocument(const std::string& path);
+    virtual bool OnSaveDocument(const std::string& path);
+    virtual void OnCloseDocument();
+    // Asks to save a changed document: false when the person cancelled.
+    bool SaveModified();
+    // Opens a file as a document (command line, recent files, drop).
+    bool OpenDocumentFile(const std::string& path);
+
+    // Reads a ".dep" file into the plan, with the checks and messages of a
+    // deployment file; false when nothing could be read.
+    bool LoadDeploymentFile(const std::string& path);
+    // Writes the plan as a ".dep" file; false when it cannot be written.
+    bool StoreDeploymentFile(const std::string& path);
+
+    // The text of the link in the status bar ("/dev/ttyS0 - 9600").
+    std::string GetLinkText(int baudRate) const;
+
+    const std::string& GetPathName() const { return m_strPathName; }
+    const std::string& GetTitle() const { return m_strTitle; }
+    void SetPathName(const std::string& path, bool addToRecent = true);
+    void SetTitle(const std::string& title);
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    void UpdateAllViews(long hint);
+
+    // File commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+
+    // ---- Settings (deploy_doc_settings.cpp) -------------------------------
+    void LoadSettings();
+    void SaveSettings();
+    void SaveDeploymentName();
+    std::string SettingsSectionName() const;
+
+    // ---- View options (deploy_doc_view.cpp) -------------------------------
+    void ApplyColorScheme(int index);
+    void OnColorScheme(UINT id);
+    void OnLargeButtons();
+    void OnFormat();
+
+    // ---- Planning and set-clock commands (deploy_doc_plan.cpp) -------------
+    // Runs the planning sheet on copies of the plan and the station record
+    // and acts on how it ended.
+    void OnDeploymentPlanning();
+    void OnUseExisting();
+    void OnLoadFromInstrument();
+    void OnLoadFromFile();
+    // Reads, lets the person choose and sets the instrument clock. False only
+    // when the instrument did not take the new time. deployment: asked
+    // before a deployment starts ("Yes" / "No").
+    BOOL SetClock(int deployment);
+    void OnSetClock();
+
+    // ---- Connection steps of the instrument commands (deploy_doc_link.cpp) --
+    // A first form of them: the link opens with the settings, the instrument
+    // must answer in command mode, and its configuration is read; the
+    // baud-rate rules, the type checks and taking over a running deployment
+    // are not part of it yet. Tests replace them.
+    virtual bool Connect(bool strict, bool takeOver, bool askAlways);
+    virtual void Disconnect();
+    virtual void LoadConfigFromInstrument(bool checkVersion);
+    virtual bool WriteConfiguration();
+    virtual bool SendConfiguration();
+    // Restarts the display filters and empties the records and views.
+    virtual void Reset();
+
+    // ---- Command-line switches --------------------------------------------
+    const CCmdLineInfo& Switches() const { return *m_app.cmdInfo; }
+    const DocAppInfo& App() const { return m_app; }
+
+    // ---- Members -----------------------------------------------------------
+    DeploySettings m_settings;
+
+    // Run flags.
+    int m_bAutoStarted = 0;
+    int m_bCollecting = 0;
+    int m_bPlayback = 0;
+    int m_bCheckRunning = 0;
+    int m_bDiskRecording = 0;
+    int m_bRefreshDue = 0;
+    int m_bLatestFileMode = 1;
+    int m_bListenOnly = 0;
+    int m_bBrinemarRunning = 0;
+    int m_bResumed = 0;
+    // The playback data-record window is open.
+    bool m_bDataRecordOpen = false;
+
+    CConfig m_config;
+    CDeviceDefinitions m_deviceDefs;
+    CXqCtrl m_station;
+    std::string m_strDeploymentLog;
+    // The last records shown, of the instrument and of an auxiliary one.
+    CCurrentData m_current;
+    CSensorData m_sensor;
+    CINSData m_ins;
+    CScourData m_scour;
+    // The wave burst being collected with its processing, and the wave
+    // results read back from the daily result files.
+    CWaveDataEx m_waveData;
+    CWaveHistory m_waveHistory;
+    // Scaling of analog inputs 1 and 2.
+    std::array<CAnalogInput, 2> m_analog{};
+    CCurrentData m_current2;
+    CSensorData m_sensor2;
+    std::string m_strDiskFile;
+    std::string m_strDownloadFolder;
+    double m_tStartPc = 0.0;
+    double m_tStartInstrument = 0.0;
+    CXqComm m_comm;
+    CXqConf m_lastConf;
+
+    // View options.
+    int m_bLargeButtons = 0;
+    int m_nColorScheme = kSchemeWhite;
+    SchemeColors m_clrScheme{};
+    SchemeColors m_clrSchemeChart{};
+
+protected:
+    plat::SettingsStore& Store() const;
+    FileDialogs& Files() const { return *m_seams.files; }
+    DialogHost& Dialogs() const { return *m_seams.dialogs; }
+    DocFrame& Frame() const { return *m_seams.frame; }
+    DocViews& Views() const { return *m_seams.views; }
+    void ShowMessage(unsigned stringId, UINT flags = MB_OK) const;
+    // Stops a running collection at close: the instrument is stopped unless
+    // the person keeps it measuring; the link is closed in both cases.
+    void CloseCollection();
+
+    DocAppInfo m_app;
+    DocSeams m_seams;
+    CCmdLineInfo m_noSwitches;
+    NullFileDialogs m_nullFiles;
+    NullDialogHost m_nullDialogs;
+    NullDocFrame m_nullFrame;
+    NullDocViews m_nullViews;
+    std::string m_strPathName;
+    std::string m_strTitle;
+    bool m_bModified = false;
+    bool m_bCommLogOpen = false;
+};

@@ -1,0 +1,150 @@
+#include "app/qt_seams.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/main_frame.h"
+#include "app/commands.h"
+#include "platform/format.h"
+#include "platform/string_table.h"
+
+#ifndef QUMO_WEB_ADDRESS
+#define QUMO_WEB_ADDRESS ""
+#endif
+#ifndef QUMO_SUPPORT_ADDRESS
+#define QUMO_SUPPORT_ADDRESS ""
+#endif
+
+QString QtFilter(const std::string& filter)
+{
+    QStringList parts = QString::fromStdString(filter).split(QStringLiteral(" | "));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        description.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
+        if (!description.isEmpty())
+            out << description;
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+bool QtFileDialogs::OpenFile(const std::string& title, const std::string& filter, const std::string& initialPath,
+                             std::string& path)
+{
+    QString chosen = QFileDialog::getOpenFileName(parent_, QString::fromStdString(title),
+                                                  QString::fromStdString(initialPath), QtFilter(filter));
+    if (chosen.isEmpty())
+        return false;
+    path = chosen.toStdString();
+    return true;
+}
+
+bool QtFileDialogs::SaveFile(const std::string& title, const std::string& filter, const std::string& defaultExt,
+                             const std::string& initialPath, std::string& path)
+{
+    QFileDialog dialog(parent_, QString::fromStdString(title), QString::fromStdString(initialPath),
+                       QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QString ext = QString::fromStdString(defaultExt);
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    dialog.setDefaultSuffix(ext);
+    if (!initialPath.empty())
+        dialog.selectFile(QString::fromStdString(initialPath));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().front().toStdString();
+    return true;
+}
+
+std::string QtFileDialogs::BrowseForFolder(const std::string& title, const std::string& initialFolder)
+{
+    QString chosen = QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title),
+                                                       QString::fromStdString(initialFolder));
+    return chosen.isEmpty() ? initialFolder : chosen.toStdString();
+}
+
+DialogResult QtDialogHost::RunAbout(const AboutModel& model)
+{
+    QDialog dialog(parent_);
+    dialog.setObjectName(QStringLiteral("dlg100"));
+    dialog.setWindowTitle(QString::fromStdString(plat::Format(plat::LoadString(IDS_ABOUT_CAPTION).c_str(),
+                                                              model.title.c_str())));
+    auto* icon = new QLabel(&dialog);
+    icon->setObjectName(QStringLiteral("ctl1135"));
+    icon->setPixmap(CommandIcon(cmd::kUseExisting, 32).pixmap(32, 32));
+    auto* name = new QLabel(QString::fromStdString(model.title + plat::LoadString(IDS_ABOUT_SUBTITLE)), &dialog);
+    name->setObjectName(QStringLiteral("ctl1131"));
+    auto* version = new QLabel(QString::fromStdString(model.version), &dialog);
+    version->setObjectName(QStringLiteral("ctl1134"));
+    auto* text = new QVBoxLayout;
+    text->addWidget(name);
+    text->addWidget(version);
+    auto link = [&dialog, text](const char* address, const char* scheme, const char* tip, const char* objectName) {
+        if (address[0] == '\0')
+            return;
+        auto* label = new QLabel(QStringLiteral("<a href=\"%1%2\">%2</a>").arg(QString::fromUtf8(scheme),
+                                                                              QString::fromUtf8(address)),
+                                 &dialog);
+        label->setObjectName(QString::fromUtf8(objectName));
+        label->setOpenExternalLinks(true);
+        label->setToolTip(QString::fromUtf8(tip));
+        text->addWidget(label);
+    };
+    link(QUMO_WEB_ADDRESS, "", "Visit Velmar site", "ctl1589");
+    link(QUMO_SUPPORT_ADDRESS, "mailto:", "Send e-mail to Velmar", "ctl1590");
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addLayout(text, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    dialog.exec();
+    return DialogResult::OK;
+}
+
+QFont FontFromLogFont(const LogFont& font, const QFont& base)
+{
+    QFont f = base;
+    if (!font.faceName.empty())
+        f.setFamily(QString::fromStdString(font.faceName));
+    if (font.height != 0)
+        f.setPixelSize(font.height < 0 ? -font.height : font.height);
+    if (font.weight > 0)
+        f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight / 100 * 100, 100, 900)));
+    f.setItalic(font.italic != 0);
+    f.setUnderline(font.underline != 0);
+    f.setStrikeOut(font.strikeOut != 0);
+    return f;
+}
+
+LogFont LogFontFromFont(const QFont& font)
+{
+    LogFont f;
+    f.height = -QFontInfo(font).pixelSize();
+    f.weight = font.bold() ? 700 : 400;
+    f.italic = font.italic() ? 1 : 0;
+    f.underline = font.underline() ? 1 : 0;
+    f.strikeOut = font.strikeOut() ? 1 : 0;
+    f.faceName = font.family().toStdString().substr(0, LogFont::kMaxFaceName);
+    return f;
+}
+
+DialogResult QtDialogHost::ChooseFont(LogFont& font)
+{
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, FontFromLogFont(font, parent_ != nullptr ? parent_->font() : QFont()),
+                                        parent_);
+    if (!ok)
+        return DialogResult::Cancel;
+    font = LogFontFromFont(chosen);
+    return DialogResult::OK;
+}

@@ -1,0 +1,40 @@
+// The Qt program's file dialogs and modal dialogs for the document.
+#pragma once
+
+#include <QWidget>
+
+#include "app/doc_seams.h"
+
+class QtFileDialogs final : public FileDialogs {
+public:
+    explicit QtFileDialogs(QWidget* parent) : parent_(parent) {}
+    bool OpenFile(const std::string& title, const std::string& filter, const std::string& initialPath,
+                  std::string& path) override;
+    bool SaveFile(const std::string& title, const std::string& filter, const std::string& defaultExt,
+                  const std::string& initialPath, std::string& path) override;
+    std::string BrowseForFolder(const std::string& title, const std::string& initialFolder) override;
+
+private:
+    QWidget* parent_;
+};
+
+// A filter of the program's form ("Text (*.txt) | *.txt; | All Files (*.*) |
+// *.*; ||") in Qt's form ("Text (*.txt);;All Files (*)").
+QString QtFilter(const std::string& filter);
+
+class QtDialogHost final : public DialogHost {
+public:
+    explicit QtDialogHost(QWidget* parent) : parent_(parent) {}
+    DialogResult RunAbout(const AboutModel& model) override;
+    DialogResult ChooseFont(LogFont& font) override;
+    // qt_seams_plan.cpp
+    DialogResult RunPlanning(PlanningModel& model) override;
+    DialogResult RunSetClock(SetClockModel& model) override;
+
+private:
+    QWidget* parent_;
+};
+
+// A stored font as a Qt font, and back.
+QFont FontFromLogFont(const LogFont& font, const QFont& base);
+LogFont LogFontFromFont(const QFont& font);

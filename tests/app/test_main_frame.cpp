@@ -1,0 +1,400 @@
+// The main window under the offscreen platform: menus, shown items, enable
+// rules and check marks, accelerators, toolbar, status panes, title, and
+// messages from other threads.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <set>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "app/commands.h"
+#include "app/frame_text.h"
+#include "app/main_frame.h"
+#include "app/recent_files.h"
+#include "app/results_listener.h"
+#include "doc_fakes.h"
+#include "platform/messages.h"
+#include "support/gui_app.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A main window with a document attached, as the program builds them.
+struct Window {
+    explicit Window(std::vector<std::string> args = {}, bool brinemar = false)
+    {
+        testsupport::GuiApp();
+        switches.Parse(args);
+        FrameInfo info;
+        info.switches = &switches;
+        info.brinemarInstalled = brinemar;
+        info.recent = &recent;
+        frame = std::make_unique<CMainFrame>(info);
+        store.WriteProfileString("Settings", "SerialPort", "/nonexistent/ttyS0");
+        DocAppInfo app;
+        app.cmdInfo = &switches;
+        DocSeams seams;
+        seams.frame = frame.get();
+        seams.views = frame.get();
+        seams.settings = &store;
+        seams.recent = &recent;
+        doc = std::make_unique<CDeployDoc>(app, seams);
+        frame->AttachDocument(doc.get());
+        doc->OnNewDocument();
+    }
+    ~Window() { doc.reset(); }
+
+    QMenu* Menu(const char* text) { return frame->TopMenu(QString::fromUtf8(text)); }
+    // Opens a menu the way the person does: its items are brought up to date.
+    void Open(QMenu* menu) { Q_EMIT menu->aboutToShow(); }
+    bool Shown(UINT id, const char* menu)
+    {
+        QMenu* m = Menu(menu);
+        Open(m);
+        return frame->Action(id)->isVisible();
+    }
+
+    CCmdLineInfo switches;
+    RecentFileList recent;
+    plat::MemorySettingsStore store;
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope{prompt};
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<CDeployDoc> doc;
+};
+
+std::vector<std::string> TopMenus(CMainFrame& frame, bool visibleOnly)
+{
+    std::vector<std::string> names;
+    for (QAction* a : frame.menuBar()->actions())
+        if (!visibleOnly || a->isVisible())
+            names.push_back(a->text().toStdString());
+    return names;
+}
+
+TEST(MainWindow, MenuBarAndOptionalMenus)
+{
+    Window plain;
+    EXPECT_EQ(TopMenus(*plain.frame, false),
+              (std::vector<std::string>{"&File", "&Communication", "Co&nfiguration", "&Deployment", "&Online",
+                                        "&Playback", "P&rocessing", "&Brinemar", "&View", "&Help"}));
+    EXPECT_EQ(TopMenus(*plain.frame, true),
+              (std::vector<std::string>{"&File", "&Communication", "Co&nfiguration", "&Deployment", "&Online",
+                                        "&Playback", "&View", "&Help"}));
+    Window waves({"-wp"}, true);
+    EXPECT_EQ(TopMenus(*waves.frame, true).size(), 10u);
+}
+
+TEST(MainWindow, OptionalItemsFollowTheSwitches)
+{
+    struct Case {
+        UINT id;
+        const char* menu;
+        std::vector<std::string> args;  // with these the item is shown
+    };
+    const Case cases[] = {
+        {cmd::kStartTest, "&Online", {"-x"}},
+        {cmd::kMagnetometerCalibration, "&Online", {"-mag"}},
+        {cmd::kTemperatureCalibration, "&Online", {"-prod"}},
+        {cmd::kStartSensors, "&Online", {"-prod"}},
+        {cmd::kSdMemoryCard, "&Deployment", {"-ovi"}},
+    };
+    for (const Case& c : cases) {
+        Window without;
+        EXPECT_FALSE(without.Shown(c.id, c.menu)) << c.id;
+        Window with(c.args);
+        EXPECT_TRUE(with.Shown(c.id, c.menu)) << c.id;
+    }
+    // Never shown in this program's menus, whatever the switches.
+    Window all({"-x", "-mag", "-prod", "-ovi", "-wp"});
+    for (auto [id, menu] : {std::pair{cmd::kTallorUpgrade, "Co&nfiguration"}, {cmd::kModem, "&Communication"},
+                            {cmd::kDialModem, "&Communication"}, {cmd::kHangUp, "&Communication"},
+                            {cmd::kViewReset, "&View"}, {cmd::kLargeButtons, "&View"}})
+        EXPECT_FALSE(all.Shown(id, menu)) << id;
+    // The separator before the modem items goes with them.
+    QMenu* comm = all.Menu("&Communication");
+    all.Open(comm);
+    int visible = 0;
+    for (QAction* a : comm->actions())
+        visible += a->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 3);
+    EXPECT_TRUE(all.Shown(cmd::kStartTest, "&Online"));
+}
+
+TEST(MainWindow, EnableRulesFollowTheDocument)
+{
+    Window w;
+    auto enabled = [&w](UINT id) {
+        w.frame->UpdateCommandUi();
+        return w.frame->Action(id)->isEnabled();
+    };
+    // Commands this program carries out now, idle.
+    for (UINT id : {cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kFileSaveAs, cmd::kAppExit,
+                    cmd::kViewToolbar, cmd::kViewStatusBar, cmd::kFormat, cmd::kColorBlue, cmd::kColorBlack,
+                    cmd::kAppAbout})
+        EXPECT_TRUE(enabled(id)) << id;
+    // Commands whose handlers are not there yet stay disabled.
+    std::set<UINT> built = {cmd::kFileNew,      cmd::kFileOpen,   cmd::kFileSave,   cmd::kFileSaveAs,
+                            cmd::kLargeButtons, cmd::kFormat,     cmd::kColorBlue,  cmd::kColorGray,
+                            cmd::kColorWhite,   cmd::kColorBlack, cmd::kUseExisting, cmd::kLoadFromInstrument,
+                            cmd::kLoadFromFile, cmd::kSetClock};
+    for (const cmd::Command& c : cmd::Commands())
+        if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
+            EXPECT_FALSE(enabled(c.id)) << c.id;
+        }
+    // New and Open wait while a collection runs, a data-record window is open
+    // or the automatic download is on.
+    w.doc->m_bCollecting = 1;
+    EXPECT_FALSE(enabled(cmd::kFileNew));
+    EXPECT_FALSE(enabled(cmd::kFileOpen));
+    EXPECT_TRUE(enabled(cmd::kFileSave));
+    w.doc->m_bCollecting = 0;
+    w.doc->m_bDataRecordOpen = true;
+    EXPECT_FALSE(enabled(cmd::kFileOpen));
+    w.doc->m_bDataRecordOpen = false;
+    w.doc->m_settings.autoDownload = 1;
+    EXPECT_FALSE(enabled(cmd::kFileNew));
+}
+
+TEST(MainWindow, RulesOfCommandsNotYetBuilt)
+{
+    // The rules themselves, for when their handlers arrive.
+    Window w;
+    CDeployDoc& d = *w.doc;
+    auto rule = [&d](UINT id) { return cmd::FindCommand(id)->enable(d); };
+    EXPECT_TRUE(rule(cmd::kStartDataCollection));
+    EXPECT_TRUE(rule(cmd::kStopDataCollection));
+    EXPECT_TRUE(rule(cmd::kStartDiskRecording));
+    EXPECT_FALSE(rule(cmd::kStopDiskRecording));
+    d.m_config.SerialCtSensor = 1;  // SDI-12 mode
+    EXPECT_FALSE(rule(cmd::kStartDataCollection));
+    EXPECT_FALSE(rule(cmd::kStopDataCollection));
+    EXPECT_TRUE(rule(cmd::kConnect));
+    d.m_config.SerialCtSensor = 0;
+    d.m_config.WpEnabled = 1;
+    EXPECT_FALSE(rule(cmd::kStartSingleWaveBurst));
+    EXPECT_TRUE(rule(cmd::kStartRangeCheck));
+    d.m_bCollecting = 1;
+    d.m_bDiskRecording = 1;
+    for (UINT id : {cmd::kConnect, cmd::kStartRecorderDeployment, cmd::kStartRangeCheck, cmd::kSetClock,
+                    cmd::kStartDiskRecording, cmd::kPlaybackFile})
+        EXPECT_FALSE(rule(id)) << id;
+    EXPECT_TRUE(rule(cmd::kStopDiskRecording));
+    EXPECT_TRUE(rule(cmd::kStopDataCollection));
+}
+
+TEST(MainWindow, AcceleratorsAndTexts)
+{
+    Window w;
+    const std::pair<UINT, const char*> keys[] = {
+        {cmd::kFileNew, "Ctrl+N"},          {cmd::kFileOpen, "Ctrl+O"},          {cmd::kStartDataCollection, "Ctrl+G"},
+        {cmd::kStopDataCollection, "Ctrl+H"}, {cmd::kStartDiskRecording, "Ctrl+R"}, {cmd::kStopDiskRecording, "Ctrl+T"},
+        {cmd::kUseExisting, "Ctrl+D"},      {cmd::kRecorderDataRetrieval, "Ctrl+A"}, {cmd::kSerialPort, "Alt+S"},
+        {cmd::kTerminal, "Alt+T"},          {cmd::kConnect, "Alt+C"},
+    };
+    for (auto [id, key] : keys)
+        EXPECT_EQ(w.frame->Action(id)->shortcut().toString().toStdString(), key) << id;
+    EXPECT_EQ(w.frame->Action(cmd::kStartSingleWaveBurst)->text().toStdString(), "St&art Single Wave Burst ");
+    EXPECT_EQ(w.frame->Action(cmd::kConnect)->statusTip().toStdString(),
+              "Connect to instrument and check communication");
+    EXPECT_EQ(w.frame->Action(cmd::kConnect)->toolTip().toStdString(), "Check communication");
+}
+
+TEST(MainWindow, TitleStatusPanesAndToolbar)
+{
+    Window w;
+    EXPECT_EQ(w.frame->windowTitle().toStdString(), "Untitled - QUMO - Zenith Level Ranging - v2.00.02");
+    w.frame->SetTitleSuffix(" - [Brinemar running]");
+    w.frame->SetTitleSuffix(" - [Brinemar running]");
+    EXPECT_EQ(w.frame->windowTitle().toStdString(),
+              "Untitled - QUMO - Zenith Level Ranging - v2.00.02 - [Brinemar running]");
+    EXPECT_EQ(ComposeFrameTitle("site.dep - QUMO - Zenith Level Ranging - v2.00.02", "Version 2.00.02"),
+              "site.dep - QUMO - Zenith Level Ranging - v2.00.02");
+
+    EXPECT_EQ(w.frame->StatusPaneText(2).toStdString(), "Disconnected");
+    EXPECT_EQ(w.frame->StatusPaneText(3).toStdString(), "/nonexistent/ttyS0 - 9600");
+
+    const auto buttons = w.frame->ToolBar()->actions();
+    int commands = 0;
+    for (QAction* a : buttons)
+        commands += a->isSeparator() ? 0 : 1;
+    EXPECT_EQ(commands, 18);  // no companion button without the companion program
+    Window brinemar({}, true);
+    commands = 0;
+    for (QAction* a : brinemar.frame->ToolBar()->actions())
+        commands += a->isSeparator() ? 0 : 1;
+    EXPECT_EQ(commands, 19);
+
+    EXPECT_EQ(w.frame->ToolbarIconSize(), 24);
+    w.frame->RunCommand(cmd::kLargeButtons);
+    EXPECT_EQ(w.frame->ToolbarIconSize(), 36);
+    w.frame->RunCommand(cmd::kLargeButtons);
+    EXPECT_EQ(w.frame->ToolbarIconSize(), 24);
+
+    w.frame->RunCommand(cmd::kColorBlack);
+    EXPECT_EQ(w.doc->m_nColorScheme, kSchemeBlack);
+    w.frame->UpdateCommandUi();
+    EXPECT_TRUE(w.frame->Action(cmd::kColorBlack)->isChecked());
+    EXPECT_FALSE(w.frame->Action(cmd::kColorWhite)->isChecked());
+
+    w.frame->RunCommand(cmd::kViewToolbar);
+    EXPECT_FALSE(w.frame->ToolbarVisible());
+    EXPECT_EQ(w.frame->DataTabs()->tabText(0).toStdString(), "Current");
+    EXPECT_EQ(w.frame->GraphTabs()->tabText(0).toStdString(), "Profile");
+    Window waves({"-wp"});
+    EXPECT_EQ(waves.frame->DataTabs()->tabText(0).toStdString(), "Wave");
+    EXPECT_EQ(waves.frame->GraphTabs()->tabText(0).toStdString(), "Polar");
+}
+
+TEST(MainWindow, MessagesFromOtherThreads)
+{
+    Window w;
+    std::thread worker([&w] { w.frame->Post(WM_COMM_ERROR, 0, 2); });
+    worker.join();
+    QApplication::processEvents();
+    EXPECT_EQ(w.frame->StatusPaneText(1).toStdString(), "Data buffer overflow");
+
+    // A send waits for the GUI thread's answer, or gives up after its time-out.
+    LRESULT result = -1;
+    bool answered = false;
+    std::thread sender([&] { answered = w.frame->Send(WM_COMM_ERROR, 0, 1, 5000, &result); });
+    while (!answered && result == -1)
+        QApplication::processEvents();
+    sender.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(w.frame->StatusPaneText(1).toStdString(), "Checksum error");
+    bool timedOut = true;
+    std::thread late([&] { timedOut = !w.frame->Send(WM_COMM_ERROR, 0, 1, 50, nullptr); });
+    late.join();
+    EXPECT_TRUE(timedOut);
+    QApplication::processEvents();
+    // Kind 0 is no error.
+    EXPECT_EQ(w.frame->HandleMessage(WM_COMM_ERROR, 0, 0), 0);
+}
+
+TEST(MainWindow, AutomaticStartPostsTheStartCommand)
+{
+    Window w({"-s"});
+    w.frame->ArmAutoStartTimer(60000);
+    w.frame->OnTimer(1);
+    EXPECT_TRUE(w.frame->TimerArmed(1));  // re-armed with its period
+    Window recorder({"-s", "-d"});
+    recorder.doc->m_bAutoStarted = 1;
+    recorder.frame->OnTimer(1);  // already started: nothing posted
+    recorder.doc->m_bAutoStarted = 0;
+    recorder.frame->ArmAutoStartTimer(0);
+    for (int i = 0; i < 20 && recorder.frame->TimerArmed(1); ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(recorder.frame->TimerArmed(1));  // a period of 0 fires once
+}
+
+}  // namespace
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 200 && !done(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+TEST(ResultsNotice, ArrivesThroughTheUsersLocalSocket)
+{
+    Window w;
+    testsupport::TempDir dir;
+    ResultsListener listener(*w.frame);
+    ASSERT_TRUE(listener.Listen(QString::fromStdString(dir.Path().string()), 0));
+    struct stat st {};
+    ASSERT_EQ(stat(listener.SocketPath().toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+
+    QLocalSocket client;
+    client.connectToServer(listener.SocketPath());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write("1 1700000000\n");
+    client.flush();
+    EXPECT_TRUE(WaitFor([&] { return w.frame->m_tLastRefresh == 1700000000 - 30 * 60; }));
+
+    w.doc->m_settings.deployment = "SITE01";
+    w.doc->m_settings.address = 4;
+    client.write("0 0\n");
+    client.flush();
+    EXPECT_TRUE(WaitFor([&] { return w.store.GetProfileString("Settings", "Deployment") == "SITE01"; }));
+    EXPECT_EQ(w.store.GetProfileInt("Settings", "Address", 0), 4);
+
+    // Other notices are not handled; an endless line ends the connection.
+    EXPECT_EQ(w.frame->HandleMessage(WM_RESULTS_UPDATED, 2, 0), 0);
+    client.write(QByteArray(200, '7'));
+    client.flush();
+    EXPECT_TRUE(WaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }));
+}
+
+TEST(RecentFiles, NewestFirstAtMostEight)
+{
+    RecentFileList list;
+    for (int i = 1; i <= 10; ++i)
+        list.Add("/data/f" + std::to_string(i) + ".dep");
+    list.Add("/data/f5.dep");
+    ASSERT_EQ(list.Files().size(), RecentFileList::kSize);
+    EXPECT_EQ(list.Files()[0], "/data/f5.dep");
+    EXPECT_EQ(list.Files()[1], "/data/f10.dep");
+    EXPECT_EQ(list.Files()[7], "/data/f3.dep");
+    plat::MemorySettingsStore store;
+    list.Save(store);
+    EXPECT_EQ(store.GetProfileString("Recent File List", "File1"), "/data/f5.dep");
+    RecentFileList back;
+    back.Load(store);
+    EXPECT_EQ(back.Files(), list.Files());
+    list.Remove("/data/f5.dep");
+    list.Save(store);
+    EXPECT_FALSE(store.Contains("Recent File List", "File8"));
+}
+
+TEST(MainWindow, RecentFilesInTheFileMenu)
+{
+    Window w;
+    QMenu* file = w.Menu("&File");
+    w.Open(file);
+    QAction* first = w.frame->Action(cmd::kFileMru1);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isEnabled());  // the empty list's place
+    EXPECT_FALSE(w.frame->Action(cmd::kFileMru1 + 1)->isVisible());
+
+    testsupport::TempDir dir;
+    const std::string path = dir.File("recent.dep");
+    ASSERT_TRUE(w.doc->OnSaveDocument(path));
+    w.recent.Add(path);
+    w.recent.Add("/nonexistent/gone.dep");
+    w.Open(file);
+    EXPECT_EQ(first->text().toStdString(), "&1 /nonexistent/gone.dep");
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_EQ(w.frame->Action(cmd::kFileMru1 + 1)->text().toStdString(), "&2 " + path);
+    w.doc->m_bCollecting = 1;
+    w.Open(file);
+    EXPECT_FALSE(first->isEnabled());
+    w.doc->m_bCollecting = 0;
+
+    // A file that is gone leaves the list; one that opens moves to the top.
+    w.prompt.Clear();
+    w.frame->RunCommand(cmd::kFileMru1);
+    EXPECT_EQ(w.recent.Files(), std::vector<std::string>{path});
+    w.recent.Add("/other.dep");
+    w.frame->RunCommand(cmd::kFileMru1 + 1);
+    EXPECT_EQ(w.doc->GetPathName(), path);
+    EXPECT_EQ(w.recent.Files().front(), path);
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The main window as a first run shows it: a new deployment, default
+// settings, the splitter with the data and graph tabs.
+#include <memory>
+
+#include "app/deploy_doc.h"
+#include "app/main_frame.h"
+#include "gallery.h"
+#include "platform/settings.h"
+
+namespace {
+
+// Keeps the document and its settings for the life of the window.
+class DocumentHolder : public QObject {
+public:
+    explicit DocumentHolder(CMainFrame* frame) : QObject(frame)
+    {
+        // No serial port is opened for a picture.
+        store_.WriteProfileString("Settings", "SerialPort", "/nonexistent/ttyS0");
+        DocAppInfo app;
+        app.programFolder = "/home/user/.local/share/Velmar/QUMO ZLR/";
+        DocSeams seams;
+        seams.frame = frame;
+        seams.views = frame;
+        seams.settings = &store_;
+        doc_ = std::make_unique<CDeployDoc>(app, seams);
+        frame->AttachDocument(doc_.get());
+        doc_->OnNewDocument();
+    }
+    ~DocumentHolder() override { doc_.reset(); }
+
+private:
+    plat::MemorySettingsStore store_;
+    std::unique_ptr<CDeployDoc> doc_;
+};
+
+}  // namespace
+
+GALLERY_ENTRY(main_window, "Main window, first run")
+{
+    auto frame = std::make_unique<CMainFrame>();
+    new DocumentHolder(frame.get());
+    frame->resize(1100, 700);
+    return frame;
+}
