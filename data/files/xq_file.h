@@ -286,6 +286,19 @@ public:
     std::string FormatStageCountLine(ByteView s, std::int32_t burst, std::int32_t sample) const;
     std::string FormatProbeCheckLines(ByteView s) const;
     std::string FormatRangeLine(const CSystemTime& time, ByteView s, std::int32_t cells, int beam) const;
+    // ---- Header file (data/writers/header_*.cpp) ------------------------------
+    // Writes the ".hdr" file of the conversion when it is open: summary,
+    // set-up, hardware and head sections and, unless header-only, the
+    // velocity header, processing configuration, cell distances and the
+    // layout of every output the conversion wrote.
+    void WriteHeaderFile(std::uint32_t options, const std::string& baseName);
+    // Centre distances of the profile cells from the head.
+    std::string FormatCellDistances() const;
+    std::string FormatCellDistancesHr() const;
+    // The wave-processing set-up of the instrument.
+    std::string FormatProcessingConfiguration() const;
+    // Column layout of each output the conversion wrote.
+    void WriteDataFileFormat(plat::TextFileWriter& file, const std::string& baseName, std::uint32_t options);
 
     // ---- System-state log (xq_file_state_log.cpp) ------------------------------
     bool OpenStateLog(const std::string& baseName);

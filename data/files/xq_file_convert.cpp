@@ -69,7 +69,7 @@ std::int32_t CXqFile::DateCheck(const CSystemTime& time, plat::OleDateTime& wind
 bool CXqFile::OpenFor(std::uint32_t id, const std::string& name)
 {
     // Outputs whose line writers this program does not have yet stay closed.
-    std::uint32_t options = m_cv.options & ~static_cast<std::uint32_t>(kOptHeader);
+    std::uint32_t options = m_cv.options;
     const bool profileWithoutWriters = (id >= 0x22 && id <= 0x26 && id != 0x24);
     if (profileWithoutWriters)
         options &= ~static_cast<std::uint32_t>(kOptSensors | kOptProfile | kOptProfileCsv | kOptSentences);
@@ -309,6 +309,7 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
         }
         windowStart = m_firstDate;
         windowEnd = m_lastDate;
+        WriteHeaderFile(options, base);
     }
     if (!result && m_showMessages && !m_conversionMessage.empty())
         plat::GetPrompt().MessageBox(m_conversionMessage, MB_OK | MB_ICONERROR);
