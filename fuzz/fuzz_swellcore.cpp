@@ -168,13 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     XqWavePar wavePar{};
     XQGetWavePar(&wavePar);
-    if (getenv("DBG")) fprintf(stderr, "err %u hm0 %g tp %g type %u\n", wavePar.errorCode, wavePar.hm0, wavePar.tp, wavePar.spectrumTypeUsed);
     CheckWavePar(wavePar);
 
     static XqWaveSpectrum spectrum;
     std::memset(&spectrum, 0, sizeof spectrum);
     XQGetWaveSpectrum(&spectrum);
-    if (getenv("DBG")) { float t; memcpy(&t, (char*)&spectrum + offsetof(XqWaveSpectrum, transferRatio) + 40, 4); fprintf(stderr, "low %d high %d tr %g\n", spectrum.lowCount, spectrum.highCount, t);}
     CheckSpectrum(spectrum);
 
     static XqFullDirSpectrum full;

@@ -95,9 +95,8 @@ QUMO_FUZZ_SEEDS(swellcore)
         {"surface_method4_replaced_spectra", 4 | 8, 4, 3, 2},
         {"suv_samples", 2, 1, 0, 2},
         {"process_without_preprocess", 16 | 32, 2, 0, 2},
-        // A transfer ratio finite as a double but beyond the float range.
+        // Values at the edge of the float range.
         {"extreme_mounting_and_offset", 0, 1, 0, 2, 3.0e37f, 3.0e38f},
-        // A pressure sample whose energy times a directional value overflows a float.
         {"huge_pressure_sample", 0, 1, 0, 2, 0.5f, 0.0f, 5.6e20f},
     };
     std::vector<fuzzseeds::Seed> seeds;
