@@ -1,7 +1,10 @@
 // make_fuzz_seeds <corpus folder>: writes every registered seed as
 // <corpus folder>/<target>/<label>, replacing a seed of the same name and
-// leaving other files (inputs kept from earlier findings) alone.
+// leaving other files (inputs kept from earlier findings) alone. The same
+// sources give the same seeds.
 #include "seed_writer.h"
+
+#include "support/scripted.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +35,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
         return 2;
     }
+    // A clock that stands still: seeds that carry "now" come out the same on every run.
+    testsupport::ManualClock clock;
+    testsupport::ClockScope clockScope(clock);
     const std::filesystem::path root = argv[1];
     for (const auto& [target, maker] : fuzzseeds::Registry()) {
         const std::filesystem::path folder = root / target;
