@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,11 +26,16 @@
 
 namespace {
 
+// The file every input is written to, removed when the run ends.
 const std::string& ScratchPath()
 {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("qumo_fuzz_" + std::to_string(getpid()) + ".dep")).string();
-    return path;
+    static const std::string* path = [] {
+        auto* p = new std::string(
+            (std::filesystem::temp_directory_path() / ("qumo_fuzz_" + std::to_string(getpid()) + ".dep")).string());
+        std::atexit([] { std::remove(ScratchPath().c_str()); });
+        return p;
+    }();
+    return *path;
 }
 
 }  // namespace
