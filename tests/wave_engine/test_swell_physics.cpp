@@ -291,7 +291,7 @@ TEST(SwellPhysics, ReplacedFourierCoefficientsGiveTheirDirectionAndSpread)
     ASSERT_EQ(1, Process(lib, SynthesiseBurst(SeaState{}, 2048, 2), MethodPar(1, 0, 7)).processed);
     static XqWaveSpectrum original;
     lib.XQGetWaveSpectrum(&original);
-    ASSERT_GT(original.lowCount, 3);
+    ASSERT_GT(+original.lowCount, 3);
 
     static XqWaveSpectrum replaced;
     replaced = original;
