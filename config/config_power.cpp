@@ -15,6 +15,7 @@
 
 using planmath::Div;
 using planmath::ToInt32;
+using planmath::ToInt16;
 
 namespace {
 
@@ -170,8 +171,10 @@ void CConfig::CalcPerformance()
     const double h = AssumedDuration * 24.0;
     const double ha = a / mi * h;
     const double b = (InstrumentType == kCorvaneProfiler && ProfilerFourBeams != 0) ? 4.0 : NumberOfBeams;
-    const double lf =
-        LoadFromPings(static_cast<std::int16_t>(NumberOfPings), static_cast<std::int16_t>(b), Flag1154) * 0.01;
+    // The beam count as the 16-bit register keeps it (a count above 32767
+    // from a damaged record or file wraps instead of leaving the range).
+    const std::int16_t beams16 = ToInt16(b);
+    const double lf = LoadFromPings(static_cast<std::int16_t>(NumberOfPings), beams16, Flag1154) * 0.01;
     const double d1 = std::max(TransmitCm(static_cast<std::int16_t>(T1)), 1.0);
     const double w = planfig::WaveSamplingRate(*this);
     const bool highRes = HighResolution != 0;
@@ -366,7 +369,7 @@ void CConfig::CalcPerformance()
         if (DiagnosticsEnabled != 0) {
             const double hd = DiagnosticsSamples / di * h;
             const double k =
-                LoadFromPings(static_cast<std::int16_t>(UserWord33), static_cast<std::int16_t>(b), Flag1154) * 0.01;
+                LoadFromPings(static_cast<std::int16_t>(UserWord33), beams16, Flag1154) * 0.01;
             e += k * d * hd + (1.0 - k) * 0.06 * hd + hd * 0.0225;
         }
         if (ImmEnabled != 0)

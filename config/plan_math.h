@@ -8,10 +8,13 @@
 // intervals, beams, loads, pings, integer constants) is an integer division
 // that truncates towards zero (IDiv); a division with a real operand (cell
 // sizes, distances, frequencies in Hz, intermediate real values) is a real
-// division (Div). A divisor of 0 comes only from a plan or a record read from
-// outside (a ".dep" file, an instrument's or a data file's records); it counts
-// as 1, so a damaged plan gives finite numbers instead of a crash or an
-// infinity. Valid plans never divide by 0, so their results are unchanged.
+// division (Div). A divisor of 0, or one too small for a finite result (below
+// kTinyDivisor in size: 1e-300, a subnormal value), comes only from a plan or
+// a record read from outside (a ".dep" file, an instrument's or a data file's
+// records); it counts as 1, and a quotient that is still not finite (an
+// infinite or NaN operand) gives 0, so a damaged plan gives finite numbers
+// instead of a crash or an infinity. No quantity of a valid plan that the
+// model divides by comes near kTinyDivisor, so their results are unchanged.
 //
 // Integer results: a non-finite value converts to 0; a finite value outside
 // the 32-bit range is held at its end. Results "as 16 bits" keep the low 16
@@ -48,8 +51,18 @@ inline double ToStep(double x, int digits)
     return RoundHalfAwayFromZero(x, digits);
 }
 
-// Real division; a zero divisor counts as 1.
-inline double Div(double a, double b) { return b == 0.0 ? a : a / b; }
+// Divisors smaller than this in size count as 0 (see above). Every divisor of
+// the model is a frequency, rate, size, distance, interval or a value made of
+// them, many orders of magnitude larger in any plan an instrument can run.
+constexpr double kTinyDivisor = 1e-9;
+
+// Real division; a zero or tiny divisor counts as 1, a non-finite quotient
+// gives 0.
+inline double Div(double a, double b)
+{
+    const double q = std::fabs(b) < kTinyDivisor ? a : a / b;
+    return std::isfinite(q) ? q : 0.0;
+}
 
 // Integer division truncating towards zero; a zero divisor counts as 1.
 inline std::int64_t IDiv(std::int64_t a, std::int64_t b)

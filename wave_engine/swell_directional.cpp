@@ -318,7 +318,10 @@ void SwellState::GetDirectionalSpectrum(XqWaveSpectrum& s) const
 
 void SwellState::SetFourierCoefficientSpectra(XqWaveSpectrum& s)
 {
-    const int count = std::clamp(s.lowCount, 0, kLowMax);
+    // A copy: std::clamp takes references, and a field of the packed record
+    // may lie unaligned.
+    const int32_t lowCount = s.lowCount;
+    const int count = std::clamp(lowCount, 0, kLowMax);
     for (int i = 0; i < count; ++i) {
         const float e = s.coefE[i], f = s.coefF[i];
         if (std::fabs(e - kNoData) < 1e-4f || std::fabs(f - kNoData) < 1e-4f) {

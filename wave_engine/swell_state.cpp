@@ -387,7 +387,9 @@ void SwellState::GetWaveSpectrum(XqWaveSpectrum& s)
             s.coefF[i] = -a1[i];
             s.coefG[i] = -a2[i];
             s.coefH[i] = b2[i];
-            s.transferRatio[i] = static_cast<float>(transferRatio[i]);
+            // A ratio beyond the float range is reported as no data.
+            const float ratio = static_cast<float>(transferRatio[i]);
+            s.transferRatio[i] = std::isfinite(ratio) ? ratio : kNoData;
         } else {
             s.coefE[i] = s.coefF[i] = s.coefG[i] = s.coefH[i] = s.transferRatio[i] = kNoData;
             dir[i] = spr[i] = kNoData;
@@ -484,13 +486,18 @@ void SwellState::GetFullDirSpectraWithEnergy(float* rows)
 {
     const int bins = std::clamp(directionBins, 0, kBinsMax);
     for (int i = 0; i < nLow && i < kLowMax; ++i)
-        for (int j = 0; j < bins; ++j)
-            rows[i * kBinsMax + j] = i <= cutIndex ? used[i] * fullDir[i][j] : kNoData;
+        for (int j = 0; j < bins; ++j) {
+            // A product beyond the float range is reported as no data.
+            const float v = i <= cutIndex ? used[i] * fullDir[i][j] : kNoData;
+            rows[i * kBinsMax + j] = std::isfinite(v) ? v : kNoData;
+        }
 }
 
 void SwellState::SetSpectraUsed(const XqSpectraUsed& r)
 {
-    const int count = std::clamp(r.selector <= 1 ? r.countA : r.countB, 0, kHighMax);
+    // By value: the packed record's fields may lie unaligned.
+    const int32_t wanted = r.selector <= 1 ? int32_t{r.countA} : int32_t{r.countB};
+    const int count = std::clamp(wanted, 0, kHighMax);
     for (int i = 0; i < count; ++i) used[i] = r.values[i];
 }
 

@@ -2,11 +2,13 @@
 // family and frequency class, with a boundary case of each rounding rule.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "config/cconfig.h"
+#include "config/plan_math.h"
 #include "config/record_helpers.h"
 
 namespace {
@@ -753,6 +755,36 @@ TEST_F(PlanConversions, SmallTables)
     const std::pair<int, int> powers[] = {{0, 1}, {1, 2}, {2, 4}, {3, 8}, {4, 16}, {5, 32}, {6, 64}, {7, 1}, {-1, 1}};
     for (const auto& [code, value] : powers)
         EXPECT_EQ(DecodePowerOfTwo(code), value) << code;
+}
+
+// Divisions of values read from outside: a zero or tiny divisor counts as 1,
+// a quotient that is still not finite gives 0, ordinary quotients are exact.
+TEST(PlanMath, DivisionOfOutsideValues)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double a, b, expected;
+    } cases[] = {
+        {6.0, 3.0, 2.0},
+        {-1.0, 4.0, -0.25},
+        {1.0e6, 0.001, 1.0e9},
+        {5.0, 1.0e-9, 5.0e9},              // the smallest divisor that divides
+        {5.0, 0.0, 5.0},
+        {5.0, -0.0, 5.0},
+        {5.0, 1.0e-300, 5.0},
+        {5.0, -1.0e-300, 5.0},
+        {5.0, 4.9e-324, 5.0},              // subnormal
+        {5.0, 9.9e-10, 5.0},
+        {1.0e308, 0.5, 0.0},               // overflows
+        {inf, 2.0, 0.0},
+        {nan, 2.0, 0.0},
+        {2.0, nan, 0.0},
+        {2.0, inf, 0.0},
+        {inf, 0.0, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, planmath::Div(c.a, c.b)) << c.a << " / " << c.b;
 }
 
 // A plan read from a damaged file can hold zeros everywhere; every conversion

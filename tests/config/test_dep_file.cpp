@@ -1,10 +1,12 @@
 // Deployment files: what a stored file holds, the byte-exact store/load round
 // trip, the checksum's coverage, and the refused and suspicious files.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "config/cconfig.h"
 #include "config/dep_file.h"
 #include "platform/string_table.h"
+#include "tests/support/scripted.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -247,6 +250,54 @@ TEST(DepFile, ReaderOfAnotherFamily)
     FixChecksum(image);
     EXPECT_EQ(CheckDepImage(image, 5), DepLoadStatus::Loaded);
     EXPECT_EQ(CheckDepImage(image), DepLoadStatus::WrongInstrumentType);
+}
+
+// A file whose real values are tiny (far below any divisor a plan can have)
+// passes the load checks; the recalculated plan, its validation and its
+// figures must still give finite numbers.
+TEST(DepFile, TinyRealValuesGiveFiniteFigures)
+{
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope(prompt);
+    for (int family : {0, 2, 3, 5}) {
+        CConfig reference;
+        reference.SetDefaults();
+        reference.SetInstrument(3, family, 0, family == 5 ? 600000.0 : 1000000.0);
+        reference.Recalculate();
+        std::vector<std::string> names;
+        reference.VisitFields([&](const char* name, std::size_t, const auto& field) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+                names.push_back(name);
+            }
+        });
+        for (const std::string& target : names) {
+            for (double tiny : {1.0e-300, 4.9e-324}) {
+                CConfig plan = reference;
+                plan.VisitFields([&](const char* name, std::size_t, auto& field) {
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+                        if (target == name)
+                            field = tiny;
+                    }
+                });
+                std::array<std::uint8_t, CConfig::kBlockSize> image{};
+                BuildDepImage(plan, image);
+                CConfig loaded;
+                loaded.SetDefaults();
+                ASSERT_EQ(CheckDepImage(image, family), DepLoadStatus::Loaded);
+                ASSERT_TRUE(loaded.Decode(image));
+                loaded.Recalculate();
+                loaded.Validate();
+                loaded.CalcPerformance();
+                loaded.VisitFields([&](const char* name, std::size_t, const auto& field) {
+                    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+                        ASSERT_TRUE(std::isfinite(field))
+                            << "family " << family << ": " << target << " = " << tiny << " gives " << name << " = "
+                            << field;
+                    }
+                });
+            }
+        }
+    }
 }
 
 TEST(DepFile, StoreReportsAFileThatCannotBeCreated)

@@ -302,6 +302,28 @@ TEST_F(PlanPower, PlansOfZerosGiveFiniteFigures)
     }
 }
 
+// A damaged record or ".dep" file can carry any 16-bit beam count; the
+// figures convert it to the 16-bit register value (the sanitizer build
+// catches a conversion out of range).
+TEST_F(PlanPower, BeamCountsAbove32767GiveFiniteFigures)
+{
+    for (int family : {0, 2, 3, 8}) {
+        for (std::uint16_t beams : {std::uint16_t{32768}, std::uint16_t{65535}}) {
+            SCOPED_TRACE(testing::Message() << "family " << family << " beams " << beams);
+            CConfig plan = MeterPlan();
+            plan.InstrumentType = family;
+            plan.NumberOfBeams = beams;
+            plan.DiagnosticsEnabled = 1;
+            plan.DiagnosticsSamples = 20;
+            plan.DiagnosticsInterval = 3600;
+            plan.UserWord33 = 10;
+            plan.CalcPerformance();
+            for (double v : {plan.MeanPower, plan.EnergyRequired, plan.BatteryUtilization, plan.MemoryRequired})
+                EXPECT_TRUE(std::isfinite(v)) << v;
+        }
+    }
+}
+
 TEST_F(PlanPower, HighResolutionLoadFigure)
 {
     struct Case {

@@ -310,5 +310,60 @@ TEST(SwellPhysics, BadBurstsGiveErrorBitsAndNoDataNeverNaN)
     }
 }
 
+TEST(SwellPhysics, ReplacedFourierCoefficientsGiveTheirDirectionAndSpread)
+{
+    SwellLibrary lib;
+    ASSERT_TRUE(lib.Loaded()) << lib.Error();
+    ASSERT_EQ(1, Process(lib, SynthesiseBurst(SeaState{}, 2048, 2), MethodPar(1, 0, 7)).processed);
+    static XqWaveSpectrum original;
+    lib.XQGetWaveSpectrum(&original);
+    ASSERT_GT(+original.lowCount, 3);
+
+    static XqWaveSpectrum replaced;
+    replaced = original;
+    replaced.coefE[0] = -9.0f;           // no data: the frequency gets none either
+    replaced.coefF[0] = 0.3f;
+    replaced.coefE[1] = 0.0f;            // a1 = 1, b1 = 0: no spread at all
+    replaced.coefF[1] = -1.0f;
+    replaced.coefG[1] = 0.5f;
+    replaced.coefH[1] = 0.25f;
+    ASSERT_EQ(0, lib.XQSetFourierCoefficientSpectra(&replaced));
+    EXPECT_EQ(-9.0f, +replaced.direction[0]);
+    EXPECT_EQ(-9.0f, +replaced.spread[0]);
+    EXPECT_NEAR(0.0, +replaced.spread[1], 1e-3);
+
+    // Direction and spread agree with those computed from the same coefficients.
+    static XqWaveSpectrum recomputed;
+    recomputed = replaced;
+    lib.XQGetDirectionalSpectrum(&recomputed);
+    for (int i = 1; i < replaced.lowCount; ++i) {
+        EXPECT_NEAR(+recomputed.direction[i], +replaced.direction[i], 1e-3) << i;
+        EXPECT_NEAR(+recomputed.spread[i], +replaced.spread[i], 1e-3) << i;
+    }
+    // The state now holds the replacement: the getter hands it back.
+    static XqWaveSpectrum after;
+    lib.XQGetWaveSpectrum(&after);
+    EXPECT_EQ(0.0f, +after.coefE[1]);
+    EXPECT_EQ(-1.0f, +after.coefF[1]);
+    EXPECT_EQ(0.5f, +after.coefG[1]);
+    EXPECT_EQ(0.25f, +after.coefH[1]);
+
+    // Counts outside 0..200 are held at the range: nothing is read or written beyond it.
+    for (std::int32_t count : {-5, 0, 100000}) {
+        static XqWaveSpectrum record;
+        record = original;
+        record.lowCount = count;
+        std::memset(record.direction, 0x7F, sizeof record.direction);
+        const float untouched = record.direction[0];
+        lib.XQSetFourierCoefficientSpectra(&record);
+        for (int i = 0; i < 200; ++i) {
+            if (count > 0)
+                ASSERT_NE(untouched, +record.direction[i]) << count << " " << i;
+            else
+                ASSERT_EQ(untouched, +record.direction[i]) << count << " " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace swelltest

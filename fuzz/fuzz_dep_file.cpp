@@ -1,0 +1,69 @@
+// Deployment files (".dep"): a file is loaded as the program loads it, then
+// recalculated, validated and its figures worked out.
+//
+// Input: mode byte, the planned instrument family (a byte, 0-7), then the
+// file. Mode bit 0 repairs the block id and the checksum so that the load
+// checks take the file.
+//
+// Oracle: a loaded plan whose real fields are finite and of a size an
+// instrument can have (at most 1e9; tiny and subnormal values included) has
+// finite real fields after every step.
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/dep_file.h"
+#include "config/structures.h"
+#include "fuzz_input.h"
+#include "fuzz_plan.h"
+#include "platform/file.h"
+
+namespace {
+
+// The file every input is written to, removed when the run ends.
+const std::string& ScratchPath()
+{
+    static const std::string* path = [] {
+        auto* p = new std::string(
+            (std::filesystem::temp_directory_path() / ("qumo_fuzz_" + std::to_string(getpid()) + ".dep")).string());
+        std::atexit([] { std::remove(ScratchPath().c_str()); });
+        return p;
+    }();
+    return *path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzzinput::Reader in(data, size);
+    const std::uint8_t mode = in.Take<std::uint8_t>();
+    const std::int32_t family = in.Take<std::uint8_t>() % 8;
+    const auto file = in.Rest();
+    std::vector<std::uint8_t> image(file.begin(), file.end());
+    if ((mode & 1) != 0 && image.size() >= CConfig::kBlockSize) {
+        MutableByteView block(image.data(), image.size());
+        block.PutU16(4, CConfig::kBlockId);
+        block.PutU16(3472, DepChecksum(std::span<const std::uint8_t>(image.data(), CConfig::kBlockSize)));
+    }
+    if (!plat::BinaryFile::WriteAll(ScratchPath(), image.data(), image.size(), nullptr))
+        return 0;
+
+    CConfig plan;
+    plan.SetDefaults();
+    const DepLoadStatus status = LoadDepFile(ScratchPath(), plan, family);
+    DepLoadMessageId(status);
+    if (!IsDepLoaded(status))
+        return 0;
+    const bool ordinary = fuzzplan::RealFieldsWithin(plan, 1e9);
+    fuzzplan::RecalculateAndCheck(plan);
+    if (ordinary)
+        fuzzplan::RequireFiniteFields(plan, "recalculating a loaded file");
+    return 0;
+}
