@@ -602,6 +602,11 @@ void CMainFrame::SetDataViewFont(const LogFont& font)
     dataTabs_->SetViewFont(font);
 }
 
+QTabWidget* CMainFrame::DataTabs() const
+{
+    return dataTabs_;
+}
+
 void CMainFrame::UpdateActiveDataView()
 {
     dataTabs_->UpdateActiveView();

@@ -101,7 +101,8 @@ public:
     void SetToolbarVisibleFlag(bool visible) { toolbarVisible_ = visible; }
 
     QString StatusPaneText(int pane) const;
-    CDataTabbedView* DataTabs() const { return dataTabs_; }
+    QTabWidget* DataTabs() const;
+    CDataTabbedView* DataTabView() const { return dataTabs_; }
     QTabWidget* GraphTabs() const { return graphTabs_; }
     QToolBar* ToolBar() const { return toolBar_; }
     int ToolbarIconSize() const;
