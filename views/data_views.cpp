@@ -148,7 +148,13 @@ void CDataScrollView::SetDocument(CDeployDoc* doc)
 void CDataScrollView::UpdateScrollSizes()
 {
     const dataview::ScrollChars sc = ScrollSize();
-    const int w = sc.width > 0 ? sc.width * m_nCharWidth : 100;
+    // Columns placed beyond the nominal width (the data logger's) stay
+    // reachable by scrolling.
+    int chars = sc.width;
+    for (const dataview::TableItem& item : BuildTable())
+        chars = std::max(chars, item.xChars + (item.kind == dataview::TableItem::Box ? item.labelChars + item.boxChars
+                                                                                     : static_cast<int>(item.value.size())) + 2);
+    const int w = sc.width > 0 ? chars * m_nCharWidth : 100;
     const int h = sc.lines > 0 ? sc.lines * m_nLineHeight : 100;
     horizontalScrollBar()->setRange(0, std::max(0, w - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
