@@ -244,16 +244,6 @@ dataview::Table CSensorView::BuildTable() const
     return dataview::SensorTable(s);
 }
 
-#define TABLE_OF(View, Function)                                                 \
-    dataview::Table View::BuildTable() const                                     \
-    {                                                                            \
-        return m_doc == nullptr ? Function({}) : Function(SourcesFromDoc(*m_doc)); \
-    }
-TABLE_OF(CStatusView, dataview::StatusTable)
-TABLE_OF(CSystemView, dataview::SystemTable)
-TABLE_OF(CWaveHeadView, dataview::WaveHeaderTable)
-TABLE_OF(CWaveView, dataview::WaveTable)
-#undef TABLE_OF
 
 // ---- Current-profile list -----------------------------------------------------
 

@@ -95,45 +95,30 @@ protected:
     dataview::ScrollChars ScrollSize() const override { return dataview::SensorScroll(); }
 };
 
-class CStatusView : public CDataScrollView {
-    Q_OBJECT
+// A table view whose table and scroll size are plain functions.
+template <dataview::Table (*Build)(const dataview::Sources&), dataview::ScrollChars (*Size)()>
+class TableViewOf : public CDataScrollView {
 public:
     using CDataScrollView::CDataScrollView;
-    dataview::Table BuildTable() const override;
+    dataview::Table BuildTable() const override
+    {
+        return m_doc == nullptr ? Build({}) : Build(SourcesFromDoc(*m_doc));
+    }
 
 protected:
-    dataview::ScrollChars ScrollSize() const override { return dataview::StatusScroll(); }
+    dataview::ScrollChars ScrollSize() const override { return Size(); }
 };
 
-class CSystemView : public CDataScrollView {
-    Q_OBJECT
-public:
-    using CDataScrollView::CDataScrollView;
-    dataview::Table BuildTable() const override;
-
-protected:
-    dataview::ScrollChars ScrollSize() const override { return dataview::StatusScroll(); }
-};
-
-class CWaveHeadView : public CDataScrollView {
-    Q_OBJECT
-public:
-    using CDataScrollView::CDataScrollView;
-    dataview::Table BuildTable() const override;
-
-protected:
-    dataview::ScrollChars ScrollSize() const override { return dataview::WaveScroll(); }
-};
-
-class CWaveView : public CDataScrollView {
-    Q_OBJECT
-public:
-    using CDataScrollView::CDataScrollView;
-    dataview::Table BuildTable() const override;
-
-protected:
-    dataview::ScrollChars ScrollSize() const override { return dataview::WaveScroll(); }
-};
+#define QUMO_TABLE_VIEW(View, Build, Size)                     \
+    class View : public TableViewOf<&Build, &Size> {           \
+    public:                                                     \
+        using TableViewOf::TableViewOf;                         \
+    };
+QUMO_TABLE_VIEW(CStatusView, dataview::StatusTable, dataview::StatusScroll)
+QUMO_TABLE_VIEW(CSystemView, dataview::SystemTable, dataview::StatusScroll)
+QUMO_TABLE_VIEW(CWaveHeadView, dataview::WaveHeaderTable, dataview::WaveScroll)
+QUMO_TABLE_VIEW(CWaveView, dataview::WaveTable, dataview::WaveScroll)
+#undef QUMO_TABLE_VIEW
 
 // The rows of the current-profile list: one per cell of the plan, the texts
 // read from the document's current record when asked for.
