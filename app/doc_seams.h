@@ -114,6 +114,8 @@ public:
     virtual void ApplyProbeColorScheme() = 0;
     // The data tabs take a new table font.
     virtual void SetDataViewFont(const LogFont& font) = 0;
+    // The visible data tab shows the document's latest records.
+    virtual void UpdateActiveDataView() {}
 };
 
 // Seams that do nothing, for a document without a screen.

@@ -32,6 +32,7 @@
 #include "platform/format.h"
 #include "platform/messages.h"
 #include "platform/string_table.h"
+#include "views/data_views.h"
 
 namespace {
 
@@ -61,8 +62,6 @@ struct DataTab {
     const char* label;
     bool waveOnly;
 };
-constexpr DataTab kDataTabs[] = {{"Wave", true},     {"Current", false}, {"Wave Header", false},
-                                 {"Sensors", false}, {"Status", false},  {"System", false}};
 constexpr DataTab kGraphTabs[] = {{"Polar", true},        {"Spectrum", true},  {"Contour", true},
                                   {"Profile", false},     {"Vel/Dir", false},  {"Wave Vel", false},
                                   {"Wave Amp", false},    {"Wave Pos", false}, {"Velocity", false},
@@ -108,6 +107,7 @@ void CMainFrame::AttachDocument(CDeployDoc* doc)
     doc_ = doc;
     if (doc_ != nullptr) {
         docTitle_ = doc_->GetTitle();
+        dataTabs_->AttachDocument(doc_);
         RefreshTitle();
         ApplySchemeToPanes();
     }
@@ -231,11 +231,10 @@ void CMainFrame::BuildPanes()
 {
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setObjectName(QStringLiteral("splitter"));
-    dataTabs_ = new QTabWidget(splitter_);
-    dataTabs_->setObjectName(QStringLiteral("dataTabs"));
+    const bool waves = info_.switches->m_bZezoZurcessing != 0;
+    dataTabs_ = new CDataTabbedView(nullptr, waves, splitter_);
     graphTabs_ = new QTabWidget(splitter_);
     graphTabs_->setObjectName(QStringLiteral("graphTabs"));
-    const bool waves = info_.switches->m_bZezoZurcessing != 0;
     auto fill = [waves](QTabWidget* tabs, const DataTab* list, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             if (list[i].waveOnly && !waves)
@@ -245,7 +244,6 @@ void CMainFrame::BuildPanes()
             tabs->addTab(page, QString::fromUtf8(list[i].label));
         }
     };
-    fill(dataTabs_, kDataTabs, std::size(kDataTabs));
     fill(graphTabs_, kGraphTabs, std::size(kGraphTabs));
     splitter_->setCollapsible(0, false);
     splitter_->setStretchFactor(1, 1);
@@ -569,7 +567,8 @@ void CMainFrame::ApplySchemeToPanes()
         return;
     QColor back = FromColorRef(doc_->m_clrScheme[2]);
     QColor text = FromColorRef(doc_->m_clrScheme[1]);
-    for (QTabWidget* tabs : {dataTabs_, graphTabs_}) {
+    dataTabs_->ApplyColors();
+    for (QTabWidget* tabs : {static_cast<QTabWidget*>(dataTabs_), graphTabs_}) {
         for (int i = 0; i < tabs->count(); ++i) {
             QWidget* page = tabs->widget(i);
             QPalette pal = page->palette();
@@ -582,9 +581,9 @@ void CMainFrame::ApplySchemeToPanes()
 
 // ---- Views ------------------------------------------------------------------
 
-void CMainFrame::UpdateAllViews(long)
+void CMainFrame::UpdateAllViews(long hint)
 {
-    dataTabs_->currentWidget() != nullptr ? dataTabs_->currentWidget()->update() : void();
+    dataTabs_->OnUpdate(hint);
     graphTabs_->currentWidget() != nullptr ? graphTabs_->currentWidget()->update() : void();
 }
 
@@ -600,8 +599,17 @@ void CMainFrame::ApplyProbeColorScheme()
 
 void CMainFrame::SetDataViewFont(const LogFont& font)
 {
-    if (QWidget* page = dataTabs_->currentWidget())
-        page->setFont(FontFromLogFont(font, page->font()));
+    dataTabs_->SetViewFont(font);
+}
+
+QTabWidget* CMainFrame::DataTabs() const
+{
+    return dataTabs_;
+}
+
+void CMainFrame::UpdateActiveDataView()
+{
+    dataTabs_->UpdateActiveView();
 }
 
 // ---- Splitter -----------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "platform/message_target.h"
 
 class CDeployDoc;
+class CDataTabbedView;
 class QAction;
 class QMenu;
 class RecentFileList;
@@ -66,6 +67,7 @@ public:
     void ApplyGraphSettings(int flag) override;
     void ApplyProbeColorScheme() override;
     void SetDataViewFont(const LogFont& font) override;
+    void UpdateActiveDataView() override;
 
     // MessageTarget.
     bool Post(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -99,7 +101,8 @@ public:
     void SetToolbarVisibleFlag(bool visible) { toolbarVisible_ = visible; }
 
     QString StatusPaneText(int pane) const;
-    QTabWidget* DataTabs() const { return dataTabs_; }
+    QTabWidget* DataTabs() const;
+    CDataTabbedView* DataTabView() const { return dataTabs_; }
     QTabWidget* GraphTabs() const { return graphTabs_; }
     QToolBar* ToolBar() const { return toolBar_; }
     int ToolbarIconSize() const;
@@ -146,7 +149,7 @@ private:
     std::map<QString, QMenu*> topMenus_;
     QToolBar* toolBar_ = nullptr;
     QSplitter* splitter_ = nullptr;
-    QTabWidget* dataTabs_ = nullptr;
+    CDataTabbedView* dataTabs_ = nullptr;
     QTabWidget* graphTabs_ = nullptr;
     QLabel* panes_[4] = {};
     QTimer* timers_[3] = {};

@@ -1,0 +1,108 @@
+// Refresh of the data tabs for one 128-cell 4-beam current record (with its
+// sensor record and a wave burst): every table built from the records and
+// painted, and the current-profile list's texts of all 128 rows and its
+// visible part painted. New records arrive at up to 2 Hz.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+
+#include "app/deploy_doc.h"
+#include "platform/settings.h"
+#include "support/data_builders.h"
+#include "support/time_fixtures.h"
+#include "views/data_views.h"
+
+namespace {
+
+using namespace testsupport;
+
+QApplication& App()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_views";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed, like the program's own.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+struct Fixture {
+    Fixture()
+    {
+        App();
+        DocAppInfo app;
+        app.cmdInfo = &switches;
+        switches.m_bZezoZurcessing = 1;
+        DocSeams seams;
+        seams.settings = &store;
+        doc = std::make_unique<CDeployDoc>(app, seams);
+        doc->OnNewDocument();
+        const int cells = CCurrentData::kMaxCells;
+        doc->m_config.NumberOfBeams = 4;
+        doc->m_config.CoordinateSystem = 0;
+        doc->m_config.NumberOfCells = cells;
+        ProfileFields f;
+        f.id = 0x21;
+        f.beams = 4;
+        f.cells = cells;
+        f.sensor.clock = MakeSystemTime(2024, 6, 14, 10, 30, 15);
+        f.velocity.assign(4, {});
+        f.amplitude.assign(4, {});
+        for (int b = 0; b < 4; ++b)
+            for (int c = 0; c < cells; ++c) {
+                f.velocity[static_cast<std::size_t>(b)].push_back(static_cast<std::int16_t>(37 * c - 50 * b));
+                f.amplitude[static_cast<std::size_t>(b)].push_back(static_cast<BYTE>(200 - c));
+            }
+        f.correlation = f.amplitude;
+        CCurrentData& r = doc->m_current;
+        r.m_instrumentType = 3;
+        r.m_beams = 4;
+        r.m_configuredCells = r.m_cells = cells;
+        r.Decode(nullptr, BuildProfile(f));
+        doc->m_sensor.Decode(nullptr, BuildProfile(f));
+        tabs = std::make_unique<CDataTabbedView>(doc.get(), true);
+        tabs->resize(700, 450);
+        tabs->OnUpdate(cells);
+    }
+    ~Fixture()
+    {
+        tabs.reset();
+        doc.reset();
+    }
+    CCmdLineInfo switches;
+    plat::MemorySettingsStore store;
+    std::unique_ptr<CDeployDoc> doc;
+    std::unique_ptr<CDataTabbedView> tabs;
+};
+
+void RefreshAllTables(benchmark::State& state)
+{
+    Fixture fx;
+    QImage image(700, 450, QImage::Format_ARGB32_Premultiplied);
+    ProfileListModel& model = *fx.tabs->m_pProfileView->Model();
+    for (auto _ : state) {
+        for (int i = 0; i < fx.tabs->count(); ++i) {
+            QWidget* w = fx.tabs->widget(i);
+            if (auto* table = qobject_cast<CDataScrollView*>(w)) {
+                QPainter p(&image);
+                table->PaintTable(p, image.rect(), QPoint());
+            }
+        }
+        // The list: every text of every row, then its visible part painted.
+        int chars = 0;
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int col = 0; col < model.columnCount(); ++col)
+                chars += model.data(model.index(row, col), Qt::DisplayRole).toString().size();
+        benchmark::DoNotOptimize(chars);
+        fx.tabs->m_pProfileView->render(&image);
+    }
+}
+BENCHMARK(RefreshAllTables)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The data tabs on a document: the tabs with and without wave processing,
+// the current-profile list's model filled from the document's records, the
+// visible tab refreshed, the summary printed, and the main window's left
+// pane built from them.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPdfWriter>
+
+#include "app/deploy_doc.h"
+#include "app/main_frame.h"
+#include "support/data_builders.h"
+#include "support/gui_app.h"
+#include "support/temp_dir.h"
+#include "support/time_fixtures.h"
+#include "views/data_views.h"
+
+namespace {
+
+using namespace testsupport;
+
+struct Doc {
+    Doc()
+    {
+        GuiApp();
+        app.cmdInfo = &switches;
+        DocSeams seams;
+        seams.settings = &store;
+        doc = std::make_unique<CDeployDoc>(app, seams);
+        doc->OnNewDocument();
+    }
+    // A 3-beam profile in ENU decoded into the document's current record.
+    void FeedProfile(int cells)
+    {
+        doc->m_config.NumberOfBeams = 3;
+        doc->m_config.CoordinateSystem = 0;
+        doc->m_config.NumberOfCells = static_cast<std::uint16_t>(cells);
+        CCurrentData& r = doc->m_current;
+        r.m_instrumentType = 3;
+        r.m_beams = 3;
+        r.m_configuredCells = r.m_cells = cells;
+        ProfileFields f;
+        f.id = 0x21;
+        f.cells = cells;
+        f.sensor.clock = MakeSystemTime(2024, 3, 5, 7, 8, 9);
+        f.velocity.assign(3, std::vector<std::int16_t>(static_cast<std::size_t>(cells), 0));
+        f.amplitude.assign(3, std::vector<BYTE>(static_cast<std::size_t>(cells), 40));
+        f.correlation = f.amplitude;
+        f.velocity[1][1] = -500;   // cell 2 heads south
+        ASSERT_TRUE(r.Decode(nullptr, BuildProfile(f)));
+        ASSERT_TRUE(doc->m_sensor.Decode(nullptr, BuildProfile(f)));
+    }
+    CCmdLineInfo switches;
+    DocAppInfo app;
+    plat::MemorySettingsStore store;
+    std::unique_ptr<CDeployDoc> doc;
+};
+
+std::vector<std::string> Labels(const QTabWidget& tabs)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < tabs.count(); ++i)
+        out.push_back(tabs.tabText(i).toStdString());
+    return out;
+}
+
+std::vector<std::string> Headings(const QAbstractItemModel& m)
+{
+    std::vector<std::string> out;
+    for (int c = 0; c < m.columnCount(); ++c)
+        out.push_back(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+    return out;
+}
+
+TEST(DataTabs, TabsWithAndWithoutWaveProcessing)
+{
+    Doc d;
+    CDataTabbedView plain(d.doc.get(), false);
+    EXPECT_EQ(Labels(plain), (std::vector<std::string>{"Current", "Wave Header", "Sensors", "Status", "System"}));
+    EXPECT_EQ(plain.m_pWaveView, nullptr);
+    EXPECT_EQ(plain.currentWidget(), plain.m_pProfileView);
+    CDataTabbedView waves(d.doc.get(), true);
+    EXPECT_EQ(Labels(waves),
+              (std::vector<std::string>{"Wave", "Current", "Wave Header", "Sensors", "Status", "System"}));
+    EXPECT_EQ(waves.currentWidget(), waves.m_pWaveView);
+}
+
+TEST(DataTabs, ProfileListModelFollowsThePlanAndTheRecord)
+{
+    Doc d;
+    d.FeedProfile(4);
+    CDataTabbedView tabs(d.doc.get(), false);
+    tabs.OnUpdate(4);
+    ProfileListModel& m = *tabs.m_pProfileView->Model();
+    EXPECT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(Headings(m), (std::vector<std::string>{"Cell", "Dist", "VelEN", "DirEN", "VelE", "VelN", "VelU", "Amp1",
+                                                     "Amp2", "Amp3"}));
+    EXPECT_EQ(m.data(m.index(1, 0), Qt::DisplayRole).toString().toStdString(), " 02");
+    EXPECT_EQ(m.data(m.index(1, 3), Qt::DisplayRole).toString().toStdString(), " 180.0");
+    EXPECT_EQ(m.data(m.index(0, 3), Qt::DisplayRole).toString().toStdString(), "   0.0");
+    EXPECT_EQ(m.data(m.index(3, 9), Qt::DisplayRole).toString().toStdString(), "  40");
+
+    // Only the cells changed: rows rebuilt, columns kept.
+    d.doc->m_config.NumberOfCells = 2;
+    EXPECT_FALSE(m.SetupColumns());
+    tabs.OnUpdate(2);
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.columnCount(), 10);
+    // Four beams in instrument coordinates: new columns.
+    d.doc->m_config.NumberOfBeams = 4;
+    d.doc->m_config.CoordinateSystem = 1;
+    tabs.OnUpdate(2);
+    EXPECT_EQ(Headings(m)[2], "VelXY");
+    EXPECT_EQ(m.columnCount(), 12);
+    // A hint beyond the record's cells is clamped to the cell array.
+    tabs.OnUpdate(5000);
+    EXPECT_EQ(m.rowCount(), CCurrentData::kMaxCells);
+    // A new record only repaints: the texts are read from the document.
+    d.doc->m_current.m_cell[0].amplitude[0] = 99;
+    tabs.UpdateActiveView();
+    EXPECT_EQ(m.data(m.index(0, 8), Qt::DisplayRole).toString().toStdString(), "  99");
+}
+
+TEST(DataTabs, TableViewsReadTheDocumentsRecords)
+{
+    Doc d;
+    d.FeedProfile(1);
+    CDataTabbedView tabs(d.doc.get(), true);
+    for (CDataScrollView* v : std::initializer_list<CDataScrollView*>{tabs.m_pWaveView, tabs.m_pWaveHeadView,
+                                                                      tabs.m_pSensorView, tabs.m_pStatusView,
+                                                                      tabs.m_pSystemView}) {
+        const dataview::Table t = v->BuildTable();
+        ASSERT_FALSE(t.empty());
+        EXPECT_EQ(t.front().label, "Date & Time");
+        EXPECT_EQ(t.front().value, "2024/03/05   07:08:09.00");
+        EXPECT_GT(v->m_nLineHeight, 0);
+    }
+    // Switches add the raw rows of the sensor table.
+    const std::size_t plain = tabs.m_pSensorView->BuildTable().size();
+    EXPECT_FALSE(tabs.m_pSensorView->m_bShowRaw);
+    d.switches.m_bProduction = 1;
+    EXPECT_EQ(tabs.m_pSensorView->BuildTable().size(), plain + 8);
+    EXPECT_TRUE(tabs.m_pSensorView->m_bShowRaw);
+    d.switches.m_bProduction = 0;
+    tabs.m_pSensorView->BuildTable();
+    EXPECT_TRUE(tabs.m_pSensorView->m_bShowRaw) << "once shown, the raw rows stay";
+}
+
+TEST(DataTabs, FontGoesToTheVisibleTabOnly)
+{
+    Doc d;
+    CDataTabbedView tabs(d.doc.get(), false);
+    tabs.setCurrentWidget(tabs.m_pStatusView);
+    const int before = tabs.m_pSensorView->m_nLineHeight;
+    LogFont big = d.doc->m_settings.tabFont;
+    big.height = -40;
+    EXPECT_TRUE(tabs.SetViewFont(big));
+    EXPECT_GT(tabs.m_pStatusView->m_nLineHeight, before);
+    EXPECT_EQ(tabs.m_pSensorView->m_nLineHeight, before);
+}
+
+TEST(DataTabs, SummaryPrintsWholeLinesOnEveryPage)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SummaryPrintLines("Name: a\r\nCells: 4\r\nlast"), (V{"Name: a", "Cells: 4"}));
+    EXPECT_EQ(SummaryPrintLines(""), V{});
+    EXPECT_EQ(SummaryPrintLines("\r\n\r\n"), (V{"", ""}));
+
+    Doc d;
+    CDataTabbedView tabs(d.doc.get(), false);
+    tabs.summaryText = [] { return std::string("Deployment summary\r\nCells: 4\r\n"); };
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.File("summary.pdf"));
+    {
+        QPdfWriter pdf(path);
+        ASSERT_TRUE(tabs.PrintSummary(pdf, 2));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("/Count 2"));
+}
+
+TEST(DataTabs, MainWindowLeftPaneIsTheDataTabs)
+{
+    Doc d;
+    CCmdLineInfo waves;
+    waves.m_bZezoZurcessing = 1;
+    FrameInfo info;
+    info.switches = &waves;
+    CMainFrame frame(info);
+    frame.AttachDocument(d.doc.get());
+    d.FeedProfile(3);
+    frame.UpdateAllViews(3);
+    CDataTabbedView* tabs = frame.DataTabView();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_NE(tabs->m_pWaveView, nullptr);
+    EXPECT_EQ(tabs->m_pProfileView->Model()->rowCount(), 3);
+    EXPECT_EQ(tabs->m_pSensorView->Document(), d.doc.get());
+    frame.UpdateActiveDataView();
+}
+
+}  // namespace
