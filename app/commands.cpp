@@ -109,6 +109,30 @@ void SetClockCmd(CDeployDoc& d, UINT)
 {
     d.OnSetClock();
 }
+void ConnectCmd(CDeployDoc& d, UINT)
+{
+    d.OnConnect();
+}
+void StartCollectionCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartDataCollection();
+}
+void StopCollectionCmd(CDeployDoc& d, UINT)
+{
+    d.OnStopDataCollection();
+}
+void DiskRecordingCmd(CDeployDoc& d, UINT)
+{
+    d.OnDiskRecording();
+}
+void StartDiskRecordingCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartDiskRecording();
+}
+void StopDiskRecordingCmd(CDeployDoc& d, UINT)
+{
+    d.StopDiskRecording();
+}
 
 constexpr Route D = Route::Document;
 constexpr Route F = Route::Frame;
@@ -130,7 +154,7 @@ const std::vector<Command>& Commands()
         // Communication.
         {kSerialPort, "&Serial Port...\tAlt+S", "Alt+S", D, nullptr, nullptr, nullptr},
         {kTerminal, "&Terminal Emulator...\tAlt+T", "Alt+T", D, nullptr, Idle, nullptr},
-        {kConnect, "&Connect\tAlt+C", "Alt+C", D, nullptr, Idle, nullptr},
+        {kConnect, "&Connect\tAlt+C", "Alt+C", D, ConnectCmd, Idle, nullptr},
         {kModem, "&Modem...", "", D, nullptr, nullptr, nullptr},
         {kDialModem, "&Dial Modem", "", D, nullptr, DialModemRule, nullptr},
         {kHangUp, "&Hang Up", "", D, nullptr, nullptr, nullptr},
@@ -150,12 +174,12 @@ const std::vector<Command>& Commands()
         {kEraseRecorder, "&Erase Recorder...", "", D, nullptr, Idle, nullptr},
         {kViewLog, "&View Log", "", D, nullptr, nullptr, nullptr},
         // Online.
-        {kStartDataCollection, "&Start Data Collection\tCtrl+G", "Ctrl+G", D, nullptr, StartRule, nullptr},
+        {kStartDataCollection, "&Start Data Collection\tCtrl+G", "Ctrl+G", D, StartCollectionCmd, StartRule, nullptr},
         {kStartWithRecorder, "Start &With Recorder", "", D, nullptr, StartRule, nullptr},
-        {kStopDataCollection, "St&op Data Collection\tCtrl+H", "Ctrl+H", D, nullptr, StopCollectionRule, nullptr},
-        {kDiskRecording, "&Disk Recording...", "", D, nullptr, nullptr, nullptr},
-        {kStartDiskRecording, "Start Disk &Recording\tCtrl+R", "Ctrl+R", D, nullptr, NotDiskRecording, nullptr},
-        {kStopDiskRecording, "Stop Disk R&ecording\tCtrl+T", "Ctrl+T", D, nullptr, DiskRecording, nullptr},
+        {kStopDataCollection, "St&op Data Collection\tCtrl+H", "Ctrl+H", D, StopCollectionCmd, StopCollectionRule, nullptr},
+        {kDiskRecording, "&Disk Recording...", "", D, DiskRecordingCmd, nullptr, nullptr},
+        {kStartDiskRecording, "Start Disk &Recording\tCtrl+R", "Ctrl+R", D, StartDiskRecordingCmd, NotDiskRecording, nullptr},
+        {kStopDiskRecording, "Stop Disk R&ecording\tCtrl+T", "Ctrl+T", D, StopDiskRecordingCmd, DiskRecording, nullptr},
         {kSetClock, "Set &Clock...", "", D, SetClockCmd, StartRule, nullptr},
         {kStartRangeCheck, "Start R&ange Check", "", D, nullptr, StartRule, nullptr},
         {kStartTest, "Start &Test", "", D, nullptr, StartRule, nullptr},

@@ -277,12 +277,11 @@ void CDeployDoc::CloseCollection()
     // With No the instrument keeps measuring; the reader stops in both cases.
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_STATE_DISCONNECTING));
     m_comm.StopWorker();
-    m_comm.CloseDataFiles();
+    StopDiskRecording();
     m_comm.Close();
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_STATE_DISCONNECTED));
     m_bCollecting = 0;
     m_bCheckRunning = 0;
-    m_bDiskRecording = 0;
 }
 
 void CDeployDoc::OnCloseDocument()

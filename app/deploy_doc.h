@@ -12,6 +12,8 @@
 //   deploy_doc_view.cpp      colour scheme, table font, toolbar size
 //   deploy_doc_plan.cpp      deployment planning and set-clock commands
 //   deploy_doc_link.cpp      the connection steps the instrument commands share
+//   deploy_doc_online.cpp    online collection, disk recording, communication log
+//   deploy_doc_newdata.cpp   the records arriving from the instrument
 #pragma once
 
 #include <array>
@@ -34,8 +36,13 @@
 #include "data/records/sensor_data.h"
 #include "data/waves/wave_data_ex.h"
 #include "data/waves/wave_history.h"
+#include "platform/file.h"
 
 class RecentFileList;
+
+// The instrument runs a deployment: measuring, data retrieval or the
+// confirmation after a break.
+bool IsRunningState(WORD state);
 
 // The companion configuration file beside a deployment file: the extension
 // of its file name replaced by ".pcf" ("site.a.dep" -> "site.a.pcf").
@@ -137,17 +144,52 @@ public:
     void OnSetClock();
 
     // ---- Connection steps of the instrument commands (deploy_doc_link.cpp) --
-    // A first form of them: the link opens with the settings, the instrument
-    // must answer in command mode, and its configuration is read; the
-    // baud-rate rules, the type checks and taking over a running deployment
-    // are not part of it yet. Tests replace them.
+    // Opens the link, brings the instrument into command mode and reads its
+    // configuration; false (with its message) when that fails. A running
+    // instrument that is left running keeps the link open.
     virtual bool Connect(bool strict, bool takeOver, bool askAlways);
+    // Opens and configures the port and wakes the instrument.
+    virtual bool OpenLink(bool strict, bool takeOver);
     virtual void Disconnect();
+    // Pane 3: the link text for the rate.
+    void ShowLinkText(int baudRate);
+    bool SetBaudRate(int baudRate);
+    bool CheckBaudRate();
     virtual void LoadConfigFromInstrument(bool checkVersion);
     virtual bool WriteConfiguration();
     virtual bool SendConfiguration();
+    // "Connect": checks the link to the instrument and closes it again.
+    void OnConnect();
+
+    // ---- Online collection and disk recording (deploy_doc_online.cpp) ------
+    void OnStartDataCollection();
+    void StartCollection(WORD mode);
+    bool StartReaderOnly();
+    void OnStopDataCollection();
+    // The file settings dialog; true when it ended with OK or Start.
+    bool OnDiskRecording();
+    void OnStartDiskRecording();
+    void StopDiskRecording();
+    // The result files of the wave bursts beside the recording.
+    void OpenWaveLogs(const std::string& dataPath);
+    void CloseWaveLogs();
+
+    // ---- New data (deploy_doc_newdata.cpp) ---------------------------------
+    void OnNewData(int id);
+    void UpdateViewsForRecord(int id);
+    void ShowWaveStatus();
+    void UpdateCellSummary(const CCurrentData& profile);
     // Restarts the display filters and empties the records and views.
     virtual void Reset();
+    // The 0-based index of the cell just below the surface for a pressure
+    // and wave height; -1 when the plan has no cells.
+    int SurfaceCellIndex(double pressure, double hm0) const;
+    // Free bytes on the file system of a folder (the recording's own).
+    virtual std::uint64_t FreeSpace(const std::string& folder) const;
+
+    // ---- Communication log (deploy_doc_online.cpp) -------------------------
+    void AppendCommLog(const std::string& text, COLORREF color, int timeStamp);
+    std::string CommLogName() const;
 
     // ---- Command-line switches --------------------------------------------
     const CCmdLineInfo& Switches() const { return *m_app.cmdInfo; }
@@ -193,6 +235,34 @@ public:
     double m_tStartInstrument = 0.0;
     CXqComm m_comm;
     CXqConf m_lastConf;
+
+    // Online recording.
+    std::int32_t m_nSplitLimit = 3600;
+    std::int32_t m_nSamplesRecorded = 0;
+    std::int64_t m_tRecordingStart = 0;
+    std::int64_t m_tLastFreeSpaceCheck = 0;
+    // The three-cell current summary of the last profile.
+    struct CellSummary {
+        double speed = 0.0;
+        double direction = 0.0;
+        double distance = 0.0;
+    };
+    std::array<CellSummary, 3> m_cellSummary{};
+    // The last check structures as received.
+    std::array<BYTE, 2062> m_probeRaw{};
+    std::array<BYTE, 546> m_rangeRaw{};
+    std::array<BYTE, 2082> m_stageRaw{};
+    std::array<BYTE, 6148> m_testRaw{};
+    // Display smoothing: one entry, then four groups of four beams.
+    struct Filter {
+        std::array<double, 3> value{};
+        int first = 1;
+        double oldWeight = 0.0;
+        double newWeight = 1.0;
+    };
+    std::array<Filter, 17> m_filters{};
+    XqProcPar m_procPar{};
+    plat::BinaryFile m_commLogFile;
 
     // View options.
     int m_bLargeButtons = 0;

@@ -1,44 +1,201 @@
-// The connection steps the instrument commands share, in a first form: the
-// link opens with the settings' port and line, the instrument must answer in
-// command mode after a state query, and its configuration is read. The
-// baud-rate search and rules, the instrument-type checks and taking over a
-// running deployment are not part of this form.
+// The connection steps every instrument command shares: open the link, find
+// the instrument's state, bring it into command mode, read its configuration
+// and check that this program may drive it; and the configuration write that
+// the starts and the planning send.
 #include "app/deploy_doc.h"
 #include "comm/protocol_values.h"
+#include "platform/format.h"
 #include "platform/string_table.h"
 
-bool CDeployDoc::Connect(bool /*strict*/, bool /*takeOver*/, bool /*askAlways*/)
+bool IsRunningState(WORD state)
+{
+    return state == protocol::kStateMeasuring || state == protocol::kStateDataRetrieval ||
+           state == protocol::kStateConfirmation;
+}
+
+namespace {
+
+const char* TypeName(int type)
+{
+    switch (type) {
+    case 0: return "the Corvane.";
+    case 1: return "the Stilon.";
+    case 2: return "the Pelarox.";
+    case 3: return "the QUMO.";
+    case 4: return "the WBX/Ravik.";
+    case 5: return "the Meridane.";
+    case 6: return "the Pointelo.";
+    default: return "this instrument.";
+    }
+}
+
+}  // namespace
+
+void CDeployDoc::ShowLinkText(int baudRate)
+{
+    Frame().SetStatusPaneText(3, GetLinkText(baudRate));
+}
+
+bool CDeployDoc::OpenLink(bool strict, bool takeOver)
 {
     const LinkSettings& link = m_settings.link;
-    bool ok = m_comm.IsOpen() ||
-              (m_comm.Open(PortFromSetting(link.serialPort)) &&
-               m_comm.Configure(static_cast<DWORD>(link.baudRate), link.dataBits, link.parity, link.stopBits,
-                                link.flowControl, m_comm.m_readConstant, m_comm.m_writeConstant));
-    if (ok && m_comm.m_state != protocol::kStateCommand)
-        ok = m_comm.QueryState() == protocol::kStateCommand;
-    if (ok)
-        ok = m_comm.ReadAllConfig() != 0;
-    if (!ok) {
+    if (!m_comm.IsOpen()) {
+        if (!m_comm.Open(PortFromSetting(link.serialPort))) {
+            ShowMessage(IDS_UNABLE_TO_OPEN_PORT);
+            return false;
+        }
+        if (!m_comm.Configure(static_cast<DWORD>(link.baudRate), link.dataBits, link.parity, link.stopBits,
+                              link.flowControl, m_comm.m_readConstant, m_comm.m_writeConstant))
+            ShowMessage(IDS_UNABLE_TO_CONFIGURE_PORT);
+        m_comm.m_cmdTimeout = static_cast<DWORD>(std::max(link.commTimeout, 1)) * 1000u;
+        m_comm.SetReadTimeouts(m_comm.m_readInterval, m_comm.m_readMultiplier, m_comm.m_cmdTimeout);
+        m_comm.SetFtdiLatency(static_cast<DWORD>(link.latencyTimer));
+    }
+    Frame().RedrawAll();
+    Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_CONNECTING));
+
+    // Wake the instrument and find its state (a break when it does not answer).
+    const WORD state = m_comm.QueryState();
+    if (state == protocol::kStateNone)
+        return false;
+    if (state != protocol::kStateFirmwareUpgrade && !IsRunningState(state) && !m_comm.ReadAllConfig())
+        return false;
+
+    const int type = m_comm.m_instrumentType;
+    if (!IsRunningState(state) && state != protocol::kStateFirmwareUpgrade) {
+        const std::string& title = m_app.title;
+        if (type == kInstrumentStilon || type == kInstrumentPointelo) {
+            plat::GetPrompt().MessageBox(plat::Format(plat::LoadString(IDS_ONLINE_CAN_NOT_BE_USED).c_str(),
+                                                      title.c_str(), TypeName(type)),
+                                         MB_OK);
+            if (strict)
+                return false;
+        } else if (strict && type != kInstrumentQumo) {
+            plat::GetPrompt().MessageBox(plat::Format(plat::LoadString(IDS_ONLINE_SHOULD_NOT_BE_USED).c_str(),
+                                                      title.c_str(), TypeName(type)),
+                                         MB_OK);
+        }
+    }
+    if (takeOver && IsRunningState(state) && m_comm.m_configValid) {
+        CXqConf holder(m_comm.m_conf);
+        m_config.LoadFromConf(holder, Switches().m_bExpert);
+    }
+    ShowLinkText(link.baudRate);
+    Frame().SetStatusPaneText(2, plat::LoadString(IDS_PLAN_CONNECTED));
+    return true;
+}
+
+bool CDeployDoc::Connect(bool strict, bool takeOver, bool askAlways)
+{
+    (void)askAlways;   // the companion program is not installed on this system
+    if (!OpenLink(strict, takeOver)) {
         Disconnect();
         ShowMessage(IDS_PLAN_UNABLE_TO_CONNECT);
         return false;
     }
-    Frame().SetStatusPaneText(2, plat::LoadString(IDS_PLAN_CONNECTED));
+    WORD state = m_comm.m_state;
+    if (state != protocol::kStateCommand) {
+        state = m_comm.QueryState();
+        if (state == protocol::kStateFirmwareUpgrade) {
+            Disconnect();
+            ShowMessage(IDS_ONLINE_FIRMWARE_UPGRADE);
+            return false;
+        }
+        if (IsRunningState(state) && !m_bAutoStarted &&
+            plat::GetPrompt().MessageBox(plat::LoadString(IDS_ONLINE_ASK_STOP_RUNNING), MB_YESNO) != IDYES) {
+            // Left running: the instrument goes on measuring, the link stays open.
+            if (state == protocol::kStateConfirmation)
+                m_comm.SetDataRetMode();
+            if (state == protocol::kStateConfirmation || state == protocol::kStateDataRetrieval) {
+                const CXqComm::Command co = CXqComm::BuildCommand("CO");
+                if (!m_comm.SendCommand(TRUE, m_comm.m_cmdTimeout, co, nullptr, 0, FALSE) && m_comm.m_showErrors &&
+                    !m_comm.m_errorText.empty())
+                    plat::GetPrompt().MessageBox(m_comm.m_errorText, MB_OK);
+            }
+            Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_MEASURING));
+            return false;
+        }
+        if (!m_comm.StopMeasuring()) {
+            Disconnect();
+            ShowMessage(IDS_ONLINE_NO_COMMAND_MODE);
+            return false;
+        }
+    }
+    if (!m_comm.ReadAllConfig()) {
+        Disconnect();
+        ShowMessage(IDS_ONLINE_NO_CONFIG);
+        return false;
+    }
+    const WORD option = m_comm.m_conf.GetHardwareWord(15);
+    if (m_config.WpEnabled != 0 && option != kFirmwareOptionWaveProcessing) {
+        Disconnect();
+        ShowMessage(IDS_ONLINE_NO_WAVE_PROCESSING);
+        return false;
+    }
+    if (m_config.WaveIceMode != 0 && option != kFirmwareOptionIce && !m_comm.SupportsIce()) {
+        Disconnect();
+        ShowMessage(IDS_ONLINE_NO_ICE);
+        return false;
+    }
+    if (!m_comm.SupportsZLR()) {
+        Disconnect();
+        ShowMessage(IDS_ONLINE_NO_ZLR);
+        return false;
+    }
     return true;
 }
 
 void CDeployDoc::Disconnect()
 {
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_STATE_DISCONNECTING));
+    m_comm.StopWorker();
     m_comm.Close();
     m_comm.m_state = protocol::kStateNone;
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_STATE_DISCONNECTED));
 }
 
-void CDeployDoc::LoadConfigFromInstrument(bool /*checkVersion*/)
+bool CDeployDoc::SetBaudRate(int baudRate)
 {
+    if (m_comm.m_oviFitted)
+        return true;
+    ShowLinkText(baudRate);
+    return m_comm.SetInstrumentBaudRate(static_cast<DWORD>(baudRate), baudRate <= 115200) != 0;
+}
+
+bool CDeployDoc::CheckBaudRate()
+{
+    LinkSettings& link = m_settings.link;
+    unsigned question = 0;
+    if (m_comm.m_conf.HasTallor() && link.baudRate < 9600)
+        question = IDS_ONLINE_TALLOR_BAUD;
+    else if ((m_settings.tellTale != 0 || m_settings.acousticModem != 0) && link.baudRate != 9600)
+        question = IDS_ONLINE_TELLTALE_BAUD;
+    if (question == 0)
+        return true;
+    if (plat::GetPrompt().MessageBox(plat::Format(plat::LoadString(question).c_str(), 9600), MB_OKCANCEL) != IDOK)
+        return false;
+    link.baudRate = 9600;
+    if (!SetBaudRate(9600)) {
+        ShowMessage(IDS_UNABLE_TO_CONFIGURE_PORT);
+        return false;
+    }
+    return true;
+}
+
+void CDeployDoc::LoadConfigFromInstrument(bool checkVersion)
+{
+    const WORD version = m_comm.m_conf.GetUserWord(36);
+    if (checkVersion && version != m_app.softwareVersion) {
+        if (!Switches().m_bExpert && version != 100) {
+            ShowMessage(IDS_ONLINE_VERSION_REFUSED);
+            return;
+        }
+        ShowMessage(IDS_ONLINE_VERSION_WARNING);
+    }
     CXqConf holder(m_comm.m_conf);
     m_config.LoadFromConf(holder, Switches().m_bExpert);
+    if (Switches().m_bSwitchZ)
+        m_station = m_comm.m_station;
 }
 
 bool CDeployDoc::WriteConfiguration()
@@ -46,7 +203,10 @@ bool CDeployDoc::WriteConfiguration()
     m_config.Recalculate();
     CXqConf plan(m_comm.m_conf);
     m_config.StoreToConf(plan);
-    return m_comm.CheckConfiguration(plan, static_cast<int>(m_config.Frequency / 1000.0)) != 0;
+    if (!m_comm.CheckConfiguration(plan, static_cast<int>(m_config.Frequency / 1000.0)))
+        return false;
+    m_comm.m_conf.SetUserWord(36, m_app.softwareVersion);
+    return true;
 }
 
 bool CDeployDoc::SendConfiguration()
@@ -57,7 +217,8 @@ bool CDeployDoc::SendConfiguration()
     return ok;
 }
 
-void CDeployDoc::Reset()
+void CDeployDoc::OnConnect()
 {
-    UpdateAllViews(0);
+    if (Connect(true, false, false))
+        Disconnect();
 }

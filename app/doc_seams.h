@@ -3,6 +3,7 @@
 // implement them with scripted fakes. Message boxes go through plat::Prompt.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/color_scheme.h"
@@ -65,12 +66,31 @@ struct SetClockModel {
     int usePcTime = 1;
 };
 
+// The disk-recording file settings: base name and folder, the files written,
+// the size limit and what happens at it. waveProcessing shows the wave
+// spectrum box.
+struct DiskFilesModel {
+    std::string baseName;
+    int binary = 0;
+    int ascii = 0;
+    int waveSpectrum = 0;
+    int marker = 0;
+    int autoName = 0;
+    int maxSize = 0;
+    std::uint32_t maxLength = 0;
+    int unit = 0;        // 0 samples, 1 hours, 2 minutes, 3 seconds
+    int onMaxSize = 0;   // 0 create a new file, 1 stop recording
+    int append = 0;
+    bool waveProcessing = false;
+};
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
     virtual DialogResult RunAbout(const AboutModel&) { return DialogResult::OK; }
     virtual DialogResult RunPlanning(PlanningModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunSetClock(SetClockModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunDiskFiles(DiskFilesModel&) { return DialogResult::Cancel; }
     // The font dialog, screen fonts only.
     virtual DialogResult ChooseFont(LogFont&) { return DialogResult::Cancel; }
 };

@@ -100,12 +100,19 @@ CMainFrame::CMainFrame(FrameInfo info, QWidget* parent) : QMainWindow(parent), i
     RefreshTitle();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    if (plat::MainWindow() == this)
+        plat::SetMainWindow(nullptr);
+}
 
 void CMainFrame::AttachDocument(CDeployDoc* doc)
 {
     doc_ = doc;
+    // Workers and the playback reach the GUI through the main window.
+    plat::SetMainWindow(this);
     if (doc_ != nullptr) {
+        doc_->m_comm.m_ownerWnd = this;
         docTitle_ = doc_->GetTitle();
         dataTabs_->AttachDocument(doc_);
         RefreshTitle();
@@ -693,6 +700,7 @@ LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_COMM_ERROR: return OnCommError(wParam, lParam);
     case WM_NEW_RECORD: return OnNewRecord(wParam, lParam);
+    case WM_COMM_LOG: return OnCommLog(wParam, lParam);
     case WM_RESULTS_UPDATED: return OnResultsUpdated(wParam, lParam);
     default: return 0;
     }
@@ -723,6 +731,18 @@ LRESULT CMainFrame::OnNewRecord(WPARAM wParam, LPARAM)
         if (plan.arm)
             SetTimer(2, plan.delayMs);
     }
+    doc_->OnNewData(static_cast<int>(wParam & 0xFF));
+    return 1;
+}
+
+LRESULT CMainFrame::OnCommLog(WPARAM wParam, LPARAM lParam)
+{
+    // lParam: a NUL-ended text that the sender keeps until the message is handled.
+    if (doc_ == nullptr || lParam == 0)
+        return 0;
+    const SchemeColors& colors = doc_->m_clrScheme;
+    doc_->AppendCommLog(reinterpret_cast<const char*>(lParam), wParam == 1 ? colors[0] : colors[1],
+                        wParam == 1 ? 1 : 0);
     return 1;
 }
 

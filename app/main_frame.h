@@ -140,6 +140,7 @@ private:
     void OnFrameCommand(UINT id);
     LRESULT OnCommError(WPARAM wParam, LPARAM lParam);
     LRESULT OnNewRecord(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCommLog(WPARAM wParam, LPARAM lParam);
     LRESULT OnResultsUpdated(WPARAM wParam, LPARAM lParam);
 
     FrameInfo info_;

@@ -124,12 +124,15 @@ void CXqComm::CreateProgress(const std::string& caption)
     if (m_progress == nullptr || m_progressCreated)
         return;
     m_progressCreated = true;
+    m_progress->Open();
     m_progress->SetMessage(caption);
     m_progress->SetPos(0);
 }
 
 void CXqComm::CloseProgress()
 {
+    if (m_progress != nullptr && m_progressCreated)
+        m_progress->Close();
     m_progressCreated = false;
 }
 

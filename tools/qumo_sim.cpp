@@ -1,14 +1,18 @@
 // qumo-sim: opens a pseudo-terminal, prints the path of its terminal side
-// and plays the instrument on it until interrupted.
+// and plays the instrument on it until interrupted. Started (or with
+// --state 1) it streams a 20-cell current profile a second.
 //
 //   qumo-sim [--baud RATE] [--state N] [--id TEXT] [--module]
 #include <csignal>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <string>
 
+#include "config/xq_conf.h"
 #include "platform/format.h"
 #include "platform/serial_pty.h"
+#include "support/data_builders.h"
 #include "support/instrument_simulator.h"
 
 namespace {
@@ -74,6 +78,29 @@ int main(int argc, char** argv)
     if (!id.empty())
         sim.SetIdentification(id.substr(0, 8));
     sim.SetRecorderModule(module);
+    // Firmware with the surface tracking, which the program requires.
+    testsupport::HardwareFields hardware;
+    hardware.firmwareOption = kFirmwareOptionZlr;
+    const testsupport::Bytes hw = testsupport::BuildHardwareConfig(hardware);
+    sim.SetConfiguration(std::string(hw.begin(), hw.end()), sim.Head(), sim.User());
+    // Once started, the instrument sends a profile a second until it gets a break.
+    testsupport::InstrumentSimulator::Stream stream;
+    for (int i = 0; i < 60; ++i) {
+        testsupport::ProfileFields f;
+        f.id = 0x20;
+        f.beams = 3;
+        f.cells = 20;
+        const auto v = static_cast<std::int16_t>(200 + 150 * std::sin(i * 0.1));
+        f.velocity.assign(3, std::vector<std::int16_t>(20, v));
+        f.amplitude.assign(3, std::vector<BYTE>(20, 60));
+        const testsupport::Bytes p = testsupport::BuildProfile(f);
+        stream.items.emplace_back(p.begin(), p.end());
+    }
+    stream.repeat = 0;
+    stream.itemsPerSecond = 1.0;
+    sim.SetStream(stream);
+    if (state == 1)
+        sim.StartMeasuringNow();
     sim.Start();
 
     std::printf("%s\n", pty.SlavePath().c_str());

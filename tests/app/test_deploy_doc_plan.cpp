@@ -10,6 +10,7 @@
 #include "doc_fakes.h"
 #include "platform/calendar.h"
 #include "platform/file.h"
+#include "support/config_builders.h"
 #include "support/simulated_instrument.h"
 #include "support/temp_dir.h"
 
@@ -132,9 +133,10 @@ TEST(PlanningCommands, LoadFromInstrumentFallsBackToTheExistingPlan)
     CDeployDoc& doc = f.Make();
     f.prompt.Clear();
     doc.OnLoadFromInstrument();
-    ASSERT_EQ(f.prompt.Count(), 2u);
-    EXPECT_EQ(f.prompt.History()[0].text, "Unable to connect to instrument!");
-    EXPECT_EQ(f.prompt.History()[1].text, "Using existing configuration.");
+    ASSERT_EQ(f.prompt.Count(), 3u);
+    EXPECT_EQ(f.prompt.History()[0].text, "Unable to open port.");
+    EXPECT_EQ(f.prompt.History()[1].text, "Unable to connect to instrument!");
+    EXPECT_EQ(f.prompt.History()[2].text, "Using existing configuration.");
     EXPECT_EQ(f.dialogs.planningSeen.size(), 1u);
 }
 
@@ -180,6 +182,12 @@ protected:
         f.store.WriteProfileString("Settings", "BaudRate", "115200");
         inst.Sim().SetBaudRate(115200);
         inst.Sim().SetState(2);
+        // Firmware with the surface tracking, which the program needs.
+        testsupport::HardwareFields hw;
+        hw.firmwareOption = kFirmwareOptionZlr;
+        const testsupport::Bytes hwBytes = testsupport::BuildHardwareConfig(hw);
+        inst.Sim().SetConfiguration(std::string(hwBytes.begin(), hwBytes.end()), inst.Sim().Head(),
+                                    inst.Sim().User());
         inst.Sim().SetClockBytes(std::string("\x30\x15\x17\x09\x26\x12", 6));  // 2026-12-17 09:30:15
     }
 

@@ -146,7 +146,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     std::set<UINT> built = {cmd::kFileNew,      cmd::kFileOpen,   cmd::kFileSave,   cmd::kFileSaveAs,
                             cmd::kLargeButtons, cmd::kFormat,     cmd::kColorBlue,  cmd::kColorGray,
                             cmd::kColorWhite,   cmd::kColorBlack, cmd::kUseExisting, cmd::kLoadFromInstrument,
-                            cmd::kLoadFromFile, cmd::kSetClock};
+                            cmd::kLoadFromFile, cmd::kSetClock,  cmd::kConnect,   cmd::kStartDataCollection,
+                            cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
+                            cmd::kStopDiskRecording};
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;

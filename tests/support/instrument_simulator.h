@@ -149,6 +149,9 @@ public:
     bool WaitStreamDone(unsigned timeoutMs = 5000) const;
     // The last start command with its argument bytes.
     std::string LastStart() const;
+    // An instrument found measuring: the measuring state and the stream,
+    // without a start command.
+    void StartMeasuringNow();
     // Stream faults: bytes without a sync byte, and a false sync byte with an
     // accepted id and the largest size.
     static std::string Garbage(std::size_t count);

@@ -110,6 +110,12 @@ void InstrumentSimulator::StartStream()
     streamThread_ = std::thread([this, stream] { StreamLoop(stream); });
 }
 
+void InstrumentSimulator::StartMeasuringNow()
+{
+    SetState(1);
+    StartStream();
+}
+
 void InstrumentSimulator::StopStream()
 {
     streamStop_ = true;

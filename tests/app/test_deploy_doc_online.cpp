@@ -1,0 +1,456 @@
+// The main road of the program: connect, start the collection, take the
+// records as they arrive, record them to disk, stop; the wave-burst status,
+// the recording split and the communication log.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "comm/protocol_values.h"
+#include "doc_fakes.h"
+#include "platform/format.h"
+#include "platform/messages.h"
+#include "support/config_builders.h"
+#include "support/data_builders.h"
+#include "support/scripted.h"
+#include "support/simulated_instrument.h"
+#include "support/temp_dir.h"
+
+using apptest::DocFixture;
+using testsupport::Bytes;
+using testsupport::LineKind;
+using testsupport::SimulatedInstrument;
+
+namespace {
+
+std::string S(const Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
+
+Bytes Profile(std::int16_t marker)
+{
+    testsupport::ProfileFields f;
+    f.id = 0x20;
+    f.beams = 3;
+    f.cells = 2;
+    f.velocity.assign(3, std::vector<std::int16_t>(2, marker));
+    f.amplitude.assign(3, std::vector<BYTE>(2, 50));
+    return testsupport::BuildProfile(f);
+}
+
+std::vector<std::string> Files(const std::string& folder, const std::string& ext)
+{
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ext)
+            out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The document on a simulated instrument streaming on a pseudo-terminal; the
+// link's messages land in a queue that the test hands to the document as the
+// main frame does.
+class Online : public ::testing::Test {
+protected:
+    Online()
+    {
+        f.store.WriteProfileString("Settings", "SerialPort", inst.PortName());
+        f.store.WriteProfileString("Settings", "BaudRate", "115200");
+        inst.Sim().SetBaudRate(115200);
+        inst.Sim().SetState(protocol::kStateCommand);
+        // Firmware that supports the surface tracking.
+        testsupport::HardwareFields hw;
+        hw.firmwareOption = kFirmwareOptionZlr;
+        inst.Sim().SetConfiguration(S(testsupport::BuildHardwareConfig(hw)), inst.Sim().Head(), inst.Sim().User());
+    }
+
+    CDeployDoc& Make()
+    {
+        CDeployDoc& doc = f.Make();
+        doc.m_comm.m_ownerWnd = &owner;
+        doc.m_comm.m_showErrors = 0;
+        // The plan of the profiles the simulator sends.
+        doc.m_config.NumberOfCells = 2;
+        doc.m_config.NumberOfBeams = 3;
+        f.prompt.Clear();
+        return doc;
+    }
+
+    // Hands the announced records to the document until the stream is sent
+    // and the queue stays empty.
+    int Pump(CDeployDoc& doc)
+    {
+        int records = 0;
+        inst.Sim().WaitStreamDone();
+        testsupport::QueueMessageTarget::Message m{};
+        while (owner.Take(m, 500)) {
+            if (m.msg == WM_NEW_RECORD) {
+                doc.OnNewData(static_cast<int>(m.wParam & 0xFF));
+                ++records;
+            }
+        }
+        return records;
+    }
+
+    SimulatedInstrument inst{LineKind::Pty};
+    DocFixture f{nullptr, false};
+    testsupport::QueueMessageTarget owner;
+    testsupport::TempDir dir;
+};
+
+TEST_F(Online, CollectRecordAndStop)
+{
+    CDeployDoc& doc = Make();
+    std::vector<std::string> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back(S(Profile(static_cast<std::int16_t>(i))));
+    inst.Sim().SetStream({items, 1, 200.0, 0, false});
+
+    // The recording is chosen before the start; its files wait for records.
+    doc.m_settings.asciiFormat = 1;
+    doc.m_settings.binaryFormat = 1;
+    doc.m_strDiskFile = dir.File("run1");
+    doc.OnStartDiskRecording();
+    ASSERT_EQ(doc.m_bDiskRecording, 1);
+
+    doc.OnStartDataCollection();
+    ASSERT_EQ(doc.m_bCollecting, 1) << (f.prompt.Count() ? f.prompt.History().back().text : "");
+    EXPECT_EQ(f.frame.panes[2], "Collecting...");
+    EXPECT_GE(inst.Sim().CountOf("CC"), 1u);   // the configuration went first
+    EXPECT_EQ(inst.Sim().LastStart().substr(0, 2), "ST");
+    EXPECT_EQ(doc.m_comm.m_conf.GetStartCommand(), kStartSerialOutput);
+
+    EXPECT_GE(Pump(doc), 1);
+    // The document holds a profile from the stream (announcements are paced,
+    // so not necessarily the last one).
+    EXPECT_GT(doc.m_current.m_cell[1].velocity[2], 0.0);
+    const auto qmr = std::filesystem::file_size(dir.File("run1.qmr"));
+    EXPECT_EQ(qmr, 784 + 40 * Profile(0).size());
+    EXPECT_GT(std::filesystem::file_size(dir.File("run1.qma")), 0u);
+
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnStopDataCollection();
+    EXPECT_EQ(doc.m_bCollecting, 0);
+    EXPECT_EQ(doc.m_bDiskRecording, 0);
+    EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
+    EXPECT_EQ(f.frame.panes[2], "Disconnected");
+    EXPECT_FALSE(doc.m_comm.IsOpen());
+}
+
+TEST_F(Online, StopAnsweredNoKeepsCollecting)
+{
+    CDeployDoc& doc = Make();
+    inst.Sim().SetStream({{S(Profile(1))}, 0, 20.0, 0, false});
+    doc.OnStartDataCollection();
+    ASSERT_EQ(doc.m_bCollecting, 1);
+    f.prompt.QueueAnswer(IDNO);
+    doc.OnStopDataCollection();
+    EXPECT_EQ(doc.m_bCollecting, 1);
+    EXPECT_TRUE(doc.m_comm.IsOpen());
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnStopDataCollection();
+    EXPECT_EQ(doc.m_bCollecting, 0);
+    EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
+}
+
+TEST_F(Online, ConnectInEachState)
+{
+    struct Case {
+        const char* name;
+        WORD state;
+        int answer;           // to the question about a running instrument
+        bool connected;
+        const char* message;  // last message shown ("" none)
+        const char* pane2;
+    } cases[] = {
+        {"command mode", protocol::kStateCommand, IDYES, true, "", "Connected"},
+        {"firmware upgrade", protocol::kStateFirmwareUpgrade, IDYES, false,
+         "The firmware upgrade was not completed.\rPlease try upgrading again.", "Disconnected"},
+        {"measuring, stopped", protocol::kStateMeasuring, IDYES, true, "", "Connected"},
+        {"measuring, left running", protocol::kStateMeasuring, IDNO, false, "", "Measuring..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDeployDoc& doc = Make();
+        inst.Sim().SetState(c.state);
+        if (c.state == protocol::kStateMeasuring)
+            inst.Sim().SetStream({{S(Profile(1))}, 0, 20.0, 0, false});
+        f.prompt.Clear();
+        f.prompt.QueueAnswer(c.answer);
+        EXPECT_EQ(doc.Connect(true, false, false), c.connected);
+        const std::string last = f.prompt.Count() ? f.prompt.History().back().text : "";
+        if (std::string(c.message).empty())
+            EXPECT_TRUE(last.empty() || last.find("collecting data") != std::string::npos) << last;
+        else
+            EXPECT_EQ(last, c.message);
+        EXPECT_EQ(f.frame.panes[2], c.pane2);
+        doc.Disconnect();
+        f.Close();
+    }
+}
+
+TEST_F(Online, ListenOnlyWritesNothingToTheInstrument)
+{
+    CCmdLineInfo switches;
+    switches.m_bListenSwitch = 1;
+    f.app.cmdInfo = &switches;
+    CDeployDoc& doc = Make();
+    inst.Sim().SetStream({{S(Profile(5)), S(Profile(6))}, 1, 50.0, 0, false});
+    inst.Sim().StartMeasuringNow();
+    doc.OnStartDataCollection();
+    EXPECT_EQ(doc.m_bCollecting, 1);
+    EXPECT_EQ(doc.m_bListenOnly, 1);
+    EXPECT_GE(Pump(doc), 1);
+    EXPECT_EQ(inst.Sim().CountOf("CC"), 0u);
+    EXPECT_TRUE(inst.Sim().LastStart().empty());
+    doc.OnStopDataCollection();
+    EXPECT_EQ(doc.m_bCollecting, 0);
+    EXPECT_FALSE(doc.m_comm.IsOpen());
+}
+
+// ---- Without an instrument ---------------------------------------------------
+
+TEST(WaveStatus, TextsOfABurst)
+{
+    CCmdLineInfo switches;
+    switches.m_bZezoZurcessing = 1;
+    DocFixture f(&switches);
+    CDeployDoc& doc = f.Make();
+    struct Case {
+        const char* name;
+        int samples, missing;
+        bool valid;
+        unsigned code;
+        const char* pane1;
+    } cases[] = {
+        {"an eighth missing", 2048, 256, false, 0, "Error! Insufficient wave data: 12.5% bad or missing."},
+        {"half missing", 2048, 1024, false, 0, "Error! Insufficient wave data: 50.0% bad or missing."},
+        {"no sample count", 0, 10, false, 0, "before"},
+        {"valid with a status", 2048, 0, true, 16, "Warning! Processing status: 00010000"},
+        {"valid", 2048, 0, true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.frame.panes[1] = "before";
+        doc.m_waveData.m_sampleCount = c.samples;
+        doc.m_waveData.m_missing = c.missing;
+        doc.m_waveData.m_resultsValid = c.valid;
+        doc.m_waveData.m_wavePar.errorCode = c.code;
+        doc.ShowWaveStatus();
+        EXPECT_EQ(f.frame.panes[1], c.pane1);
+    }
+}
+
+TEST(WaveBurst, EndOfBurstEmptiesTheReadersBuffer)
+{
+    CCmdLineInfo switches;
+    switches.m_bZezoZurcessing = 1;
+    DocFixture f(&switches);
+    CDeployDoc& doc = f.Make();
+    doc.m_comm.m_waveData.m_sampleCount = 2048;
+    doc.m_comm.m_waveData.m_sampleIndex = 1792;
+    doc.m_comm.m_waveData.m_missing = 256;
+    doc.OnNewData(0x34);
+    EXPECT_EQ(doc.m_waveData.m_missing, 256);
+    EXPECT_EQ(doc.m_comm.m_waveData.m_sampleIndex, 0);
+    EXPECT_EQ(doc.m_comm.m_waveData.m_missing, 0);
+    EXPECT_FALSE(doc.m_waveData.m_resultsValid);
+    EXPECT_EQ(f.frame.panes[1], "Error! Insufficient wave data: 12.5% bad or missing.");
+}
+
+TEST(CellSummary, CellsAndDirections)
+{
+    DocFixture f;
+    CDeployDoc& doc = f.Make();
+    doc.m_config.CellSize = 1.0;
+    struct Case {
+        int cells;
+        int first, mid, last;
+    } cases[] = {{20, 6, 11, 16}, {1, 1, 1, 1}, {3, 1, 2, 3}};
+    for (const Case& c : cases) {
+        CCurrentData p;
+        p.m_cells = c.cells;
+        doc.UpdateCellSummary(p);
+        EXPECT_EQ(doc.m_cellSummary[0].distance, c.first);
+        EXPECT_EQ(doc.m_cellSummary[1].distance, c.mid);
+        EXPECT_EQ(doc.m_cellSummary[2].distance, c.last);
+    }
+    struct Dir {
+        double e, n, direction;
+    } dirs[] = {{0.1, 0.0, 90.0}, {-0.1, 0.0, 270.0}, {0.0, 0.0, 0.0}};
+    for (const Dir& d : dirs) {
+        CCurrentData p;
+        p.m_cells = 1;
+        p.m_cell[0].velocity[0] = d.e;
+        p.m_cell[0].velocity[1] = d.n;
+        doc.UpdateCellSummary(p);
+        EXPECT_NEAR(doc.m_cellSummary[0].direction, d.direction, 1e-9);
+    }
+}
+
+TEST(SurfaceCell, ClampedAndGuarded)
+{
+    DocFixture f;
+    CDeployDoc& doc = f.Make();
+    struct Case {
+        const char* name;
+        double pressure, hm0, blankingCm, cellSize;
+        int cells;
+        int index;
+    } cases[] = {
+        {"mid water", 10, 2, 50, 1, 20, 7},
+        {"below the first", 0.5, 2, 50, 1, 20, 1},
+        {"beyond the last", 100, 0, 50, 1, 20, 19},
+        {"no cells", 10, 2, 50, 1, 0, -1},
+        {"cell size 0", 10, 2, 50, 0, 20, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.m_config.BlankingDistance = c.blankingCm;
+        doc.m_config.CellSize = c.cellSize;
+        doc.m_config.NumberOfCells = static_cast<std::uint16_t>(c.cells);
+        EXPECT_EQ(doc.SurfaceCellIndex(c.pressure, c.hm0), c.index);
+    }
+}
+
+TEST(DiskRecording, SplitsAtTheLimitIntoStampedFiles)
+{
+    testsupport::ManualClock clock;
+    testsupport::ClockScope clockScope{clock};
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        int unit, length, onMaxSize;
+        int records;
+        std::int64_t stepMs;
+        std::size_t files;
+        int recordingAfter;
+    } cases[] = {
+        {"two samples, new files", 0, 2, 0, 5, 1000, 3, 1},
+        {"two samples, then stop", 0, 2, 1, 5, 1000, 1, 0},
+        {"one minute, new files", 2, 1, 0, 4, 30000, 2, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocFixture f;
+        CDeployDoc& doc = f.Make();
+        const std::string folder = dir.File(plat::Format("case%d", n++));
+        std::filesystem::create_directories(folder);
+        doc.m_config.ProfileInterval = 0;
+        doc.m_settings.binaryFormat = 1;
+        doc.m_settings.asciiFormat = 0;
+        doc.m_settings.autoName = 1;
+        doc.m_settings.maxSize = 1;
+        doc.m_settings.maxSizeUnit = c.unit;
+        doc.m_settings.maxLength = c.length;
+        doc.m_settings.onMaxSize = c.onMaxSize;
+        doc.m_strDiskFile = folder + "/run";
+        doc.OnStartDiskRecording();
+        ASSERT_EQ(doc.m_bDiskRecording, 1);
+        for (int i = 0; i < c.records; ++i) {
+            clock.Advance(c.stepMs);
+            doc.OnNewData(0x20);
+        }
+        EXPECT_EQ(Files(folder, ".qmr").size(), c.files);
+        EXPECT_EQ(doc.m_bDiskRecording, c.recordingAfter);
+        doc.StopDiskRecording();
+    }
+}
+
+TEST(DiskRecording, ReplaceQuestionAndFailures)
+{
+    testsupport::TempDir dir;
+    DocFixture f;
+    CDeployDoc& doc = f.Make();
+    dir.Write("run1.qmr", "old");
+    doc.m_settings.autoName = 0;
+    doc.m_settings.append = 0;
+    doc.m_strDiskFile = dir.File("run1");
+    f.prompt.Clear();
+    // No opens the dialog; cancelling it starts nothing.
+    f.prompt.QueueAnswer(IDNO);
+    doc.OnStartDiskRecording();
+    EXPECT_EQ(doc.m_bDiskRecording, 0);
+    ASSERT_EQ(f.prompt.Count(), 1u);
+    EXPECT_EQ(f.prompt.History()[0].text, dir.File("run1.qmr") + " already exists.\rDo you want to replace it?");
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnStartDiskRecording();
+    EXPECT_EQ(doc.m_bDiskRecording, 1);
+    doc.StopDiskRecording();
+    EXPECT_EQ(doc.m_bDiskRecording, 0);
+}
+
+TEST(DiskRecording, WaveResultFilesFollowTheDataFileAndAppend)
+{
+    CCmdLineInfo switches;
+    switches.m_bZezoZurcessing = 1;
+    testsupport::TempDir dir;
+    DocFixture f(&switches);
+    CDeployDoc& doc = f.Make();
+    dir.Write("run1.2024.wap", "kept\n");
+    doc.m_settings.append = 1;
+    doc.m_settings.asciiFormat = 0;
+    doc.m_strDiskFile = dir.File("run1.2024");
+    doc.OnStartDiskRecording();
+    ASSERT_EQ(doc.m_bDiskRecording, 1);
+    EXPECT_EQ(doc.m_waveData.m_logPath, std::filesystem::absolute(dir.File("run1.2024.wap")).string());
+    EXPECT_TRUE(doc.m_waveData.IsLogOpen());
+    doc.StopDiskRecording();
+    EXPECT_FALSE(doc.m_waveData.IsLogOpen());
+    EXPECT_EQ(testsupport::TempDir::Read(dir.File("run1.2024.wap")), "kept\n");
+}
+
+TEST(CommLog, NamesLinesAndReopening)
+{
+    testsupport::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    struct Restore {
+        std::filesystem::path p;
+        ~Restore() { std::filesystem::current_path(p); }
+    } restore{previous};
+    testsupport::ManualClock clock;
+    testsupport::ClockScope clockScope{clock};
+
+    for (int instance : {0, 2}) {
+        DocFixture f;
+        f.app.instance = instance;
+        CDeployDoc& doc = f.Make();
+        EXPECT_EQ(doc.CommLogName(), instance == 0 ? "Comm.Log" : "Comm02.log");
+    }
+    {
+        DocFixture f;
+        f.app.instance = 2;
+        CDeployDoc& doc = f.Make();
+        doc.AppendCommLog("", 0, 1);   // ignored
+        doc.AppendCommLog("Unable to read file configuration!", 0, 1);
+        doc.AppendCommLog("two\rwords", 0, 1);
+        doc.AppendCommLog("\rkept\rreturns", 0, 1);
+        doc.AppendCommLog("raw", 0, 0);
+        EXPECT_EQ(f.frame.panes[1], "raw");
+    }
+    const std::string first = testsupport::TempDir::Read("Comm02.log");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t p; (p = first.find("\r\n", start)) != std::string::npos; start = p + 2)
+        lines.push_back(first.substr(start, p - start));
+    ASSERT_EQ(lines.size(), 3u) << first;
+    EXPECT_NE(lines[0].find(" - Unable to read file configuration!"), std::string::npos);
+    EXPECT_NE(lines[1].find(" - two words"), std::string::npos);
+    EXPECT_NE(lines[2].find(" - \rkept\rreturns"), std::string::npos);
+    EXPECT_EQ(first.substr(first.size() - 3), "raw");
+    {
+        // A new run adds one LF before its first line.
+        DocFixture f;
+        f.app.instance = 2;
+        CDeployDoc& doc = f.Make();
+        doc.AppendCommLog("next", 0, 0);
+    }
+    EXPECT_EQ(testsupport::TempDir::Read("Comm02.log"), first + "\nnext");
+}
+
+}  // namespace
