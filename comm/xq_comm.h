@@ -168,6 +168,20 @@ public:
     WORD RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPart, std::uint64_t partBytes,
                               const std::string& path, BOOL checkCrc);
 
+    // Firmware upgrades of the instrument and of its data logger. Each
+    // shows its own messages and returns 1 when the new firmware runs.
+    BOOL UpgradeFirmware(const std::string& path, DWORD baudRate);
+    BOOL UpgradeLoggerFirmware(const std::string& path, DWORD baudRate);
+    BOOL TransferLoggerFirmware(plat::BinaryFile& file, DWORD offset, DWORD baudRate);
+    // The check of a firmware file's layout and check words.
+    enum class FirmwareFileCheck { Ok, Malformed, InstrumentCrc, LoggerCrc };
+    static constexpr std::size_t kFirmwareSectionBytes = 262146;
+    static FirmwareFileCheck CheckFirmwareFile(const BYTE* bytes, std::size_t length, WORD variantKey);
+    // The variant key of a firmware file name for an instrument type.
+    static WORD FirmwareVariantKey(const std::string& fileName, int instrumentType);
+    // Restarts of the data logger allowed before its upgrade gives up.
+    static constexpr int kLoggerRestartLimit = 3;
+
     // The progress dialog of long operations: the owner hands one in; it
     // counts as created between CreateProgress and CloseProgress.
     void SetProgress(plat::Progress* progress) { m_progress = progress; }
@@ -264,6 +278,9 @@ public:
     DWORD m_readErrorCount = 0;
     DWORD m_crcErrorCount = 0;
 
+    // Firmware upgrade: skips the file name keyword check and the final wait for OK.
+    DWORD m_upgradeOverride = 0;
+
     // Online reader settings.
     DWORD m_readerDelay = 0;
     BOOL m_tiltCompensation = 0;
@@ -323,6 +340,16 @@ private:
     bool CancelConfirmed();
     // Writes the configuration header of file index into the open file.
     bool WriteRetrievalHeader(int index, plat::BinaryFile& file, BOOL checkCrc);
+
+    // Firmware upgrade helpers: a failure's common end, the final wait for OK,
+    // and an exact read of count bytes from the port (false on a port failure).
+    BOOL FirmwareFailed(bool fileFault);
+    BOOL LoggerFailed();
+    void WaitForOk(bool wait);
+    // The progress dialog's Cancel during an upgrade: true (reason set) when pressed.
+    bool UpgradeCancelled();
+    bool ReadExact(BYTE* bytes, DWORD count, DWORD& got);
+    bool FirmwareReadBack(const std::vector<BYTE>& image, std::size_t blocks);
 
     // The start wrappers' report: the failure and the instrument's reason.
     BOOL ReportStartFailure();

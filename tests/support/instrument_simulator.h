@@ -187,6 +187,30 @@ public:
     // CRC-16/XMODEM, bit by bit (the program's is table-driven).
     static std::uint16_t Crc16(const std::string& bytes);
 
+    // Firmware upgrade: "BL" (with its guard words) enters the boot loader;
+    // "UG" then takes imageBytes raw bytes, followed by the 2-byte CRC of
+    // the image when checkWord is set, and answers 06 06 when the CRC
+    // agrees (15 15 otherwise); "CR" answers the CRC of the image received
+    // (unless turned off), "FW" sends it back, "BU" boots it at the rate the
+    // instrument had before "BL".
+    void SetFirmwareUpload(std::size_t imageBytes, bool checkWord);
+    void SetAnswersFirmwareCrc(bool on);
+    std::string FirmwareReceived() const;
+    int Boots() const;
+    // The data logger behind "TS" 3: "RR" 0 answers its mode word, "IN"
+    // restarts it into upgrade mode (a stuck logger stays in normal mode),
+    // "UG" + block number takes 4096 bytes and answers 06 06, "BU" boots it
+    // with a byte count and check word.
+    void SetLogger(bool stuck, bool startInUpgradeMode = false);
+    struct LoggerBoot {
+        std::uint32_t byteCount = 0;
+        std::uint16_t checkWord = 0;
+    };
+    std::vector<int> LoggerBlocks() const;     // block numbers received
+    std::string LoggerImage() const;           // their bytes, in order
+    int LoggerRestarts() const;
+    std::vector<LoggerBoot> LoggerBoots() const;
+
     // Answer to a break: the confirmation text sent before 06 06.
     void SetBreakAnswer(const std::string& text);
     // Answers breaks at all (a hardware break can be ignored, as by an
@@ -234,6 +258,7 @@ private:
     void InstallConfigCommands();
     void InstallMeasuringCommands();
     void InstallRecorderCommands();
+    void InstallFirmwareCommands();
     void StartStream();
     void StopStream();
     void StreamLoop(Stream stream);
@@ -288,6 +313,19 @@ private:
     std::atomic<bool> vanishRequested_{false};
     std::atomic<std::uint64_t> streamedBytes_{0};
     std::atomic<std::size_t> streamedItems_{0};
+    std::size_t firmwareBytes_ = 0;
+    bool firmwareCheckWord_ = true;
+    bool answersFirmwareCrc_ = true;
+    std::string firmware_;
+    std::uint32_t baudBeforeBoot_ = 0;
+    int boots_ = 0;
+    bool transparent_ = false;
+    bool loggerStuck_ = false;
+    std::uint16_t loggerMode_ = 0x12;
+    std::vector<int> loggerBlocks_;
+    std::string loggerImage_;
+    int loggerRestarts_ = 0;
+    std::vector<LoggerBoot> loggerBoots_;
     std::string breakAnswer_;
     bool answersHardBreak_ = true;
     bool answersSoftBreak_ = true;
