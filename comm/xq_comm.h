@@ -168,6 +168,22 @@ public:
     WORD RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPart, std::uint64_t partBytes,
                               const std::string& path, BOOL checkCrc);
 
+    // Head configuration and gain table upload. An empty path writes the
+    // link's head record; formatRecorder erases the recorder afterwards
+    // (not on a Pointelo).
+    BOOL WriteHeadConfig(const std::string& path, BOOL formatRecorder);
+    BOOL WriteGainTable(const std::string& path);
+    static constexpr std::size_t kGainTableMax = 8190;
+    // A head record built from a probe file of at least 166 bytes.
+    static CXqConf::HeadConfig BuildProbeHead(const BYTE* probe);
+
+    // Pressure calibration, offset-command form of one step.
+    BOOL WritePressureOffset(double measured, double reference);
+    BOOL m_pressCalDone = 1;
+    BOOL m_pressCalFailed = 0;
+    DWORD m_pressCalAttempts = 0;
+    short m_pressOffset = 0;
+
     // Firmware upgrades of the instrument and of its data logger. Each
     // shows its own messages and returns 1 when the new firmware runs.
     BOOL UpgradeFirmware(const std::string& path, DWORD baudRate);

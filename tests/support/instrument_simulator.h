@@ -211,6 +211,16 @@ public:
     int LoggerRestarts() const;
     std::vector<LoggerBoot> LoggerBoots() const;
 
+    // Head uploads: "HC" takes the head record (and the extended record when
+    // the head flags one), "HP" the first n bytes (224 unless set); each
+    // write is kept with its letters. "WG" takes a gain table of the length
+    // set here. "OS" sets the pressure offset (-11000 to -9000, else 15 15).
+    void SetProbeHeadBytes(std::size_t n);
+    void SetGainTableBytes(std::size_t n);
+    std::vector<std::string> HeadWrites() const;
+    std::string GainTable() const;
+    std::int16_t PressureOffset() const;
+
     // Answer to a break: the confirmation text sent before 06 06.
     void SetBreakAnswer(const std::string& text);
     // Answers breaks at all (a hardware break can be ignored, as by an
@@ -313,6 +323,10 @@ private:
     std::atomic<bool> vanishRequested_{false};
     std::atomic<std::uint64_t> streamedBytes_{0};
     std::atomic<std::size_t> streamedItems_{0};
+    std::size_t probeHeadBytes_ = 224;
+    std::size_t gainTableBytes_ = 0;
+    std::vector<std::string> headWrites_;
+    std::string gainTable_;
     std::size_t firmwareBytes_ = 0;
     bool firmwareCheckWord_ = true;
     bool answersFirmwareCrc_ = true;

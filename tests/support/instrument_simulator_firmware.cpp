@@ -70,6 +70,36 @@ std::vector<InstrumentSimulator::LoggerBoot> InstrumentSimulator::LoggerBoots() 
     return loggerBoots_;
 }
 
+void InstrumentSimulator::SetProbeHeadBytes(std::size_t n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    probeHeadBytes_ = n;
+}
+
+void InstrumentSimulator::SetGainTableBytes(std::size_t n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    gainTableBytes_ = n;
+}
+
+std::vector<std::string> InstrumentSimulator::HeadWrites() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return headWrites_;
+}
+
+std::string InstrumentSimulator::GainTable() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return gainTable_;
+}
+
+std::int16_t InstrumentSimulator::PressureOffset() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pressOffset_;
+}
+
 void InstrumentSimulator::InstallFirmwareCommands()
 {
     using S = InstrumentSimulator;
@@ -151,6 +181,51 @@ void InstrumentSimulator::InstallFirmwareCommands()
                             sim.SetBaudRate(rate);
                         return Reply::None();
                     });
+    // Head and gain table uploads, the pressure offset.
+    AddCommand("HC", [](const std::string& a) {
+        if (a.size() < 6)
+            return kUnknownLength;
+        const bool ext = (static_cast<std::uint8_t>(a[5]) & 0x04) != 0;
+        return std::size_t{224} + (ext ? 96 : 0);
+    }, [](S& sim, const std::string& args) {
+        std::lock_guard<std::mutex> lock(sim.mutex_);
+        if (sim.state_ != protocol::kStateCommand)
+            return Reply::Refused();
+        sim.headWrites_.push_back("HC" + args);
+        sim.head_ = args.substr(0, 224);
+        if (args.size() > 224)
+            sim.extHead_ = args.substr(224);
+        return Reply::Data({});
+    });
+    AddCommand("HP", [this](const std::string&) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return probeHeadBytes_;
+    }, [](S& sim, const std::string& args) {
+        std::lock_guard<std::mutex> lock(sim.mutex_);
+        if (sim.state_ != protocol::kStateCommand)
+            return Reply::Refused();
+        sim.headWrites_.push_back("HP" + args);
+        sim.head_.replace(0, std::min<std::size_t>(args.size(), 224), args.substr(0, 224));
+        return Reply::Data({});
+    });
+    AddCommand("WG", [this](const std::string&) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return gainTableBytes_;
+    }, [](S& sim, const std::string& args) {
+        std::lock_guard<std::mutex> lock(sim.mutex_);
+        if (sim.state_ != protocol::kStateCommand)
+            return Reply::Refused();
+        sim.gainTable_ = args;
+        return Reply::Data({});
+    });
+    table_["OS"] = {2, [](S& sim, const std::string& args) {
+        std::lock_guard<std::mutex> lock(sim.mutex_);
+        const auto v = static_cast<std::int16_t>(Word(args, 0));
+        if (sim.state_ != protocol::kStateCommand || v < -11000 || v > -9000)
+            return Reply::Refused();
+        sim.pressOffset_ = v;
+        return Reply::Data({});
+    }};
     table_["TS"] = {2, [](S& sim, const std::string& args) {
         std::lock_guard<std::mutex> lock(sim.mutex_);
         if (sim.state_ != protocol::kStateCommand || Word(args, 0) != 3)
