@@ -177,7 +177,9 @@ public:
     // A head record built from a probe file of at least 166 bytes.
     static CXqConf::HeadConfig BuildProbeHead(const BYTE* probe);
 
-    // Pressure calibration, offset-command form of one step.
+    // Pressure calibration driven by the offset dialog: one step with each
+    // new reading (dbar), by the head coefficient A0 or the offset command.
+    BOOL SetPressureOffset(double measured, double reference);
     BOOL WritePressureOffset(double measured, double reference);
     BOOL m_pressCalDone = 1;
     BOOL m_pressCalFailed = 0;

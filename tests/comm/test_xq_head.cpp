@@ -201,4 +201,39 @@ TEST_F(Head, PressureOffsetStepKeepsTheInstrumentsRange)
     }
 }
 
+TEST_F(Head, PressureStepsMoveTheHeadCoefficient)
+{
+    struct Case {
+        WORD a0;
+        double measured;   // against a reference of 10.0 dbar
+        WORD expected;
+        bool done;
+    };
+    const Case cases[] = {
+        {20000, 9.0, 19000, true},   // final step: d = 1 dbar = 1000 units at A1 = 4096
+        {20000, 0.0, 19000, false},  // shift step: the sensor reads nothing
+        {0x3333, 0.0, 0, false},     // the first shift starts from the bottom of the range
+        {500, 9.0, 0, false},        // below the range: taken as 0 and not done
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a0);
+        link.m_conf.SetHeadWord(2, 0);
+        link.m_conf.SetHeadWord(60, 0);
+        link.m_conf.SetHeadWord(61, 4096);
+        link.m_conf.SetHeadWord(62, c.a0);
+        link.m_pressCalDone = 0;
+        link.m_pressCalAttempts = 0;
+        EXPECT_TRUE(link.SetPressureOffset(c.measured, 10.0)) << link.m_errorText;
+        link.StopMeasuring();
+        const std::string head = inst.Sim().Head();
+        EXPECT_EQ(static_cast<std::uint8_t>(head[124]) | (static_cast<std::uint8_t>(head[125]) << 8), c.expected);
+        EXPECT_EQ(link.m_pressCalDone != 0, c.done);
+    }
+    // After a final step nothing changes until the dialog clears the flag.
+    const std::size_t writes = inst.Sim().HeadWrites().size();
+    link.m_pressCalDone = 1;
+    EXPECT_TRUE(link.SetPressureOffset(5.0, 10.0));
+    EXPECT_EQ(inst.Sim().HeadWrites().size(), writes);
+}
+
 }  // namespace
