@@ -25,7 +25,8 @@
 #include "support/data_builders.h"
 #include "support/instrument_simulator.h"
 
-namespace {
+namespace
+{
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -42,7 +43,8 @@ std::string Profile(int number)
     return std::string(b.begin(), b.end());
 }
 
-class CountingTarget : public plat::MessageTarget {
+class CountingTarget : public plat::MessageTarget
+{
 public:
     bool Post(UINT msg, WPARAM, LPARAM lParam) override
     {
@@ -81,9 +83,9 @@ std::map<long, std::uint64_t> ThreadCpu()
 
 struct Run {
     double seconds = 0.0;
-    double cpuSeconds = 0.0;         // the whole process
-    double threadsCpuSeconds = 0.0;  // the link's threads: line, watch and reader
-    double readerCpuSeconds = 0.0;   // the reader (the newest thread)
+    double cpuSeconds = 0.0;        // the whole process
+    double threadsCpuSeconds = 0.0; // the link's threads: line, watch and reader
+    double readerCpuSeconds = 0.0;  // the reader (the newest thread)
     long newestThread = 0;
     std::int64_t recordedBytes = 0;
     int checksumErrors = 0;
@@ -107,7 +109,7 @@ Run StreamOnce(int count, std::uint32_t bytesPerSecond, const std::string& recor
     const pid_t child = fork();
     if (child == 0) {
         testsupport::InstrumentSimulator sim(pty.TakeMaster());
-        sim.SetBaudRate(115200);   // a pseudo-terminal has no speed: the stream is paced by the simulator
+        sim.SetBaudRate(115200); // a pseudo-terminal has no speed: the stream is paced by the simulator
         sim.SetStream({items, 1, 0.0, bytesPerSecond, false});
         sim.Start();
         for (;;)
@@ -188,7 +190,7 @@ void Report(benchmark::State& state, const Run& run, int count)
 
 static void BM_OnlineReaderUnpaced(benchmark::State& state)
 {
-    const int count = 20000;   // 6 MB
+    const int count = 20000; // 6 MB
     Run run;
     for (auto _ : state)
         run = StreamOnce(count, 0, "/tmp/qumo_bench_online_unpaced");
@@ -198,7 +200,7 @@ BENCHMARK(BM_OnlineReaderUnpaced)->Iterations(1)->UseRealTime()->Unit(benchmark:
 
 static void BM_OnlineReaderAt1200000Baud(benchmark::State& state)
 {
-    const int count = 2000;   // 600000 bytes: 5 s at 120000 bytes/s
+    const int count = 2000; // 600000 bytes: 5 s at 120000 bytes/s
     Run run;
     for (auto _ : state)
         run = StreamOnce(count, 120000, "/tmp/qumo_bench_online_paced");
@@ -206,4 +208,4 @@ static void BM_OnlineReaderAt1200000Baud(benchmark::State& state)
 }
 BENCHMARK(BM_OnlineReaderAt1200000Baud)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

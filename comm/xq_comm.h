@@ -146,9 +146,24 @@ public:
     // The text record (id 0x0F) of a text, made at the given local time.
     static std::vector<BYTE> BuildTextRecord(const std::string& text, const SYSTEMTIME& localTime);
 
+    // Connecting: opens the port, finds the instrument and, the first time,
+    // reads what it is; on a measuring instrument with readDeployment the
+    // configuration of its last recorder file is installed.
+    BOOL Connect(BOOL readDeployment);
+    // Stops and joins the worker, forgets the state, closes the port unless
+    // it is to be kept open.
+    BOOL Disconnect();
+
     // Recorder file table. ReadFAT returns the number of files kept, 0xFFFF
     // on failure.
     WORD ReadFAT(WORD* lastFileNumber = nullptr);
+    // Interprets a file table as received (512 bytes) into m_fileTable,
+    // m_fileCount and m_lastFileNumber; 0xFFFF (nothing kept) for a table
+    // that is short or whose check word does not match.
+    WORD InterpretFAT(ByteView table);
+    // Takes the clock of the first data record found in the bytes as the
+    // first-record time of file index; false when none is there.
+    bool FindFirstRecordClock(int index, ByteView bytes);
     BOOL ReadFileConfig(short index);
     std::uint64_t GetFreeRecorderSpace(WORD& lastFileNumber);
     BOOL GetFileInfo(WORD index, std::string& name, std::uint64_t& size, std::string& readOnly, std::string& comment,

@@ -6,7 +6,8 @@
 #include "platform/format.h"
 #include "platform/string_table.h"
 
-namespace {
+namespace
+{
 
 constexpr WORD kStatusBit2 = 1u << 2;
 constexpr WORD kPointeloPlusFirmware = 0xABCD;
@@ -21,7 +22,7 @@ const std::string& Text(unsigned id)
     return plat::LoadString(id);
 }
 
-}  // namespace
+} // namespace
 
 BOOL CXqComm::CheckConfiguration(CXqConf& plan, int frequencyKHz)
 {
@@ -52,8 +53,7 @@ BOOL CXqComm::CheckConfiguration(CXqConf& plan, int frequencyKHz)
             return FALSE;
         }
         if (m_instrumentType == kInstrumentCorvaneProfiler && compass &&
-            m_conf.GetHardwareWord(15) == kFirmwareOptionHighResolution && plan.GetUserWord(6) < 512 &&
-            !statusBit2) {
+            m_conf.GetHardwareWord(15) == kFirmwareOptionHighResolution && plan.GetUserWord(6) < 512 && !statusBit2) {
             tellIfShown(Text(IDS_SAMPLING_1HZ_ONLY));
             return FALSE;
         }
@@ -76,10 +76,10 @@ BOOL CXqComm::CheckConfiguration(CXqConf& plan, int frequencyKHz)
                 plan.SetUserWord(8, 2000);
             }
         }
-        const int expected = m_conf.GetInstrumentType() == kInstrumentPointelo &&
-                                     static_cast<std::int16_t>(m_conf.GetHeadWord(99)) > 100
-                                 ? 1
-                                 : 0;
+        const int expected =
+            m_conf.GetInstrumentType() == kInstrumentPointelo && static_cast<std::int16_t>(m_conf.GetHeadWord(99)) > 100
+                ? 1
+                : 0;
         if (plan.GetPointeloOption() != expected) {
             Tell(Text(IDS_PROBE_TYPE_MISMATCH));
             return FALSE;

@@ -10,7 +10,8 @@
 #include "config/record_helpers.h"
 #include "platform/string_table.h"
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kAllConfigBytes = CXqConf::kHardwareSize + CXqConf::kHeadSize + CXqConf::kUserSize;
 constexpr std::size_t kHeadAt = CXqConf::kHardwareSize;
@@ -39,7 +40,7 @@ const std::string& Text(unsigned id)
     return plat::LoadString(id);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Shared helpers
@@ -249,11 +250,10 @@ BOOL CXqComm::WriteConfig()
         double x = (w8 / 512.0) / (w9 * (2.0 * w5) / 32768.0);
         if (m_conf.GetUserWord(225) != 0)
             x /= 2.0;
-        x = std::clamp(std::round(x), 0.0, 65535.0);   // std::round: halves away from zero
+        x = std::clamp(std::round(x), 0.0, 65535.0); // std::round: halves away from zero
         m_conf.SetUserWord(227, static_cast<WORD>(x));
     } else if (m_instrumentType == kInstrumentCorvaneProfiler) {
-        const bool zCellHead =
-            m_conf.GetInstrumentType() == kInstrumentCorvaneProfiler && m_conf.Head()[12] == 'Z';
+        const bool zCellHead = m_conf.GetInstrumentType() == kInstrumentCorvaneProfiler && m_conf.Head()[12] == 'Z';
         const bool zCellPlan = (m_conf.GetUserWord(34) & 0x8000) != 0;
         if (zCellPlan && !zCellHead) {
             m_errorId = IDS_NOT_IN_COMMAND_MODE;
@@ -292,8 +292,8 @@ BOOL CXqComm::WriteConfig()
         DWORD written = 0;
         bool ok = Write(out.data(), 256, written) && written == 256;
         clock.Sleep(50);
-        ok = ok && Write(out.data() + 256, static_cast<DWORD>(out.size() - 256), written) &&
-             written == out.size() - 256;
+        ok =
+            ok && Write(out.data() + 256, static_cast<DWORD>(out.size() - 256), written) && written == out.size() - 256;
         // Only the acknowledge is collected now.
         acked = ok && SendCommand(TRUE, m_cmdTimeout, nullptr, 0, nullptr, 0, TRUE);
         ResumeWorker(how);
@@ -312,8 +312,8 @@ BOOL CXqComm::WriteConfig()
                 std::string reason = InstrumentReason(IDS_CONFIG_MAY_BE_INVALID);
                 m_errorText = Text(IDS_COMMAND_FAILED) + name + reason;
             } else {
-                m_errorText = Text(IDS_COMMAND_FAILED) + name + Text(IDS_ACK_NOT_RECEIVED) +
-                              Text(IDS_CONFIG_MAY_BE_INVALID);
+                m_errorText =
+                    Text(IDS_COMMAND_FAILED) + name + Text(IDS_ACK_NOT_RECEIVED) + Text(IDS_CONFIG_MAY_BE_INVALID);
             }
             m_errorId = IDS_CONFIG_MAY_BE_INVALID;
             m_errorText += GetRtcBatteryHint();

@@ -14,7 +14,8 @@
 #include "platform/format.h"
 #include "platform/string_table.h"
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kAdpBytes = 464;
 
@@ -78,7 +79,7 @@ void Frame(MutableByteView record, BYTE id, WORD words)
     record.PutU16(2, words);
 }
 
-}  // namespace
+} // namespace
 
 BOOL CXqComm::SaveConfigToFile(const std::string& path, int mask)
 {

@@ -8,7 +8,8 @@
 #include "comm/xq_comm.h"
 #include "platform/messages.h"
 
-namespace {
+namespace
+{
 
 // Largest structure the record handler takes.
 constexpr std::size_t kMaxStructureBytes = 8192;
@@ -21,10 +22,40 @@ constexpr WPARAM kBurstCompleteId = 0x34;
 bool IsAcceptedId(int id)
 {
     switch (id) {
-    case 0x01: case 0x02: case 0x03: case 0x07: case 0x08: case 0x09: case 0x10: case 0x11: case 0x12:
-    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x28: case 0x29:
-    case 0x2A: case 0x2B: case 0x30: case 0x31: case 0x36: case 0x39: case 0x40: case 0x41: case 0x42:
-    case 0x50: case 0x51: case 0x6A: case 0x70: case 0x71: case 0x80: case 0x81:
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x07:
+    case 0x08:
+    case 0x09:
+    case 0x10:
+    case 0x11:
+    case 0x12:
+    case 0x20:
+    case 0x21:
+    case 0x22:
+    case 0x23:
+    case 0x24:
+    case 0x25:
+    case 0x26:
+    case 0x28:
+    case 0x29:
+    case 0x2A:
+    case 0x2B:
+    case 0x30:
+    case 0x31:
+    case 0x36:
+    case 0x39:
+    case 0x40:
+    case 0x41:
+    case 0x42:
+    case 0x50:
+    case 0x51:
+    case 0x6A:
+    case 0x70:
+    case 0x71:
+    case 0x80:
+    case 0x81:
         return true;
     default:
         return false;
@@ -37,14 +68,13 @@ bool IsWaveSample(int id)
 }
 
 // Copies a structure into its area when it fits there.
-template <std::size_t N>
-void KeepLatest(std::array<BYTE, N>& area, ByteView structure)
+template <std::size_t N> void KeepLatest(std::array<BYTE, N>& area, ByteView structure)
 {
     if (structure.size() <= N)
         std::memcpy(area.data(), structure.data(), structure.size());
 }
 
-}  // namespace
+} // namespace
 
 void CXqComm::PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -153,7 +183,7 @@ void CXqComm::CutStructures(const SYSTEMTIME* arrival)
             continue;
         }
         if (length > pending.size())
-            break;   // wait for the rest
+            break; // wait for the rest
         const ByteView structure = pending.Sub(0, length);
         if (!ProcessRecord(arrival, structure)) {
             ++start;
@@ -240,7 +270,16 @@ bool CXqComm::ProcessRecord(const SYSTEMTIME* arrival, ByteView structure)
     }
 
     switch (id) {
-    case 0x01: case 0x20: case 0x21: case 0x24: case 0x28: case 0x29: case 0x2A: case 0x40: case 0x70: case 0x81:
+    case 0x01:
+    case 0x20:
+    case 0x21:
+    case 0x24:
+    case 0x28:
+    case 0x29:
+    case 0x2A:
+    case 0x40:
+    case 0x70:
+    case 0x81:
         m_currentData.Decode(arrival, s);
         m_sensorData.Decode(arrival, s);
         break;
@@ -263,7 +302,9 @@ bool CXqComm::ProcessRecord(const SYSTEMTIME* arrival, ByteView structure)
             KeepLatest(m_latestProbeCheck, s);
         }
         break;
-    case 0x10: case 0x12: case 0x51:
+    case 0x10:
+    case 0x12:
+    case 0x51:
         m_currentData.Decode(arrival, s);
         break;
     case 0x11:
@@ -286,7 +327,9 @@ bool CXqComm::ProcessRecord(const SYSTEMTIME* arrival, ByteView structure)
     case 0x71:
         m_insData.Decode(arrival, s);
         break;
-    case 0x30: case 0x36: case 0x39:
+    case 0x30:
+    case 0x36:
+    case 0x39:
         m_waveData.Decode(arrival, s, checksumOk);
         break;
     case 0x31:

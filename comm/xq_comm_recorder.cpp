@@ -15,7 +15,8 @@
 #include "platform/format.h"
 #include "platform/string_table.h"
 
-namespace {
+namespace
+{
 
 const std::string& Text(unsigned id)
 {
@@ -42,13 +43,20 @@ void PutU32(std::array<BYTE, 16>& e, std::size_t at, DWORD value)
 const char* TypeExtension(int type)
 {
     switch (type) {
-    case 0: return "";
-    case 1: return ".TXT";
-    case 2: return ".QMR";
-    case 3: return ".CRV";
-    case 4: return ".PRF";
-    case 5: return ".QMB";
-    default: return ".STI";
+    case 0:
+        return "";
+    case 1:
+        return ".TXT";
+    case 2:
+        return ".QMR";
+    case 3:
+        return ".CRV";
+    case 4:
+        return ".PRF";
+    case 5:
+        return ".QMB";
+    default:
+        return ".STI";
     }
 }
 
@@ -87,7 +95,7 @@ constexpr std::array<WORD, 256> MakeCrcTable()
 }
 constexpr std::array<WORD, 256> kCrcTable = MakeCrcTable();
 
-}  // namespace
+} // namespace
 
 WORD CXqComm::Crc16(WORD initial, const BYTE* bytes, std::size_t length)
 {
@@ -111,15 +119,10 @@ WORD CXqComm::ReadFAT(WORD* lastFileNumber)
         SetOperationFailure(name, IDS_NOT_IN_COMMAND_MODE);
     } else if (!SendCommand(TRUE, m_cmdTimeout + 1000, BuildCommand("RF"), table.data(), kFatBytes, TRUE)) {
         SetOperationFailure(name, IDS_ACK_NOT_RECEIVED);
+    } else if (InterpretFAT(ByteView(table)) == 0xFFFF) {
+        SetOperationFailure(name, IDS_CHECKSUM_ERROR);
     } else {
-        const ByteView t(table);
-        WORD sum = 0;
-        for (int w = 0; w < 255; ++w)
-            sum = static_cast<WORD>(sum + t.Word(static_cast<std::size_t>(w)));
-        if (static_cast<WORD>(sum ^ kFatCheckXor) != t.U16(510))
-            SetOperationFailure(name, IDS_CHECKSUM_ERROR);
-        else
-            ok = true;
+        ok = true;
     }
     if (!ok) {
         m_fileCount = 0;
@@ -127,7 +130,20 @@ WORD CXqComm::ReadFAT(WORD* lastFileNumber)
             *lastFileNumber = m_lastFileNumber;
         return 0xFFFF;
     }
+    if (lastFileNumber != nullptr)
+        *lastFileNumber = m_lastFileNumber;
+    return m_fileCount;
+}
 
+WORD CXqComm::InterpretFAT(ByteView table)
+{
+    if (!table.Has(0, kFatBytes))
+        return 0xFFFF;
+    WORD sum = 0;
+    for (int w = 0; w < 255; ++w)
+        sum = static_cast<WORD>(sum + table.Word(static_cast<std::size_t>(w)));
+    if (static_cast<WORD>(sum ^ kFatCheckXor) != table.U16(510))
+        return 0xFFFF;
     for (auto& e : m_fileTable)
         e.fill(0);
     m_fileCount = 0;
@@ -137,7 +153,7 @@ WORD CXqComm::ReadFAT(WORD* lastFileNumber)
     const std::uint64_t recorderSize = m_conf.GetRecorderSize();
     for (int i = kFatEntries - 1; i >= 0; --i) {
         std::array<BYTE, 16> entry{};
-        std::memcpy(entry.data(), table.data() + 16 * i, 16);
+        std::memcpy(entry.data(), table.data() + 16 * static_cast<std::size_t>(i), 16);
         const DWORD startAddress = U32(entry, 8);
         const DWORD endAddress = U32(entry, 12);
         if (endAddress == 0)
@@ -165,8 +181,6 @@ WORD CXqComm::ReadFAT(WORD* lastFileNumber)
         }
         ++m_fileCount;
     }
-    if (lastFileNumber != nullptr)
-        *lastFileNumber = m_lastFileNumber;
     return m_fileCount;
 }
 
@@ -290,9 +304,9 @@ WORD CXqComm::ReadFileList()
                     continue;
                 named[static_cast<std::size_t>(j)] = true;
                 const int part = other[6] & 0x1F;
-                std::string text = part == 0 ? plat::Format("%s%2.2d", base.c_str(), ++counter)
-                                             : plat::Format("%s%2.2d%s", base.c_str(), part,
-                                                            TypeExtension(other[7] >> 2));
+                std::string text = part == 0
+                                       ? plat::Format("%s%2.2d", base.c_str(), ++counter)
+                                       : plat::Format("%s%2.2d%s", base.c_str(), part, TypeExtension(other[7] >> 2));
                 text.resize(std::min<std::size_t>(text.size(), 15));
                 std::memcpy(m_fileInfo[static_cast<std::size_t>(j)].name, text.data(), text.size());
             }
@@ -313,28 +327,31 @@ WORD CXqComm::ReadFileList()
                 break;
             continue;
         }
-        // The first record header among the bytes actually read.
-        const FileInfo& info = m_fileInfo[static_cast<std::size_t>(i)];
-        const ByteView user(info.user);
-        const int beams = std::min<int>(user.Word(9), 4);
-        const int cells = user.Word(17);
-        const ByteView got(first);
-        bool found = false;
-        for (std::size_t k = 0; !found && got.Has(k, 10); ++k) {
-            if (got.U8(k) != kStructureSync)
-                continue;
-            for (BYTE id : kFirstRecordIds) {
-                if (got.U8(k + 1) == id && got.U16(k + 2) == GetStructureSize(id, beams, cells) / 2) {
-                    std::memcpy(m_fileInfo[static_cast<std::size_t>(i)].firstRecordClock.data(), first.data() + k + 4,
-                                6);
-                    found = true;
-                    break;
-                }
-            }
-        }
+        FindFirstRecordClock(i, ByteView(first));
     }
     CloseProgress();
     return count;
+}
+
+bool CXqComm::FindFirstRecordClock(int index, ByteView bytes)
+{
+    // The first record header among the bytes actually read, with the
+    // geometry of the file's own configuration.
+    FileInfo& info = m_fileInfo.at(static_cast<std::size_t>(index));
+    const ByteView user(info.user);
+    const int beams = std::min<int>(user.Word(9), 4);
+    const int cells = user.Word(17);
+    for (std::size_t k = 0; bytes.Has(k, 10); ++k) {
+        if (bytes.U8(k) != kStructureSync)
+            continue;
+        for (BYTE id : kFirstRecordIds) {
+            if (bytes.U8(k + 1) == id && bytes.U16(k + 2) == GetStructureSize(id, beams, cells) / 2) {
+                std::memcpy(info.firstRecordClock.data(), bytes.data() + k + 4, 6);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 BOOL CXqComm::Format(BOOL reportReadOnly)
@@ -357,9 +374,8 @@ BOOL CXqComm::Format(BOOL reportReadOnly)
                                   Text(IDS_SURE_TO_CONTINUE),
                               MB_YESNO | MB_ICONQUESTION) != IDYES)
             return FALSE;
-        if ((status & (1u << 9)) != 0 &&
-            prompt.MessageBox(Text(IDS_SD_WRITE_PROTECTED) + Text(IDS_SURE_TO_ERASE), MB_YESNO | MB_ICONQUESTION) !=
-                IDYES)
+        if ((status & (1u << 9)) != 0 && prompt.MessageBox(Text(IDS_SD_WRITE_PROTECTED) + Text(IDS_SURE_TO_ERASE),
+                                                           MB_YESNO | MB_ICONQUESTION) != IDYES)
             return FALSE;
         const double clock = GetClock();
         if (std::fabs(clock) > 0.5 / 86400.0 && m_clockDifference > 120.0) {
@@ -373,8 +389,8 @@ BOOL CXqComm::Format(BOOL reportReadOnly)
                      TRUE)) {
         const WORD code = GetConfErr();
         m_errorId = IDS_COMMAND_FAILED;
-        m_errorText = Text(IDS_COMMAND_FAILED) + name +
-                      GetErrorText(static_cast<std::int16_t>(code), IDS_CONFIG_MAY_BE_INVALID);
+        m_errorText =
+            Text(IDS_COMMAND_FAILED) + name + GetErrorText(static_cast<std::int16_t>(code), IDS_CONFIG_MAY_BE_INVALID);
         return FALSE;
     }
     ReadProdConfig();
@@ -459,8 +475,7 @@ bool CXqComm::CancelConfirmed()
 }
 
 CXqComm::BlockResult CXqComm::ReadPassCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position,
-                                          std::vector<BYTE>* buffer, plat::BinaryFile* file, BOOL checkCrc,
-                                          int blocks)
+                                          std::vector<BYTE>* buffer, plat::BinaryFile* file, BOOL checkCrc, int blocks)
 {
     const std::uint64_t blockBytes = std::max<DWORD>(m_bufferSize / 2, 2);
     std::vector<BYTE> block(static_cast<std::size_t>(blockBytes) + 2);
@@ -508,8 +523,7 @@ CXqComm::BlockResult CXqComm::ReadPassCrc(std::uint64_t start, std::uint64_t end
                     reasonText = Text(reason);
                 }
             }
-            if (reason == 0 && checkCrc &&
-                Crc16(0, block.data(), n) != ByteView(block.data(), n + 2).U16(n)) {
+            if (reason == 0 && checkCrc && Crc16(0, block.data(), n) != ByteView(block.data(), n + 2).U16(n)) {
                 reason = IDS_CRC_DIFFERS;
                 reasonText = Text(reason);
                 ++m_crcErrorCount;
@@ -546,8 +560,8 @@ CXqComm::BlockResult CXqComm::ReadPassCrc(std::uint64_t start, std::uint64_t end
 }
 
 CXqComm::BlockResult CXqComm::ReadPassNoCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position,
-                                            std::uint64_t dropFirst, std::vector<BYTE>* buffer,
-                                            plat::BinaryFile* file, int pieces, std::string& log)
+                                            std::uint64_t dropFirst, std::vector<BYTE>* buffer, plat::BinaryFile* file,
+                                            int pieces, std::string& log)
 {
     log += plat::Format("%lld  %lld  %lld\r\n", static_cast<long long>(start), static_cast<long long>(end),
                         static_cast<long long>(end - start));
@@ -615,7 +629,8 @@ CXqComm::BlockResult CXqComm::ReadPassNoCrc(std::uint64_t start, std::uint64_t e
     return BlockResult::Ok;
 }
 
-namespace {
+namespace
+{
 
 // The passes of a read: one, or two for a request that wraps around the
 // end of the recorder.
@@ -641,7 +656,7 @@ Passes PlanPasses(std::uint64_t start, std::uint64_t end, std::uint64_t recorder
     return p;
 }
 
-}  // namespace
+} // namespace
 
 BOOL CXqComm::BeginRead(std::uint64_t start, std::uint64_t& position, int units, PauseResult& how)
 {
@@ -721,8 +736,8 @@ BOOL CXqComm::ReadData(std::uint64_t start, std::uint64_t end, std::uint64_t& po
     return EndRead(result == BlockResult::Ok, blocks, closeProgress, how, true);
 }
 
-BOOL CXqComm::ReadDataNoCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position,
-                            std::vector<BYTE>* buffer, plat::BinaryFile* file, BOOL closeProgress)
+BOOL CXqComm::ReadDataNoCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position, std::vector<BYTE>* buffer,
+                            plat::BinaryFile* file, BOOL closeProgress)
 {
     // Without the data logger reads start on a 1024-byte boundary; the
     // bytes before the real start are read and dropped.
@@ -731,8 +746,7 @@ BOOL CXqComm::ReadDataNoCrc(std::uint64_t start, std::uint64_t end, std::uint64_
         drop = start % 1024;
     }
     const Passes passes = PlanPasses(start - drop, end, m_conf.GetRecorderSize(), m_recorderDataStart);
-    const int pieces =
-        static_cast<int>(passes.length / kNoCrcPiece + (passes.length % kNoCrcPiece != 0 ? 1 : 0));
+    const int pieces = static_cast<int>(passes.length / kNoCrcPiece + (passes.length % kNoCrcPiece != 0 ? 1 : 0));
     PauseResult how = PauseResult::NotNeeded;
     if (!BeginRead(start, position, pieces, how))
         return FALSE;

@@ -10,18 +10,26 @@
 #include "config/record_helpers.h"
 #include "platform/format.h"
 
-namespace {
+namespace
+{
 
 const char* AsciiExtension(int instrumentType)
 {
     switch (instrumentType) {
-    case kInstrumentStilon: return ".sta";
-    case kInstrumentCorvaneProfiler: return ".pra";
-    case kInstrumentQumo: return ".qma";
-    case kInstrumentRavik: return ".rva";
-    case kInstrumentMeridane: return ".mda";
-    case kInstrumentPointelo: return ".pta";
-    default: return ".cra";
+    case kInstrumentStilon:
+        return ".sta";
+    case kInstrumentCorvaneProfiler:
+        return ".pra";
+    case kInstrumentQumo:
+        return ".qma";
+    case kInstrumentRavik:
+        return ".rva";
+    case kInstrumentMeridane:
+        return ".mda";
+    case kInstrumentPointelo:
+        return ".pta";
+    default:
+        return ".cra";
     }
 }
 
@@ -30,7 +38,7 @@ std::string StampText(const SYSTEMTIME& t)
     return plat::Format("%4.4d%2.2d%2.2d%2.2d%2.2d%2.2d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Files
@@ -233,8 +241,8 @@ std::string CXqComm::AsciiText(int id) const
     const int error = sen.m_error & 0xFF;
     const int status = sen.m_status & 0xFF;
 
-    const std::string date = plat::Format("%2.2d %2.2d %4.4d %2.2d %2.2d %2.2d", t.wMonth, t.wDay, t.wYear, t.wHour,
-                                          t.wMinute, t.wSecond);
+    const std::string date =
+        plat::Format("%2.2d %2.2d %4.4d %2.2d %2.2d %2.2d", t.wMonth, t.wDay, t.wYear, t.wHour, t.wMinute, t.wSecond);
     auto sensorFields = [&](double pressure) {
         return plat::Format(" %4d %4d %5.1f %6.1f %5.1f %5.1f %5.1f %7.3f %6.2f %5d %5d", error, status, sen.m_battery,
                             sen.m_soundSpeed, sen.m_heading, sen.m_pitch, sen.m_roll, pressure, sen.m_temperature,
@@ -279,7 +287,12 @@ std::string CXqComm::AsciiText(int id) const
                                    static_cast<int>(sen.m_analogInput1), static_cast<int>(sen.m_analogInput2), speed,
                                    direction);
     }
-    case 0x20: case 0x21: case 0x24: case 0x28: case 0x2A: case 0x29: {
+    case 0x20:
+    case 0x21:
+    case 0x24:
+    case 0x28:
+    case 0x2A:
+    case 0x29: {
         std::string out = date + sensorFields(id == 0x28 ? cur.m_stage : cur.m_pressure) +
                           plat::Format(" %1d %3d\n", m_beamCount, m_cellCount);
         for (int c = 0; c < cells; ++c) {
@@ -308,9 +321,9 @@ std::string CXqComm::AsciiText(int id) const
                sensorFields(cur.m_pressure) + forBeamsAndCells(" %7.3f", velocity) +
                forBeamsAndCells(" %3d", amplitude) + forBeamsAndCells(" %3d", correlation) + "\n";
     case 0x51: {
-        std::string out = plat::Format("%5d %9.3lf %8d %s", static_cast<int>(m_fileMarkCount),
-                                       cur.m_sampleNumber * m_sampleInterval, cur.m_sampleNumber,
-                                       ByteToBinaryText(cur.m_status & 0xFF).c_str());
+        std::string out =
+            plat::Format("%5d %9.3lf %8d %s", static_cast<int>(m_fileMarkCount), cur.m_sampleNumber * m_sampleInterval,
+                         cur.m_sampleNumber, ByteToBinaryText(cur.m_status & 0xFF).c_str());
         for (int c = 0; c < cells; ++c) {
             const CCurrentData::Cell& cell = cur.m_cell[static_cast<std::size_t>(c)];
             for (int b = 0; b < beams; ++b)

@@ -48,7 +48,7 @@ void CXqComm::SetupRecords()
     wave->m_instrumentType = m_instrumentType;
     wave->m_samplingRateCode = (w218 & 0x40) != 0 ? 0 : ((w218 & 1) != 0 ? 2 : 1);
     wave->m_expectedSamples = m_conf.GetUserWord(223);
-    const double frequencyHz = m_conf.GetHeadFrequency() * 1000.0;   // 200 kHz counts as 190
+    const double frequencyHz = m_conf.GetHeadFrequency() * 1000.0; // 200 kHz counts as 190
     wave->m_acousticFrequency = frequencyHz;
     wave->m_beamAngle = m_conf.GetBeamAngle();
     // A head without a frequency (a set-up built for a playback file) has no
@@ -66,10 +66,10 @@ void CXqComm::SetupRecords()
         wave->m_waveModeCode = m_conf.GetUserWord(16);
     wave->m_blankingCount = m_conf.GetUserWord(220);
     const WORD option = m_conf.GetHardwareWord(15);
-    wave->m_zlr = vl4rx || option == kFirmwareOptionZlr || option == kFirmwareOptionWaveProcessing ||
-                          option == kFirmwareOptionIce
-                      ? 1
-                      : 0;
+    wave->m_zlr =
+        vl4rx || option == kFirmwareOptionZlr || option == kFirmwareOptionWaveProcessing || option == kFirmwareOptionIce
+            ? 1
+            : 0;
     wave->m_suv = (w218 & 0x10) != 0 ? 1 : 0;
     wave->m_modeWord = w218;
     m_conf.UpdateHeadChecksum();

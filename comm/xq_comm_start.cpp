@@ -8,7 +8,8 @@
 #include "config/record_helpers.h"
 #include "platform/string_table.h"
 
-namespace {
+namespace
+{
 
 const std::string& Text(unsigned id)
 {
@@ -22,7 +23,7 @@ constexpr WORD kSdInserted = 1u << 10;
 constexpr WORD kSdTypeKnown = 1u << 13;
 constexpr WORD kPointeloPlusFirmware = 0xABCD;
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Clock
@@ -36,7 +37,8 @@ double CXqComm::GetClock()
     } else if (!SendCommand(TRUE, m_cmdTimeout + 1500, BuildCommand("RC"), reply, sizeof reply, TRUE)) {
         const WORD code = GetConfErr();
         m_errorId = IDS_COMMAND_FAILED;
-        m_errorText = Text(IDS_COMMAND_FAILED) + name + GetErrorText(static_cast<std::int16_t>(code), IDS_COMMAND_FAILED);
+        m_errorText =
+            Text(IDS_COMMAND_FAILED) + name + GetErrorText(static_cast<std::int16_t>(code), IDS_COMMAND_FAILED);
     } else {
         const SYSTEMTIME local = plat::GetClock().LocalNow();
         BcdClock clock;
@@ -79,9 +81,9 @@ BOOL CXqComm::SetClock(const SYSTEMTIME& time)
         BcdClock clock;
         SystemTimeToBcdClock(clock, set);
         const auto bytes = clock.Bytes();
-        const Command sc = BuildCommand(
-            "SC", {static_cast<WORD>(bytes[0] | (bytes[1] << 8)), static_cast<WORD>(bytes[2] | (bytes[3] << 8)),
-                   static_cast<WORD>(bytes[4] | (bytes[5] << 8))});
+        const Command sc = BuildCommand("SC", {static_cast<WORD>(bytes[0] | (bytes[1] << 8)),
+                                               static_cast<WORD>(bytes[2] | (bytes[3] << 8)),
+                                               static_cast<WORD>(bytes[4] | (bytes[5] << 8))});
         if (SendCommand(TRUE, m_cmdTimeout + 2000, sc, nullptr, 0, TRUE)) {
             m_lastError = 0;
             return TRUE;
@@ -150,8 +152,8 @@ BOOL CXqComm::StartMeasurement(int mode)
                                   MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return FALSE;
             if ((status & kSdWriteProtected) != 0 &&
-                prompt.MessageBox(Text(IDS_SD_WRITE_PROTECTED) + Text(IDS_SURE_TO_RECORD), MB_YESNO | MB_ICONQUESTION) !=
-                    IDYES)
+                prompt.MessageBox(Text(IDS_SD_WRITE_PROTECTED) + Text(IDS_SURE_TO_RECORD),
+                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return FALSE;
         }
         if (firmware >= 2.0) {
@@ -210,15 +212,34 @@ BOOL CXqComm::StartMeasurement(int mode)
             } else {
                 const char* letters;
                 switch (mode) {
-                case kStartSensorsOnly: letters = "SS"; break;
-                case kStartSerialOutputWithRecorder: letters = "SR"; break;
-                case kStartRecorderDeployment: letters = "SD"; break;
-                case kStartAppend: letters = "SA"; break;
-                case kStartTest: letters = "DD"; break;
-                case kStartProbeCheck: case kStartRangeCheck: letters = "AA"; break;
-                case kStartStageCheck: letters = "CS"; break;
-                case kStartSingleWaveBurst: letters = "AD"; break;
-                default: letters = "ST"; break;
+                case kStartSensorsOnly:
+                    letters = "SS";
+                    break;
+                case kStartSerialOutputWithRecorder:
+                    letters = "SR";
+                    break;
+                case kStartRecorderDeployment:
+                    letters = "SD";
+                    break;
+                case kStartAppend:
+                    letters = "SA";
+                    break;
+                case kStartTest:
+                    letters = "DD";
+                    break;
+                case kStartProbeCheck:
+                case kStartRangeCheck:
+                    letters = "AA";
+                    break;
+                case kStartStageCheck:
+                    letters = "CS";
+                    break;
+                case kStartSingleWaveBurst:
+                    letters = "AD";
+                    break;
+                default:
+                    letters = "ST";
+                    break;
                 }
                 BOOL waitAck = TRUE;
                 if (mode == kStartSensorsOnly) {

@@ -14,7 +14,8 @@
 
 #include "comm/xq_comm.h"
 
-namespace {
+namespace
+{
 
 void Check(bool condition)
 {
@@ -22,7 +23,7 @@ void Check(bool condition)
         std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

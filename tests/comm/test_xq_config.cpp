@@ -20,12 +20,10 @@ using testsupport::LineKind;
 using testsupport::SimulatedInstrument;
 using Fault = InstrumentSimulator::Fault;
 
-namespace {
-
-std::string S(const Bytes& b)
+namespace
 {
-    return std::string(b.begin(), b.end());
-}
+
+using testsupport::AsString;
 
 Bytes B(const std::string& s)
 {
@@ -44,7 +42,8 @@ WORD WordAt(const std::string& s, std::size_t byte)
     return static_cast<WORD>(static_cast<BYTE>(s[byte]) | (static_cast<BYTE>(s[byte + 1]) << 8));
 }
 
-class Config : public ::testing::Test {
+class Config : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -57,7 +56,8 @@ protected:
     void Instrument(const testsupport::HardwareFields& hw, const testsupport::HeadFields& head,
                     const testsupport::UserFields& user = {})
     {
-        inst.Sim().SetConfiguration(S(BuildHardwareConfig(hw)), S(BuildHeadConfig(head)), S(BuildUserConfig(user)));
+        inst.Sim().SetConfiguration(AsString(BuildHardwareConfig(hw)), AsString(BuildHeadConfig(head)),
+                                    AsString(BuildUserConfig(user)));
     }
 
     // An instrument of the given identification and head serial, read.
@@ -83,16 +83,16 @@ protected:
 TEST_F(Config, ReadAllInstallsTheInstrumentsRecords)
 {
     testsupport::HeadFields head;
-    head.sensorFlags = 0x0007 | (1u << 10);   // with an extended head record
+    head.sensorFlags = 0x0007 | (1u << 10); // with an extended head record
     Instrument({}, head, Words({{9, 3}, {17, 20}}));
-    inst.Sim().SetExtHead(S(testsupport::BuildExtHeadConfig(0x20)));
+    inst.Sim().SetExtHead(AsString(testsupport::BuildExtHeadConfig(0x20)));
 
     ASSERT_TRUE(link.ReadAllConfig()) << link.m_errorText;
     EXPECT_TRUE(link.m_configValid);
     EXPECT_EQ(link.m_instrumentType, kInstrumentQumo);
-    EXPECT_EQ(S(Bytes(link.m_conf.Hardware().begin(), link.m_conf.Hardware().end())), inst.Sim().Hardware());
-    EXPECT_EQ(S(Bytes(link.m_conf.Head().begin(), link.m_conf.Head().end())), inst.Sim().Head());
-    EXPECT_EQ(S(Bytes(link.m_conf.User().begin(), link.m_conf.User().end())), inst.Sim().User());
+    EXPECT_EQ(AsString(Bytes(link.m_conf.Hardware().begin(), link.m_conf.Hardware().end())), inst.Sim().Hardware());
+    EXPECT_EQ(AsString(Bytes(link.m_conf.Head().begin(), link.m_conf.Head().end())), inst.Sim().Head());
+    EXPECT_EQ(AsString(Bytes(link.m_conf.User().begin(), link.m_conf.User().end())), inst.Sim().User());
     EXPECT_EQ(link.m_conf.ExtHead()[4], BYTE(0x24));
     EXPECT_EQ(inst.Sim().CountOf("GT"), 1u);
 }
@@ -102,8 +102,8 @@ TEST_F(Config, ReadAllByState)
     struct Case {
         WORD state;
         bool sent;
-    } cases[] = {{protocol::kStateCommand, true}, {protocol::kStateDataRetrieval, true},
-                 {protocol::kStateMeasuring, false}};
+    } cases[] = {
+        {protocol::kStateCommand, true}, {protocol::kStateDataRetrieval, true}, {protocol::kStateMeasuring, false}};
     for (const Case& c : cases) {
         inst.Sim().ClearLog();
         inst.Sim().SetState(c.state);
@@ -143,21 +143,21 @@ TEST_F(Config, ZeroBeamCountBecomesThree)
     link.m_conf.Head().fill(0);
     ASSERT_TRUE(link.ReadHeadConfig(FALSE));
     EXPECT_EQ(link.m_conf.GetNumberOfBeams(), 3);
-    EXPECT_EQ(link.m_conf.GetHeadWord(111), received);   // as received
+    EXPECT_EQ(link.m_conf.GetHeadWord(111), received); // as received
 }
 
 TEST_F(Config, PointeloWithoutProbe)
 {
     testsupport::HardwareFields hw;
     hw.identification = "PTO 0001";
-    hw.analog1A0 = 3;   // word 16: no probe attached
+    hw.analog1A0 = 3; // word 16: no probe attached
     testsupport::HeadFields head;
     head.serial = "YPW123456";
     Instrument(hw, head);
     ASSERT_TRUE(link.ReadAllConfig()) << link.m_errorText;
     EXPECT_EQ(link.m_instrumentType, kInstrumentPointelo);
     EXPECT_EQ(link.m_conf.GetHeadSerialNumber(), "NO PROBE");
-    EXPECT_NE(link.m_conf.GetHeadFrequency(), 1000);   // the received head was not taken
+    EXPECT_NE(link.m_conf.GetHeadFrequency(), 1000); // the received head was not taken
 }
 
 TEST_F(Config, DamagedRecordsAreRefused)
@@ -166,7 +166,8 @@ TEST_F(Config, DamagedRecordsAreRefused)
     // enforced, taken over when they are not.
     Bytes user = testsupport::BuildUserConfig(Words({{9, 3}}));
     user[510] ^= 0x55;
-    inst.Sim().SetConfiguration(S(testsupport::BuildHardwareConfig()), S(testsupport::BuildHeadConfig()), S(user));
+    inst.Sim().SetConfiguration(AsString(testsupport::BuildHardwareConfig()), AsString(testsupport::BuildHeadConfig()),
+                                AsString(user));
     EXPECT_FALSE(link.ReadAllConfig());
     EXPECT_EQ(link.m_errorId, DWORD(IDS_CHECKSUM_ERROR));
     link.m_conf.SetChecksumsEnforced(false);
@@ -194,7 +195,7 @@ struct WriteCase {
     std::string identification;
     std::string headSerial;
     std::map<int, WORD> words;
-    std::map<int, WORD> expected;   // words the instrument must hold afterwards
+    std::map<int, WORD> expected; // words the instrument must hold afterwards
 };
 
 TEST_F(Config, WriteWithReadBackForEachFamily)
@@ -229,15 +230,30 @@ TEST_F(Config, WriteRefusals)
         const char* name;
         std::string identification, headSerial;
         std::map<int, WORD> words;
-        int answer;   // to the Z-cell question, 0: none asked
+        int answer; // to the Z-cell question, 0: none asked
         DWORD errorId;
         std::string textStart;
     } cases[] = {
-        {"Stilon without beams", "STI 0001", "STH100", {{8, 1024}, {9, 0}, {5, 1000}}, 0, IDS_CONFIG_MAY_BE_INVALID,
+        {"Stilon without beams",
+         "STI 0001",
+         "STH100",
+         {{8, 1024}, {9, 0}, {5, 1000}},
+         0,
+         IDS_CONFIG_MAY_BE_INVALID,
          "Command failed! (WriteConfig)\r\rThe configuration may be invalid."},
-        {"Stilon without sampling word", "STI 0001", "STH100", {{8, 1024}, {9, 3}, {5, 0}}, 0,
-         IDS_CONFIG_MAY_BE_INVALID, "Command failed! (WriteConfig)\r\rThe configuration may be invalid."},
-        {"Z-cell plan, ordinary head", "CRV 0001", "HDP123", {{34, 0x8000}}, 0, IDS_NOT_IN_COMMAND_MODE,
+        {"Stilon without sampling word",
+         "STI 0001",
+         "STH100",
+         {{8, 1024}, {9, 3}, {5, 0}},
+         0,
+         IDS_CONFIG_MAY_BE_INVALID,
+         "Command failed! (WriteConfig)\r\rThe configuration may be invalid."},
+        {"Z-cell plan, ordinary head",
+         "CRV 0001",
+         "HDP123",
+         {{34, 0x8000}},
+         0,
+         IDS_NOT_IN_COMMAND_MODE,
          "WriteConfig command failed!\rThe instrument is not equipped with a Z-cell head."},
         {"Z-cell head, ordinary plan, No", "CRV 0001", "HDZ123", {{34, 0}}, IDNO, 0, ""},
     };
@@ -376,7 +392,8 @@ TEST_F(Config, StationRecordThatIsNotOneFallsBackToGA)
 // ---------------------------------------------------------------------------
 // Files
 
-class ConfigFiles : public Config {
+class ConfigFiles : public Config
+{
 protected:
     testsupport::TempDir dir;
 };
@@ -421,26 +438,26 @@ TEST_F(ConfigFiles, SaveByMaskAndLoadTheBlockBack)
 Bytes AdpFile(BYTE matrixSignFlag, bool zeroMatrix, std::size_t size = 464)
 {
     Bytes f(size, 0);
-    f[12] = 23;   // firmware 2.3
+    f[12] = 23; // firmware 2.3
     std::memcpy(f.data() + 13, "ADPHW001", 8);
-    f[23] = 6;    // 1000 kHz
-    f[24] = 3;    // beams
+    f[23] = 6; // 1000 kHz
+    f[24] = 3; // beams
     f[27] = matrixSignFlag;
-    f[28] = 1;    // compass
+    f[28] = 1; // compass
     f[29] = 1;
-    f[31] = 1;    // pressure
+    f[31] = 1; // pressure
     if (!zeroMatrix)
         for (int i = 0; i < 9; ++i)
             testsupport::PutWord(f, 34 + 2 * i, static_cast<WORD>(100 * (i + 1)));
     testsupport::PutWord(f, 60, 0x0203);
-    testsupport::PutWord(f, 142, 350);   // 35.0 ppt
+    testsupport::PutWord(f, 142, 350); // 35.0 ppt
     testsupport::PutWord(f, 144, 15000);
     testsupport::PutWord(f, 146, 20);    // cells
     testsupport::PutWord(f, 148, 100);   // cell size, cm vertical
     testsupport::PutWord(f, 150, 65535); // blanking beyond any 16-bit field along the beam
     testsupport::PutWord(f, 157, 60);
     testsupport::PutWord(f, 159, 600);
-    f[169] = 1;   // XYZ
+    f[169] = 1; // XYZ
     if (size >= 398)
         std::memcpy(f.data() + 388, "ADPHEAD123", 10);
     f.resize(size);
@@ -477,10 +494,11 @@ TEST_F(ConfigFiles, AdpSetupFiles)
         EXPECT_EQ(player.m_conf.GetHardwareWord(9) & 1, 1);
         EXPECT_EQ(player.m_conf.GetFirmwareVersionString(), " 2.3");
         for (int i = 0; i < 9; ++i)
-            EXPECT_EQ(static_cast<std::int16_t>(player.m_conf.GetHeadWord(15 + i)), c.matrix[static_cast<std::size_t>(i)])
+            EXPECT_EQ(static_cast<std::int16_t>(player.m_conf.GetHeadWord(15 + i)),
+                      c.matrix[static_cast<std::size_t>(i)])
                 << i;
         EXPECT_EQ(player.m_cellCount, 20);
-        EXPECT_EQ(player.m_conf.GetUserWord(16), 1);   // XYZ
+        EXPECT_EQ(player.m_conf.GetUserWord(16), 1); // XYZ
         EXPECT_TRUE(player.m_configValid);
         EXPECT_EQ(player.m_conf.GetUserWord(255), CalcChecksum(ByteView(player.m_conf.User()), 255));
     }
@@ -514,13 +532,14 @@ TEST_F(ConfigFiles, KindIsToldByTheExtension)
     EXPECT_EQ(player.m_conf.GetSerialNumber(), "DVL0000");
     EXPECT_EQ(player.m_conf.GetNumberOfBeams(), 4);
     EXPECT_EQ(player.m_setupVersion, 0);
-    EXPECT_EQ(player.m_conf.GetUserWord(16), 2);   // beam coordinates
+    EXPECT_EQ(player.m_conf.GetUserWord(16), 2); // beam coordinates
 }
 
 // ---------------------------------------------------------------------------
 // Checks of a planned configuration
 
-class Check : public Config {
+class Check : public Config
+{
 protected:
     // The instrument read, and a plan for it.
     void Read(const testsupport::HardwareFields& hw, const testsupport::HeadFields& head)
@@ -539,11 +558,11 @@ TEST_F(Check, HeadFrequencyMismatch)
     Read({}, head);
     plan.SetUserWord(17, 99);
     EXPECT_FALSE(link.CheckConfiguration(plan, 1000));
-    ASSERT_EQ(prompt.Count(), 1u);   // shown whatever m_showErrors says
+    ASSERT_EQ(prompt.Count(), 1u); // shown whatever m_showErrors says
     EXPECT_EQ(prompt.History()[0].text, "The instrument head frequency is 190 kHz\rbut the configuration is specified "
                                         "for\ra 1000 kHz instrument.\r\rPlease check your configuration parameters.");
     EXPECT_EQ(link.m_conf.GetHeadWord(3), 190);
-    EXPECT_NE(link.m_conf.GetUserWord(17), 99);   // not installed
+    EXPECT_NE(link.m_conf.GetUserWord(17), 99); // not installed
 }
 
 TEST_F(Check, CorrectionsAndRefusals)
@@ -552,7 +571,7 @@ TEST_F(Check, CorrectionsAndRefusals)
         const char* name;
         std::string identification, serial;
         WORD sensorFlags;
-        WORD hwWord16;   // Pointelo sensor word
+        WORD hwWord16; // Pointelo sensor word
         std::map<int, WORD> planWords;
         BOOL showErrors;
         BOOL result;
@@ -599,7 +618,7 @@ TEST_F(Check, WithoutAnInstrumentThePlanIsInstalledAtOnce)
     ASSERT_FALSE(link.m_configValid);
     EXPECT_TRUE(link.CheckConfiguration(p, 12345));
     EXPECT_EQ(link.m_cellCount, 33);
-    EXPECT_EQ(link.m_beamCount, 4);   // the profiler family keeps four
+    EXPECT_EQ(link.m_beamCount, 4); // the profiler family keeps four
     EXPECT_EQ(prompt.Count(), 0u);
 
     // A plan whose record is not a user record is refused silently.
@@ -616,9 +635,9 @@ TEST_F(Check, BeamCountForTheReader)
         WORD w34;
         int beams;
     } cases[] = {
-        {"CRV 0001", "HDP123", 0x0100, 3},   // profiler with bit 8: three for the reader
+        {"CRV 0001", "HDP123", 0x0100, 3}, // profiler with bit 8: three for the reader
         {"CRV 0001", "HDP123", 0x0000, 4},
-        {"CRV 0001", "HDK123", 0x0000, 3},   // current meter
+        {"CRV 0001", "HDK123", 0x0000, 3}, // current meter
         {"QMR 0001", "QMR100", 0x0100, 4},
     };
     for (const Case& c : cases) {
@@ -636,9 +655,10 @@ TEST_F(Check, BeamCountForTheReader)
     }
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(Check, RecordsAreSetUpForEachFamily)
 {
@@ -653,8 +673,16 @@ TEST_F(Check, RecordsAreSetUpForEachFamily)
         double soundSpeed;
     } cases[] = {
         {"QMR 0001", "QMR100", 0, {{9, 4}, {17, 40}, {29, 0x10}, {30, 16384}}, 4, 0, 0, 0, 0.0001, 1500.0},
-        {"CRV 0001", "HDZ123", kFirmwareOptionHighResolution, {{6, 512}, {9, 4}, {17, 10}, {34, 0x8100}, {30, 16000}}, 3, 1, 1,
-         0, 0.001, 1465.0},
+        {"CRV 0001",
+         "HDZ123",
+         kFirmwareOptionHighResolution,
+         {{6, 512}, {9, 4}, {17, 10}, {34, 0x8100}, {30, 16000}},
+         3,
+         1,
+         1,
+         0,
+         0.001,
+         1465.0},
         {"CRV 0001", "HDK123", 0, {{9, 4}, {17, 1}}, 3, 0, 0, 0, 0.001, 0.0},
         {"PTO 0001", "PTH100", 0, {{9, 4}, {17, 2}, {8, 2000}}, 4, 0, 0, 0, 0.001, 0.0},
         {"VL4RX 01", "QMR100", 0, {{9, 3}, {17, 5}}, 3, 0, 0, 1, 0.001, 0.0},
@@ -665,7 +693,7 @@ TEST_F(Check, RecordsAreSetUpForEachFamily)
         hw.identification = c.identification;
         hw.firmwareVersion = "2.00";
         hw.firmwareOption = c.option;
-        hw.analog1A0 = 1;   // a Pointelo with its temperature sensor
+        hw.analog1A0 = 1; // a Pointelo with its temperature sensor
         testsupport::HeadFields head;
         head.serial = c.serial;
         Read(hw, head);
@@ -686,9 +714,10 @@ TEST_F(Check, RecordsAreSetUpForEachFamily)
     }
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(Check, WaveBurstSetUp)
 {
@@ -711,7 +740,7 @@ TEST_F(Check, WaveBurstSetUp)
         testsupport::HeadFields head;
         head.frequencyKHz = c.frequencyKHz;
         testsupport::HardwareFields hw;
-        hw.status = 0x0004;   // takes SUV waves at 2 Hz
+        hw.status = 0x0004; // takes SUV waves at 2 Hz
         Read(hw, head);
         plan.SetUserWord(218, c.w218);
         plan.SetUserWord(220, 4);
@@ -736,4 +765,4 @@ TEST_F(Check, WaveBurstSetUp)
     }
 }
 
-}  // namespace
+} // namespace

@@ -22,12 +22,10 @@ using testsupport::InstrumentSimulator;
 using testsupport::LineKind;
 using testsupport::SimulatedInstrument;
 
-namespace {
-
-std::string S(const Bytes& b)
+namespace
 {
-    return std::string(b.begin(), b.end());
-}
+
+using testsupport::AsString;
 
 Bytes Profile(std::int16_t marker = 100)
 {
@@ -47,7 +45,8 @@ double Ole(const SYSTEMTIME& t)
     return d;
 }
 
-class MeasureOn : public ::testing::Test {
+class MeasureOn : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -98,11 +97,13 @@ protected:
 // Commands on the in-process line; streams on a pseudo-terminal, whose
 // writer waits while the reader is behind (the in-process line drops what
 // does not fit its queue, as an overrun port does).
-class Measure : public MeasureOn {
+class Measure : public MeasureOn
+{
 protected:
     Measure() : MeasureOn(LineKind::InProcess) {}
 };
-class Stream : public MeasureOn {
+class Stream : public MeasureOn
+{
 protected:
     Stream() : MeasureOn(LineKind::Pty) {}
 };
@@ -113,7 +114,7 @@ protected:
 TEST_F(Measure, ClockReadWithTheTransferTime)
 {
     ASSERT_TRUE(link.Configure(9600, 8, 0, 0, 2, 5, 1000));
-    inst.Sim().SetBaudRate(9600);   // the transfer time grows with the bit time
+    inst.Sim().SetBaudRate(9600); // the transfer time grows with the bit time
     const double before = Ole(plat::GetClock().LocalNow());
     const double clock = link.GetClock();
     const double after = Ole(plat::GetClock().LocalNow());
@@ -161,8 +162,8 @@ TEST_F(Measure, ClockSetting)
     struct Case {
         const char* name;
         SYSTEMTIME time;
-        bool late;   // the PC is past the moment of the last reading by more than half a second
-        std::string sent;   // minute, second, day, hour, year, month
+        bool late;        // the PC is past the moment of the last reading by more than half a second
+        std::string sent; // minute, second, day, hour, year, month
     } cases[] = {
         {"2099", time(2099, 30), false, std::string("\x59\x30\x31\x23\x99\x12", 6)},
         {"2100", time(2100, 30), false, std::string("\x59\x30\x31\x23\x00\x12", 6)},
@@ -203,10 +204,11 @@ TEST_F(Measure, StartInEachModeAndStopBackToCommandMode)
     link.m_distanceFlag = 7;
     struct Case {
         int mode;
-        std::string bytes;   // the start command as it went out; empty: none
+        std::string bytes; // the start command as it went out; empty: none
     } cases[] = {
-        {0, "SS"}, {1, "ST"}, {2, "SR"}, {3, "SD"}, {4, "SA"}, {5, "DD"}, {6, "AA"}, {7, "AA"}, {8, "CS"},
-        {9, std::string("DI\x34\x12\x01\x00", 6)}, {10, "AD"}, {11, "ST"}, {19, "ST"}, {21, "ST"}, {20, ""},
+        {0, "SS"},  {1, "ST"},  {2, "SR"},  {3, "SD"},  {4, "SA"},
+        {5, "DD"},  {6, "AA"},  {7, "AA"},  {8, "CS"},  {9, std::string("DI\x34\x12\x01\x00", 6)},
+        {10, "AD"}, {11, "ST"}, {19, "ST"}, {21, "ST"}, {20, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -236,7 +238,7 @@ TEST_F(Measure, StartRefusals)
 {
     // Not in command or measuring state.
     link.m_state = protocol::kStateDataRetrieval;
-    link.m_conf.Hardware()[42] = '1';   // firmware below 2.0: no clock check
+    link.m_conf.Hardware()[42] = '1'; // firmware below 2.0: no clock check
     EXPECT_FALSE(link.StartMeasurement(kStartSerialOutput));
     EXPECT_EQ(link.m_errorText, "\rInstrument not in command or measurement mode.");
 
@@ -267,9 +269,9 @@ TEST_F(Measure, DataLoggerCardChecks)
         BOOL started;
         std::size_t questions;
     } cases[] = {
-        {0x0010, 0, FALSE, 1},                   // no card
-        {0x0010 | 0x0400, IDNO, FALSE, 1},       // card of another type: No
-        {0x0010 | 0x0400 | 0x2000 | 0x0200, IDNO, FALSE, 1},   // write protected: No
+        {0x0010, 0, FALSE, 1},                               // no card
+        {0x0010 | 0x0400, IDNO, FALSE, 1},                   // card of another type: No
+        {0x0010 | 0x0400 | 0x2000 | 0x0200, IDNO, FALSE, 1}, // write protected: No
         {0x0010 | 0x0400 | 0x2000, 0, TRUE, 0},
     };
     for (const Case& c : cases) {
@@ -294,9 +296,9 @@ TEST_F(Measure, DataLoggerCardChecks)
 struct StreamCase {
     const char* name;
     std::vector<Bytes> items;
-    std::size_t accepted;        // structures taken (ASCII sensor lines)
-    std::size_t checksumErrors;  // at least
-    std::size_t overflows;       // at least
+    std::size_t accepted;       // structures taken (ASCII sensor lines)
+    std::size_t checksumErrors; // at least
+    std::size_t overflows;      // at least
 };
 
 TEST_F(Stream, IsDecodedRecordedAndAnnounced)
@@ -305,7 +307,7 @@ TEST_F(Stream, IsDecodedRecordedAndAnnounced)
     std::vector<std::string> items;
     std::string all;
     for (int i = 0; i < 200; ++i) {
-        items.push_back(S(Profile(static_cast<std::int16_t>(i))));
+        items.push_back(AsString(Profile(static_cast<std::int16_t>(i))));
         all += items.back();
     }
     inst.Sim().SetStream({items, 1, 0.0, 0, false});
@@ -328,7 +330,7 @@ TEST_F(Stream, IsDecodedRecordedAndAnnounced)
     const auto messages = owner.Drain();
     const std::size_t announced = CountOf(messages, WM_NEW_RECORD);
     EXPECT_GE(announced, 1u);
-    EXPECT_LT(announced, 200u);   // one per 100 ms at most
+    EXPECT_LT(announced, 200u); // one per 100 ms at most
     EXPECT_EQ(CountOf(messages, WM_COMM_ERROR), 0u);
 }
 
@@ -350,7 +352,8 @@ TEST_F(Stream, InjectedFaultsEndInErrorsOrSkippedStructures)
         // error, and the next is found again.
         {"cut structures", repeat({cut, p, p}, 10), 20, 10, 0},
         // The false structure holds the stream until the buffer overflows.
-        {"noise burst", [&] {
+        {"noise burst",
+         [&] {
              std::vector<Bytes> v{bytesOf(InstrumentSimulator::NoiseBurst())};
              auto more = repeat({p}, 120);
              v.insert(v.end(), more.begin(), more.end());
@@ -363,8 +366,8 @@ TEST_F(Stream, InjectedFaultsEndInErrorsOrSkippedStructures)
         testsupport::TempDir dir;
         std::vector<std::string> items;
         for (const Bytes& b : c.items)
-            items.push_back(S(b));
-        items.push_back(S(Profile(777)));   // the end marker
+            items.push_back(AsString(b));
+        items.push_back(AsString(Profile(777))); // the end marker
         inst.Sim().SetStream({items, 1, 0.0, 0, false});
         inst.Sim().SetState(protocol::kStateCommand);
         link.m_state = protocol::kStateCommand;
@@ -380,7 +383,7 @@ TEST_F(Stream, InjectedFaultsEndInErrorsOrSkippedStructures)
         const std::string ascii = testsupport::TempDir::Read(dir.File("f.qma"));
         const auto lines = static_cast<std::size_t>(std::count(ascii.begin(), ascii.end(), '\n'));
         ASSERT_GE(lines, 3u) << ascii;
-        const std::size_t accepted = lines / 3 - 1;   // without the end marker
+        const std::size_t accepted = lines / 3 - 1; // without the end marker
         if (c.overflows == 0) {
             EXPECT_EQ(accepted, c.accepted);
         } else {
@@ -396,7 +399,7 @@ TEST_F(Stream, InjectedFaultsEndInErrorsOrSkippedStructures)
 
 TEST_F(Stream, VanishedPortEndsWithAnErrorNotAHang)
 {
-    inst.Sim().SetStream({{S(Profile())}, 1, 0.0, 0, true});
+    inst.Sim().SetStream({{AsString(Profile())}, 1, 0.0, 0, true});
     ASSERT_TRUE(link.StartOnline());
     ASSERT_TRUE(WaitForLatest(Profile()));
     ASSERT_TRUE(inst.Sim().WaitStreamDone());
@@ -407,4 +410,4 @@ TEST_F(Stream, VanishedPortEndsWithAnErrorNotAHang)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
-}  // namespace
+} // namespace

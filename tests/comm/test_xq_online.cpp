@@ -16,7 +16,8 @@
 using testsupport::Bytes;
 using testsupport::QueueMessageTarget;
 
-namespace {
+namespace
+{
 
 SYSTEMTIME When()
 {
@@ -56,7 +57,8 @@ Bytes Join(std::initializer_list<Bytes> parts)
     return out;
 }
 
-class Reader : public ::testing::Test {
+class Reader : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -102,8 +104,8 @@ TEST_F(Reader, CuttingTheStream)
     const Bytes p = Profile();
     struct Case {
         const char* name;
-        std::vector<Bytes> reads;   // one chunk per read, the clock moves 200 ms between reads
-        std::size_t decoded;        // structures handled (announced, as each read is 200 ms apart)
+        std::vector<Bytes> reads; // one chunk per read, the clock moves 200 ms between reads
+        std::size_t decoded;      // structures handled (announced, as each read is 200 ms apart)
         std::size_t checksumErrors;
     } cases[] = {
         {"whole", {p}, 1, 0},
@@ -136,7 +138,8 @@ TEST_F(Reader, AnnouncementsAreThrottledExceptForStilonAndPointelo)
     struct Case {
         int type;
         std::size_t announced;
-    } cases[] = {{kInstrumentQumo, 1}, {kInstrumentCorvaneProfiler, 1}, {kInstrumentStilon, 2}, {kInstrumentPointelo, 2}};
+    } cases[] = {
+        {kInstrumentQumo, 1}, {kInstrumentCorvaneProfiler, 1}, {kInstrumentStilon, 2}, {kInstrumentPointelo, 2}};
     for (const Case& c : cases) {
         link.m_instrumentType = c.type;
         link.ResetReader();
@@ -164,7 +167,7 @@ TEST_F(Reader, WaveBurstsAreAnnouncedWhenComplete)
     struct Case {
         const char* name;
         std::vector<Bytes> structures;
-        std::size_t bursts;   // WM_NEW_RECORD with 0x34
+        std::size_t bursts; // WM_NEW_RECORD with 0x34
     } cases[] = {
         {"three of three", {WaveHeader(3), WaveSample(), WaveSample(), WaveSample()}, 1},
         {"profile after two of four", {WaveHeader(4), WaveSample(), WaveSample(), Profile()}, 1},
@@ -182,7 +185,7 @@ TEST_F(Reader, WaveBurstsAreAnnouncedWhenComplete)
             all.insert(all.end(), s.begin(), s.end());
         Feed(all);
         EXPECT_EQ(Count(Posted(), WM_NEW_RECORD, 0x34), c.bursts);
-        EXPECT_GT(link.m_waveData.m_sampleIndex, 0);   // the samples reached the burst record
+        EXPECT_GT(link.m_waveData.m_sampleIndex, 0); // the samples reached the burst record
     }
 }
 
@@ -196,7 +199,7 @@ TEST_F(Reader, OverflowAndNoiseThatLooksLikeAStructure)
     noise.resize(600, 0x11);
     Feed(noise);
     EXPECT_TRUE(Posted().empty());
-    Feed(Bytes(424, 0x22));   // pending + read == buffer size: an overflow
+    Feed(Bytes(424, 0x22)); // pending + read == buffer size: an overflow
     const auto posted = owner.Drain();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].msg, WM_COMM_ERROR);
@@ -219,7 +222,7 @@ TEST_F(Reader, RecordHandlerChecks)
     EXPECT_EQ(link.m_latestProbeCheck[8], probe[8]);
 
     Bytes time = testsupport::StructureBuilder(0x03, 12).Build();
-    time[10] ^= 0x55;   // a wrong checksum
+    time[10] ^= 0x55; // a wrong checksum
     SYSTEMTIME arrival = When();
     arrival.wSecond = 42;
     EXPECT_TRUE(link.ProcessRecord(&arrival, ByteView(time)));
@@ -246,7 +249,8 @@ TEST_F(Reader, RecordHandlerChecks)
 // ---------------------------------------------------------------------------
 // ASCII lines
 
-class Ascii : public ::testing::Test {
+class Ascii : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -301,7 +305,7 @@ TEST_F(Ascii, SingleCellSpeedAndDirection)
     const std::string start = "05 06 2024 07 08 09    2    3   0.300   0.400   0.000 100 101 102  12.5 1500.0  90.0"
                               "   1.5  -2.0  10.123  15.25   100   200";
     EXPECT_EQ(link.AsciiText(0x01), start + "   0.500    36.9\n");
-    link.m_conf.SetUserWord(16, 2);   // beam coordinates
+    link.m_conf.SetUserWord(16, 2); // beam coordinates
     EXPECT_EQ(link.AsciiText(0x01), start + "   0.000     0.0\n");
 }
 
@@ -312,12 +316,12 @@ TEST_F(Ascii, PointeloLineAndIdsWithoutText)
     link.m_fileMarkCount = 2;
     link.m_currentData.m_sampleNumber = 10;
     link.m_currentData.m_status = 0x05;
-    link.m_currentData.m_noise = {0, 0, 0, 0};   // divides by 1
+    link.m_currentData.m_noise = {0, 0, 0, 0}; // divides by 1
     link.m_conf.SetUserWord(8, 2000);
     link.m_instrumentType = kInstrumentPointelo;
     testsupport::TempDir dir;
     link.m_binaryOutput = 0;
-    ASSERT_TRUE(link.OpenOnlineFiles(dir.File("p"), FALSE, FALSE, TRUE));   // sets the sample interval
+    ASSERT_TRUE(link.OpenOnlineFiles(dir.File("p"), FALSE, FALSE, TRUE)); // sets the sample interval
     EXPECT_EQ(link.AsciiText(0x51), "    2     0.400       10 00000101   0.1000   100   40.0    90\n");
     for (int id : {0x02, 0x03, 0x07, 0x30, 0x31, 0x36})
         EXPECT_EQ(link.AsciiText(id), "") << id;
@@ -343,7 +347,7 @@ std::vector<std::string> Parse(const std::vector<std::uint8_t>& file)
             at += text.size() + 16;
         } else {
             out.push_back("D" + std::to_string(file[at]));
-            at += 8;   // every test chunk is 8 bytes
+            at += 8; // every test chunk is 8 bytes
         }
     }
     return out;
@@ -362,8 +366,8 @@ TEST(Recording, TextRecordLayout)
         EXPECT_EQ(r[2] | (r[3] << 8), c.words) << c.text;
         EXPECT_EQ(r[0], 0xA5);
         EXPECT_EQ(r[1], 0x0F);
-        EXPECT_EQ(r[4], 0x08);   // minute, BCD
-        EXPECT_EQ(r[8], 0x24);   // year
+        EXPECT_EQ(r[4], 0x08); // minute, BCD
+        EXPECT_EQ(r[8], 0x24); // year
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + 10), c.text.size()), c.text);
         EXPECT_TRUE(IsStructureValid(ByteView(r.data(), 2u * c.words))) << c.text;
     }
@@ -403,8 +407,18 @@ TEST(Recording, HeaderMarkAndTextOverStartStopAndSplit)
          {{K::Start}, {K::Open}, {K::Chunk, 1}, {K::Stop}, {K::Start}, {K::Chunk, 2}},
          {"H", "D1", "T:File mark: 1", "D2"}},
         {"split: each part starts with the header",
-         {{K::Start}, {K::Open}, {K::Chunk, 1}, {K::Close}, {K::OpenKeep}, {K::Chunk, 2}, {K::Close}, {K::OpenKeep},
-          {K::Chunk, 3}, {K::Close}, {K::OpenKeep}, {K::Chunk, 4}},
+         {{K::Start},
+          {K::Open},
+          {K::Chunk, 1},
+          {K::Close},
+          {K::OpenKeep},
+          {K::Chunk, 2},
+          {K::Close},
+          {K::OpenKeep},
+          {K::Chunk, 3},
+          {K::Close},
+          {K::OpenKeep},
+          {K::Chunk, 4}},
          // The last part (the name is the same without time stamps).
          {"H", "T:File mark: 3", "D4"}},
         {"append keeps what was there",
@@ -420,14 +434,30 @@ TEST(Recording, HeaderMarkAndTextOverStartStopAndSplit)
         std::remove((base + ".qmr").c_str());
         for (const Step& s : c.steps) {
             switch (s.kind) {
-            case K::Open: ASSERT_TRUE(link.OpenOnlineFiles(base, FALSE, FALSE, FALSE)); break;
-            case K::OpenKeep: ASSERT_TRUE(link.OpenOnlineFiles(base, FALSE, FALSE, TRUE)); break;
-            case K::OpenAppend: ASSERT_TRUE(link.OpenOnlineFiles(base, FALSE, TRUE, TRUE)); break;
-            case K::Chunk: chunk(s.value); break;
-            case K::Text: EXPECT_TRUE(link.WriteTextRecord("note")); break;
-            case K::Start: link.m_fileMarkCount = 0; break;       // what a start does
-            case K::Stop: link.m_fileMarkWritten = 0; break;      // what a stop does before it closes
-            case K::Close: link.CloseDataFiles(); break;
+            case K::Open:
+                ASSERT_TRUE(link.OpenOnlineFiles(base, FALSE, FALSE, FALSE));
+                break;
+            case K::OpenKeep:
+                ASSERT_TRUE(link.OpenOnlineFiles(base, FALSE, FALSE, TRUE));
+                break;
+            case K::OpenAppend:
+                ASSERT_TRUE(link.OpenOnlineFiles(base, FALSE, TRUE, TRUE));
+                break;
+            case K::Chunk:
+                chunk(s.value);
+                break;
+            case K::Text:
+                EXPECT_TRUE(link.WriteTextRecord("note"));
+                break;
+            case K::Start:
+                link.m_fileMarkCount = 0;
+                break; // what a start does
+            case K::Stop:
+                link.m_fileMarkWritten = 0;
+                break; // what a stop does before it closes
+            case K::Close:
+                link.CloseDataFiles();
+                break;
             }
         }
         link.CloseDataFiles();
@@ -443,7 +473,7 @@ TEST(Recording, BinaryOffAndAsciiFileNames)
         int type;
         const char* extension;
     } cases[] = {{kInstrumentStilon, ".sta"}, {kInstrumentCorvaneProfiler, ".pra"}, {kInstrumentQumo, ".qma"},
-                 {kInstrumentRavik, ".rva"}, {kInstrumentMeridane, ".mda"}, {kInstrumentPointelo, ".pta"},
+                 {kInstrumentRavik, ".rva"},  {kInstrumentMeridane, ".mda"},        {kInstrumentPointelo, ".pta"},
                  {kInstrumentCorvane, ".cra"}};
     link.m_asciiOutput = 1;
     link.m_binaryOutput = 0;
@@ -468,4 +498,4 @@ TEST(Recording, BinaryOffAndAsciiFileNames)
     EXPECT_TRUE(link.WriteAsciiRecord(ByteView(Profile())));
 }
 
-}  // namespace
+} // namespace

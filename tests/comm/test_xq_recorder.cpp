@@ -19,15 +19,13 @@ using testsupport::LineKind;
 using testsupport::SimulatedInstrument;
 using File = InstrumentSimulator::RecorderFile;
 
-namespace {
+namespace
+{
 
 constexpr std::uint32_t kRecorderBytes = 4 * 65536;
 constexpr std::uint32_t kDataStart = 0x7000;
 
-std::string S(const Bytes& b)
-{
-    return std::string(b.begin(), b.end());
-}
+using testsupport::AsString;
 
 std::string Image()
 {
@@ -59,7 +57,8 @@ TEST(Crc16, CheckValueAndChaining)
               InstrumentSimulator::Crc16(image));
 }
 
-class Recorder : public ::testing::Test {
+class Recorder : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -77,8 +76,8 @@ protected:
         std::copy(hardware.begin(), hardware.end(), link.m_conf.Hardware().begin());
         link.m_conf.ClassifyInstrument();
         inst.Sim().SetRecorderImage(Image());
-        inst.Sim().SetConfiguration(S(hardware), S(testsupport::BuildHeadConfig()),
-                                    S(testsupport::BuildUserConfig()));
+        inst.Sim().SetConfiguration(AsString(hardware), AsString(testsupport::BuildHeadConfig()),
+                                    AsString(testsupport::BuildUserConfig()));
         link.SetProgress(&progress);
     }
 
@@ -97,19 +96,25 @@ TEST_F(Recorder, FileTableByWrapState)
         std::vector<std::pair<int, File>> entries;
         WORD count;
         WORD last;
-        std::vector<std::pair<int, std::uint32_t>> starts;   // interpreted start addresses
+        std::vector<std::pair<int, std::uint32_t>> starts; // interpreted start addresses
         std::uint64_t free;
     } cases[] = {
         {"empty", {}, 0, 0, {}, kRecorderBytes - kDataStart},
         {"three files",
          {{0, {"A", 0, 8, 0x7000, 0x9000}}, {1, {"B", 0, 8, 0x9000, 0xA000}}, {2, {"C", 0, 8, 0xA000, 0xB000}}},
-         3, 3, {{0, 0x7000}, {2, 0xA000}}, kRecorderBytes - 0xB000},
+         3,
+         3,
+         {{0, 0x7000}, {2, 0xA000}},
+         kRecorderBytes - 0xB000},
         {"wrapped: the oldest starts where the newest ends",
          {{0, {"A", 0, 8, 0x7000, 0x8000}},
           {1, {"B", 0, 8, 0x8000, 0x30000}},
           {2, {"C", 0, 8, 0x30000, 0x3F000}},
           {3, {"D", 0, 8 | 1, 0x3F000, 0x9000}}},
-         3, 4, {{0, 0}, {1, 0x9000}, {2, 0x30000}}, 0},
+         3,
+         4,
+         {{0, 0}, {1, 0x9000}, {2, 0x30000}},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,8 +162,7 @@ TEST_F(Recorder, FileListNamesTimesAndHostileNames)
                                std::string(1, '\0') + std::string("\x08\x09\x06\x07\x24\x05", 6);
     image.replace(0x7000 + 3, header.size(), header);
     inst.Sim().SetRecorderImage(image);
-    inst.Sim().SetConfiguration(inst.Sim().Hardware(), inst.Sim().Head(),
-                                S(testsupport::BuildUserConfig([] {
+    inst.Sim().SetConfiguration(inst.Sim().Hardware(), inst.Sim().Head(), AsString(testsupport::BuildUserConfig([] {
                                     testsupport::UserFields f;
                                     f.words = {{9, 3}, {17, 0}};
                                     f.comments = "harbour mooring";
@@ -171,8 +175,8 @@ TEST_F(Recorder, FileListNamesTimesAndHostileNames)
     inst.Sim().SetFileEntry(4, {"SERIES", 2, 2 << 2, 0xB000, 0xC000});
     inst.Sim().SetFileEntry(5, {std::string("../x\x01y", 6), 0, 2 << 2, 0xC000, 0xD000});
     ASSERT_EQ(link.ReadFileList(), 6);
-    const std::vector<std::string> expected{"ABCDEF01", "ABCDEF02", "ABCDEF03", "SERIES01.QMR", "SERIES02.QMR",
-                                            "___x_y01"};
+    const std::vector<std::string> expected{"ABCDEF01",     "ABCDEF02",     "ABCDEF03",
+                                            "SERIES01.QMR", "SERIES02.QMR", "___x_y01"};
     for (WORD i = 0; i < 6; ++i) {
         std::string name, readOnly, comment;
         std::uint64_t size = 0;
@@ -202,7 +206,7 @@ TEST_F(Recorder, WholeAndSplitDownloadsMatchTheRecorder)
     const std::string got = ReadFile(whole);
     ASSERT_EQ(got.size(), 784 + data.size());
     EXPECT_EQ(got.substr(784), data);
-    EXPECT_EQ(ByteView::OfText(got).Word(136 + 233) & 3, 3);   // CRC download recorded
+    EXPECT_EQ(ByteView::OfText(got).Word(136 + 233) & 3, 3); // CRC download recorded
     EXPECT_TRUE(IsStructureValid(ByteView::OfText(got).Sub(272, 512)));
 
     // Split into parts of 4 KiB, the header in the first only, then in every part.
@@ -214,7 +218,7 @@ TEST_F(Recorder, WholeAndSplitDownloadsMatchTheRecorder)
     } cases[] = {
         {0, 4096, FALSE, {784 + 4096, 4096, 10000 - 8192}},
         {0, 4096, TRUE, {784 + 4096, 784 + 4096, 784 + 10000 - 8192}},
-        {0, 100, FALSE, {}},   // below 1024: parts of 1024 bytes
+        {0, 100, FALSE, {}}, // below 1024: parts of 1024 bytes
         {1, 4096, FALSE, {784 + 4096, 4096}},
     };
     for (const Case& c : cases) {
@@ -265,7 +269,7 @@ TEST_F(Recorder, BlocksWithCrcErrorsAreRequestedAgain)
             EXPECT_EQ(link.m_crcErrorCount, 2u);
         } else {
             EXPECT_EQ(link.m_errorText, c.text);
-            EXPECT_TRUE(buffer.empty());   // the first block never came
+            EXPECT_TRUE(buffer.empty()); // the first block never came
         }
         inst.Sim().InjectBlockFaults(c.fault, 0);
     }
@@ -302,7 +306,7 @@ TEST_F(Recorder, SystemLogWrappedFileAndReadsWithoutCrc)
     EXPECT_FALSE(link.m_dataCommandSupported);
 
     ASSERT_EQ(link.RetrieveRecorderFile(0, FALSE, FALSE, 0, dir.File("log.txt"), FALSE), 1) << link.m_errorText;
-    EXPECT_EQ(ReadFile(dir.File("log.txt")), image.substr(0xA000, 3000));   // no header
+    EXPECT_EQ(ReadFile(dir.File("log.txt")), image.substr(0xA000, 3000)); // no header
 
     const auto before = inst.Sim().BlockRequests().size();
     ASSERT_EQ(link.RetrieveRecorderFile(1, FALSE, FALSE, 0, dir.File("wraps.qmr"), FALSE), 1) << link.m_errorText;
@@ -311,7 +315,7 @@ TEST_F(Recorder, SystemLogWrappedFileAndReadsWithoutCrc)
     const auto requests = inst.Sim().BlockRequests();
     for (std::size_t i = before; i < requests.size(); ++i) {
         if (requests[i].letters == "DC") {
-            EXPECT_EQ(requests[i].end - requests[i].start, 2u);   // the probe, asked again
+            EXPECT_EQ(requests[i].end - requests[i].start, 2u); // the probe, asked again
         } else {
             EXPECT_EQ(requests[i].letters, "RD");
             EXPECT_LE(requests[i].end - requests[i].start, 49152u);
@@ -328,7 +332,7 @@ TEST_F(Recorder, EraseKeepsReadOnlyFiles)
     hw.status = 0x0010 | 0x0400 | 0x2000;
     const Bytes hardware = testsupport::BuildHardwareConfig(hw);
     std::copy(hardware.begin(), hardware.end(), link.m_conf.Hardware().begin());
-    inst.Sim().SetConfiguration(S(hardware), inst.Sim().Head(), inst.Sim().User());
+    inst.Sim().SetConfiguration(AsString(hardware), inst.Sim().Head(), inst.Sim().User());
     for (BOOL report : {FALSE, TRUE}) {
         inst.Sim().SetFileEntry(0, {"KEEP", 0x80, 2 << 2, 0x7000, 0x8000});
         inst.Sim().SetFileEntry(1, {"GONE", 0, 2 << 2, 0x8000, 0x9000});
@@ -347,4 +351,4 @@ TEST_F(Recorder, EraseKeepsReadOnlyFiles)
     EXPECT_EQ(inst.Sim().CountOf("FO"), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -16,6 +16,12 @@ namespace testsupport {
 
 using Bytes = std::vector<BYTE>;
 
+// The bytes as a string (the simulator keeps records and replies as strings).
+inline std::string AsString(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // A framed structure: sync, id, size field = (4 + payload + 2) / 2 words, the
 // payload (padded with one zero byte when odd) and a valid checksum word.
 Bytes MakeStructure(BYTE id, const Bytes& payload);

@@ -487,8 +487,24 @@ void InstrumentSimulator::Send(const Reply& reply, const std::string&)
     if (out.empty() || vanished_)
         return;
     workEnd_ = RealTimeMs() + kReplySettleMs;
-    std::size_t written = 0;
-    device_->Write(out.data(), out.size(), written, 2000);
+    const std::uint32_t pace = replyPacing_;
+    if (pace == 0) {
+        std::size_t written = 0;
+        device_->Write(out.data(), out.size(), written, 2000);
+        return;
+    }
+    // At the line's byte rate, in pieces of about 5 ms.
+    const auto start = Clock::now();
+    const std::size_t piece = std::max<std::size_t>(1, pace / 200);
+    for (std::size_t at = 0; at < out.size() && running_;) {
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(double(at) / pace)));
+        std::size_t written = 0;
+        device_->Write(out.data() + at, std::min(piece, out.size() - at), written, 2000);
+        if (written == 0)
+            break;
+        at += written;
+    }
 }
 
 void InstrumentSimulator::InstallDefaultCommands()
@@ -541,8 +557,9 @@ void InstrumentSimulator::InstallDefaultCommands()
         sim.SetState(protocol::kStateDataRetrieval);
         return Reply::Data({});
     }};
+    // Measuring goes on from the confirmation or the data retrieval state.
     table_["CO"] = {0, [inState](S& sim, const std::string&) {
-        if (!inState(sim, {5}))
+        if (!inState(sim, {4, 5}))
             return Reply::Refused();
         sim.SetState(protocol::kStateMeasuring);
         return Reply::Data({});

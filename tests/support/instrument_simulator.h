@@ -221,6 +221,10 @@ public:
     std::string GainTable() const;
     std::int16_t PressureOffset() const;
 
+    // Replies go out at this many bytes per second (0: as fast as the line
+    // takes them), as a real line's rate would give them.
+    void SetReplyPacing(std::uint32_t bytesPerSecond) { replyPacing_ = bytesPerSecond; }
+
     // Answer to a break: the confirmation text sent before 06 06.
     void SetBreakAnswer(const std::string& text);
     // Answers breaks at all (a hardware break can be ignored, as by an
@@ -306,6 +310,7 @@ private:
     std::string moduleStart_;
     std::string hardware_, head_, extHead_, user_, station_;
     std::size_t stationWrite_ = 0;
+    std::atomic<std::uint32_t> replyPacing_{0};
     std::string recorder_;
     std::array<RecorderFile, 31> files_{};
     std::map<int, std::string> fileConfigs_;

@@ -6,18 +6,15 @@
 #include "support/config_builders.h"
 #include "support/instrument_simulator.h"
 
-namespace testsupport {
-
-namespace {
-
-std::string AsString(const Bytes& bytes)
+namespace testsupport
 {
-    return std::string(bytes.begin(), bytes.end());
-}
+
+namespace
+{
 
 constexpr std::size_t kStationBytes = 2250;
 
-}  // namespace
+} // namespace
 
 void InstrumentSimulator::SetConfiguration(const std::string& hardware, const std::string& head,
                                            const std::string& user)
@@ -106,12 +103,12 @@ void InstrumentSimulator::InstallConfigCommands()
     table_["GC"] = {0, transfer({2}, {&S::user_})};
     table_["GS"] = {0, transfer({2}, {&S::station_})};
     table_["CC"] = {512, [](S& sim, const std::string& args) {
-        std::lock_guard<std::mutex> lock(sim.mutex_);
-        if (sim.state_ != protocol::kStateCommand)
-            return Reply::Refused();
-        sim.user_ = args;
-        return Reply::Data({});
-    }};
+                        std::lock_guard<std::mutex> lock(sim.mutex_);
+                        if (sim.state_ != protocol::kStateCommand)
+                            return Reply::Refused();
+                        sim.user_ = args;
+                        return Reply::Data({});
+                    }};
     // The station record tells its own length in its first word.
     table_["WS"] = {0,
                     [](S& sim, const std::string& args) {
@@ -131,10 +128,10 @@ void InstrumentSimulator::InstallConfigCommands()
                     [](const std::string& soFar) {
                         if (soFar.size() < 2)
                             return kUnknownLength;
-                        std::size_t words = static_cast<std::uint8_t>(soFar[0]) |
-                                            (static_cast<std::uint8_t>(soFar[1]) << 8);
+                        std::size_t words =
+                            static_cast<std::uint8_t>(soFar[0]) | (static_cast<std::uint8_t>(soFar[1]) << 8);
                         return std::clamp<std::size_t>(2 * words, 1024, kStationBytes);
                     }};
 }
 
-}  // namespace testsupport
+} // namespace testsupport

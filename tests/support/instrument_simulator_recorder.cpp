@@ -3,9 +3,11 @@
 #include "comm/protocol_values.h"
 #include "support/instrument_simulator.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
-namespace {
+namespace
+{
 
 void PutU32(std::string& s, std::size_t at, std::uint32_t v)
 {
@@ -23,7 +25,7 @@ std::uint32_t GetU32(const std::string& s, std::size_t at)
 
 const std::string kAck(2, static_cast<char>(protocol::kAck));
 
-}  // namespace
+} // namespace
 
 std::uint16_t InstrumentSimulator::Crc16(const std::string& bytes)
 {
@@ -78,8 +80,8 @@ std::string InstrumentSimulator::FileTable() const
     }
     std::uint16_t sum = 0;
     for (std::size_t w = 0; w < 255; ++w)
-        sum = static_cast<std::uint16_t>(sum + (static_cast<std::uint8_t>(table[2 * w]) |
-                                                (static_cast<std::uint8_t>(table[2 * w + 1]) << 8)));
+        sum = static_cast<std::uint16_t>(
+            sum + (static_cast<std::uint8_t>(table[2 * w]) | (static_cast<std::uint8_t>(table[2 * w + 1]) << 8)));
     sum ^= 0x21B7;
     table[510] = static_cast<char>(sum & 0xFF);
     table[511] = static_cast<char>(sum >> 8);
@@ -116,63 +118,66 @@ void InstrumentSimulator::InstallRecorderCommands()
 {
     using S = InstrumentSimulator;
     table_["RF"] = {0, [](S& sim, const std::string&) {
-        if (sim.State() != protocol::kStateCommand && sim.State() != protocol::kStateDataRetrieval)
-            return Reply::Refused();
-        return Reply::Data(sim.FileTable());
-    }};
-    table_["FC"] = {2, [](S& sim, const std::string& args) {
-        const int index = static_cast<std::uint8_t>(args[0]) | (static_cast<std::uint8_t>(args[1]) << 8);
-        std::lock_guard<std::mutex> lock(sim.mutex_);
-        const auto it = sim.fileConfigs_.find(index);
-        return Reply::Data(it != sim.fileConfigs_.end() ? it->second : sim.hardware_ + sim.head_ + sim.user_);
-    }};
+                        if (sim.State() != protocol::kStateCommand && sim.State() != protocol::kStateDataRetrieval)
+                            return Reply::Refused();
+                        return Reply::Data(sim.FileTable());
+                    }};
+    table_["FC"] = {
+        2, [](S& sim, const std::string& args) {
+            const int index = static_cast<std::uint8_t>(args[0]) | (static_cast<std::uint8_t>(args[1]) << 8);
+            std::lock_guard<std::mutex> lock(sim.mutex_);
+            const auto it = sim.fileConfigs_.find(index);
+            return Reply::Data(it != sim.fileConfigs_.end() ? it->second : sim.hardware_ + sim.head_ + sim.user_);
+        }};
     table_["FO"] = {4, [](S& sim, const std::string& args) {
-        if ((static_cast<std::uint8_t>(args[0]) | (static_cast<std::uint8_t>(args[1]) << 8)) != protocol::kEraseGuard1 ||
-            (static_cast<std::uint8_t>(args[2]) | (static_cast<std::uint8_t>(args[3]) << 8)) != protocol::kEraseGuard2)
-            return Reply::Refused();
-        std::lock_guard<std::mutex> lock(sim.mutex_);
-        for (RecorderFile& f : sim.files_)
-            if ((f.flags6 & 0x80) == 0)
-                f = RecorderFile{};
-        return Reply::Data({});
-    }};
+                        if ((static_cast<std::uint8_t>(args[0]) | (static_cast<std::uint8_t>(args[1]) << 8)) !=
+                                protocol::kEraseGuard1 ||
+                            (static_cast<std::uint8_t>(args[2]) | (static_cast<std::uint8_t>(args[3]) << 8)) !=
+                                protocol::kEraseGuard2)
+                            return Reply::Refused();
+                        std::lock_guard<std::mutex> lock(sim.mutex_);
+                        for (RecorderFile& f : sim.files_)
+                            if ((f.flags6 & 0x80) == 0)
+                                f = RecorderFile{};
+                        return Reply::Data({});
+                    }};
     // Block reads answer raw: 06 06, the bytes (and the CRC), 06 06.
     for (const char* letters : {"DC", "RD"}) {
         const std::string name = letters;
         table_[name] = {8, [name](S& sim, const std::string& args) {
-            const std::uint32_t start = GetU32(args, 0);
-            const std::uint32_t end = GetU32(args, 4);
-            std::lock_guard<std::mutex> lock(sim.mutex_);
-            sim.blockRequests_.push_back({name, start, end});
-            if (name == "DC" && !sim.answersDataCommand_)
-                return Reply::Refused();
-            if (end <= start || end > sim.recorder_.size())
-                return Reply::Refused();
-            std::string bytes = sim.recorder_.substr(start, end - start);
-            std::string out = kAck + bytes;
-            if (name == "DC") {
-                const std::uint16_t crc = Crc16(bytes);
-                out += static_cast<char>(crc & 0xFF);
-                out += static_cast<char>(crc >> 8);
-            }
-            out += kAck;
-            if (sim.blockFaults_ > 0) {
-                --sim.blockFaults_;
-                switch (sim.blockFault_) {
-                case BlockFault::CrcError:
-                    out[out.size() - 4] = static_cast<char>(out[out.size() - 4] ^ 0x5A);
-                    break;
-                case BlockFault::ShortBlock:
-                    out.resize(out.size() / 2);
-                    break;
-                case BlockFault::Silence:
-                    out.clear();
-                    break;
-                }
-            }
-            return Reply{Reply::Raw, out};
-        }};
+                            const std::uint32_t start = GetU32(args, 0);
+                            const std::uint32_t end = GetU32(args, 4);
+                            std::lock_guard<std::mutex> lock(sim.mutex_);
+                            sim.blockRequests_.push_back({name, start, end});
+                            if (name == "DC" && !sim.answersDataCommand_)
+                                return Reply::Refused();
+                            if (end <= start || end > sim.recorder_.size())
+                                return Reply::Refused();
+                            std::string bytes = sim.recorder_.substr(start, end - start);
+                            std::string out = kAck + bytes;
+                            if (name == "DC") {
+                                const std::uint16_t crc = Crc16(bytes);
+                                out += static_cast<char>(crc & 0xFF);
+                                out += static_cast<char>(crc >> 8);
+                            }
+                            out += kAck;
+                            if (sim.blockFaults_ > 0) {
+                                --sim.blockFaults_;
+                                switch (sim.blockFault_) {
+                                case BlockFault::CrcError:
+                                    out[out.size() - 4] = static_cast<char>(out[out.size() - 4] ^ 0x5A);
+                                    break;
+                                case BlockFault::ShortBlock:
+                                    out.resize(out.size() / 2);
+                                    break;
+                                case BlockFault::Silence:
+                                    out.clear();
+                                    break;
+                                }
+                            }
+                            return Reply{Reply::Raw, out};
+                        }};
     }
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -6,9 +6,11 @@
 #include "comm/protocol_values.h"
 #include "support/instrument_simulator.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
-namespace {
+namespace
+{
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -29,7 +31,7 @@ bool SleepUntil(SteadyClock::time_point until, const std::atomic<bool>& stop)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void InstrumentSimulator::SetClockBytes(const std::string& sixBytes)
 {
@@ -164,41 +166,41 @@ void InstrumentSimulator::InstallMeasuringCommands()
     clock_ = kDefaultClock;
 
     table_["RC"] = {0, [](S& sim, const std::string&) {
-        std::lock_guard<std::mutex> lock(sim.mutex_);
-        if (sim.state_ != protocol::kStateCommand && sim.state_ != protocol::kStateDataRetrieval)
-            return Reply::Refused();
-        return Reply::Data(sim.clock_);
-    }};
+                        std::lock_guard<std::mutex> lock(sim.mutex_);
+                        if (sim.state_ != protocol::kStateCommand && sim.state_ != protocol::kStateDataRetrieval)
+                            return Reply::Refused();
+                        return Reply::Data(sim.clock_);
+                    }};
     table_["SC"] = {6, [](S& sim, const std::string& args) {
-        std::lock_guard<std::mutex> lock(sim.mutex_);
-        if (sim.state_ != protocol::kStateCommand && sim.state_ != protocol::kStateDataRetrieval)
-            return Reply::Refused();
-        sim.clock_ = args;
-        return Reply::Data({});
-    }};
+                        std::lock_guard<std::mutex> lock(sim.mutex_);
+                        if (sim.state_ != protocol::kStateCommand && sim.state_ != protocol::kStateDataRetrieval)
+                            return Reply::Refused();
+                        sim.clock_ = args;
+                        return Reply::Data({});
+                    }};
     table_["CR"] = {0, [](S& sim, const std::string&) {
-        std::lock_guard<std::mutex> lock(sim.mutex_);
-        if (sim.state_ != protocol::kStateFirmwareUpgrade)
-            return Reply::Refused();
-        return Reply::Word(sim.crc_);
-    }};
+                        std::lock_guard<std::mutex> lock(sim.mutex_);
+                        if (sim.state_ != protocol::kStateFirmwareUpgrade)
+                            return Reply::Refused();
+                        return Reply::Word(sim.crc_);
+                    }};
     // Every start: acknowledged in command mode, then the stream begins.
     for (const char* name : {"SS", "ST", "SR", "SD", "SA", "DD", "AA", "CS", "AD", "DI"}) {
         const std::string command = name;
         const std::size_t args = command == "DI" ? 4 : 0;
         table_[command] = {args, [command](S& sim, const std::string& a) {
-            {
-                std::lock_guard<std::mutex> lock(sim.mutex_);
-                if (sim.state_ != protocol::kStateCommand)
-                    return Reply::Refused();
-                sim.state_ = protocol::kStateMeasuring;
-                sim.lastStart_ = command + a;
-            }
-            sim.Send(Reply::Data({}), command);
-            sim.StartStream();
-            return Reply::None();
-        }};
+                               {
+                                   std::lock_guard<std::mutex> lock(sim.mutex_);
+                                   if (sim.state_ != protocol::kStateCommand)
+                                       return Reply::Refused();
+                                   sim.state_ = protocol::kStateMeasuring;
+                                   sim.lastStart_ = command + a;
+                               }
+                               sim.Send(Reply::Data({}), command);
+                               sim.StartStream();
+                               return Reply::None();
+                           }};
     }
 }
 
-}  // namespace testsupport
+} // namespace testsupport
