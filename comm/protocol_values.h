@@ -35,6 +35,24 @@ constexpr std::uint16_t kCommitBaudGuard2 = 0x3CA5;
 constexpr std::uint16_t kEraseGuard1 = 0xE7A5;
 constexpr std::uint16_t kEraseGuard2 = 0x5A7E;
 
+// The two words that follow "BL" (enter the boot loader) and "BU" (boot
+// the new firmware), and the two that follow the data logger's "IN"
+// (restart into its upgrade mode).
+constexpr std::uint16_t kBootLowerGuard1 = 0xB00C;
+constexpr std::uint16_t kBootLowerGuard2 = 0x4C42;
+constexpr std::uint16_t kBootUpperGuard1 = 0xB00C;
+constexpr std::uint16_t kBootUpperGuard2 = 0x5542;
+constexpr std::uint16_t kLoggerRestartGuard1 = 0x1A55;
+constexpr std::uint16_t kLoggerRestartGuard2 = 0xC0DE;
+// The keys mixed into a firmware file's check word, one per variant of the
+// firmware (the writer of firmware files uses the same).
+constexpr std::uint16_t kFirmwareKeyStandard = 0x0000;
+constexpr std::uint16_t kFirmwareKeyWaves = 0x5A5A;
+constexpr std::uint16_t kFirmwareKeyIce = 0xA5C3;
+// The logger's mode word answered to "RR" 0.
+constexpr std::uint16_t kLoggerModeNormal = 0x12;
+constexpr std::uint16_t kLoggerModeUpgrade = 0x10;
+
 // The word the recorder module answers its probe with when it has no version.
 constexpr std::uint16_t kOviNoVersion = 0x0100;
 // First reply word of a refused session start: a session is open.

@@ -198,6 +198,38 @@ public:
     WORD RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPart, std::uint64_t partBytes,
                               const std::string& path, BOOL checkCrc);
 
+    // Head configuration and gain table upload. An empty path writes the
+    // link's head record; formatRecorder erases the recorder afterwards
+    // (not on a Pointelo).
+    BOOL WriteHeadConfig(const std::string& path, BOOL formatRecorder);
+    BOOL WriteGainTable(const std::string& path);
+    static constexpr std::size_t kGainTableMax = 8190;
+    // A head record built from a probe file of at least 166 bytes.
+    static CXqConf::HeadConfig BuildProbeHead(const BYTE* probe);
+
+    // Pressure calibration driven by the offset dialog: one step with each
+    // new reading (dbar), by the head coefficient A0 or the offset command.
+    BOOL SetPressureOffset(double measured, double reference);
+    BOOL WritePressureOffset(double measured, double reference);
+    BOOL m_pressCalDone = 1;
+    BOOL m_pressCalFailed = 0;
+    DWORD m_pressCalAttempts = 0;
+    short m_pressOffset = 0;
+
+    // Firmware upgrades of the instrument and of its data logger. Each
+    // shows its own messages and returns 1 when the new firmware runs.
+    BOOL UpgradeFirmware(const std::string& path, DWORD baudRate);
+    BOOL UpgradeLoggerFirmware(const std::string& path, DWORD baudRate);
+    BOOL TransferLoggerFirmware(plat::BinaryFile& file, DWORD offset, DWORD baudRate);
+    // The check of a firmware file's layout and check words.
+    enum class FirmwareFileCheck { Ok, Malformed, InstrumentCrc, LoggerCrc };
+    static constexpr std::size_t kFirmwareSectionBytes = 262146;
+    static FirmwareFileCheck CheckFirmwareFile(const BYTE* bytes, std::size_t length, WORD variantKey);
+    // The variant key of a firmware file name for an instrument type.
+    static WORD FirmwareVariantKey(const std::string& fileName, int instrumentType);
+    // Restarts of the data logger allowed before its upgrade gives up.
+    static constexpr int kLoggerRestartLimit = 3;
+
     // The progress dialog of long operations: the owner hands one in; it
     // counts as created between CreateProgress and CloseProgress.
     void SetProgress(plat::Progress* progress) { m_progress = progress; }
@@ -294,6 +326,9 @@ public:
     DWORD m_readErrorCount = 0;
     DWORD m_crcErrorCount = 0;
 
+    // Firmware upgrade: skips the file name keyword check and the final wait for OK.
+    DWORD m_upgradeOverride = 0;
+
     // Online reader settings.
     DWORD m_readerDelay = 0;
     BOOL m_tiltCompensation = 0;
@@ -353,6 +388,16 @@ private:
     bool CancelConfirmed();
     // Writes the configuration header of file index into the open file.
     bool WriteRetrievalHeader(int index, plat::BinaryFile& file, BOOL checkCrc);
+
+    // Firmware upgrade helpers: a failure's common end, the final wait for OK,
+    // and an exact read of count bytes from the port (false on a port failure).
+    BOOL FirmwareFailed(bool fileFault);
+    BOOL LoggerFailed();
+    void WaitForOk(bool wait);
+    // The progress dialog's Cancel during an upgrade: true (reason set) when pressed.
+    bool UpgradeCancelled();
+    bool ReadExact(BYTE* bytes, DWORD count, DWORD& got);
+    bool FirmwareReadBack(const std::vector<BYTE>& image, std::size_t blocks);
 
     // The start wrappers' report: the failure and the instrument's reason.
     BOOL ReportStartFailure();

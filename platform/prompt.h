@@ -81,6 +81,8 @@ public:
     virtual void SetPercentText(const std::string& text) = 0;
     // Gives the user a chance to press Cancel; true when the operation must stop.
     virtual bool CheckCancel() = 0;
+    // The text of the Cancel button (an operation that has finished shows "OK").
+    virtual void SetButtonText(const std::string& /*text*/) {}
 };
 
 // Progress that shows nothing and is never cancelled.

@@ -569,7 +569,7 @@ void InstrumentSimulator::InstallDefaultCommands()
     // listens at the new one.
     table_["BR"] = {2, [inState](S& sim, const std::string& args) {
         std::uint32_t rate = protocol::BaudRateFromCode(args);
-        if (rate == 0 || !inState(sim, {2, 5}))
+        if (rate == 0 || !inState(sim, {0, 2, 5}))
             return Reply::Refused();
         sim.Send(Reply::Data({}), "BR");
         sim.SetBaudRate(rate);
@@ -633,6 +633,7 @@ void InstrumentSimulator::InstallDefaultCommands()
     InstallConfigCommands();
     InstallMeasuringCommands();
     InstallRecorderCommands();
+    InstallFirmwareCommands();
 }
 
 }  // namespace testsupport

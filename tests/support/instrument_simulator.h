@@ -190,6 +190,40 @@ public:
     // CRC-16/XMODEM, bit by bit (the program's is table-driven).
     static std::uint16_t Crc16(const std::string& bytes);
 
+    // Firmware upgrade: "BL" (with its guard words) enters the boot loader;
+    // "UG" then takes imageBytes raw bytes, followed by the 2-byte CRC of
+    // the image when checkWord is set, and answers 06 06 when the CRC
+    // agrees (15 15 otherwise); "CR" answers the CRC of the image received
+    // (unless turned off), "FW" sends it back, "BU" boots it at the rate the
+    // instrument had before "BL".
+    void SetFirmwareUpload(std::size_t imageBytes, bool checkWord);
+    void SetAnswersFirmwareCrc(bool on);
+    std::string FirmwareReceived() const;
+    int Boots() const;
+    // The data logger behind "TS" 3: "RR" 0 answers its mode word, "IN"
+    // restarts it into upgrade mode (a stuck logger stays in normal mode),
+    // "UG" + block number takes 4096 bytes and answers 06 06, "BU" boots it
+    // with a byte count and check word.
+    void SetLogger(bool stuck, bool startInUpgradeMode = false);
+    struct LoggerBoot {
+        std::uint32_t byteCount = 0;
+        std::uint16_t checkWord = 0;
+    };
+    std::vector<int> LoggerBlocks() const;     // block numbers received
+    std::string LoggerImage() const;           // their bytes, in order
+    int LoggerRestarts() const;
+    std::vector<LoggerBoot> LoggerBoots() const;
+
+    // Head uploads: "HC" takes the head record (and the extended record when
+    // the head flags one), "HP" the first n bytes (224 unless set); each
+    // write is kept with its letters. "WG" takes a gain table of the length
+    // set here. "OS" sets the pressure offset (-11000 to -9000, else 15 15).
+    void SetProbeHeadBytes(std::size_t n);
+    void SetGainTableBytes(std::size_t n);
+    std::vector<std::string> HeadWrites() const;
+    std::string GainTable() const;
+    std::int16_t PressureOffset() const;
+
     // Replies go out at this many bytes per second (0: as fast as the line
     // takes them), as a real line's rate would give them.
     void SetReplyPacing(std::uint32_t bytesPerSecond) { replyPacing_ = bytesPerSecond; }
@@ -241,6 +275,7 @@ private:
     void InstallConfigCommands();
     void InstallMeasuringCommands();
     void InstallRecorderCommands();
+    void InstallFirmwareCommands();
     void StartStream();
     void StopStream();
     void StreamLoop(Stream stream);
@@ -296,6 +331,23 @@ private:
     std::atomic<bool> vanishRequested_{false};
     std::atomic<std::uint64_t> streamedBytes_{0};
     std::atomic<std::size_t> streamedItems_{0};
+    std::size_t probeHeadBytes_ = 224;
+    std::size_t gainTableBytes_ = 0;
+    std::vector<std::string> headWrites_;
+    std::string gainTable_;
+    std::size_t firmwareBytes_ = 0;
+    bool firmwareCheckWord_ = true;
+    bool answersFirmwareCrc_ = true;
+    std::string firmware_;
+    std::uint32_t baudBeforeBoot_ = 0;
+    int boots_ = 0;
+    bool transparent_ = false;
+    bool loggerStuck_ = false;
+    std::uint16_t loggerMode_ = 0x12;
+    std::vector<int> loggerBlocks_;
+    std::string loggerImage_;
+    int loggerRestarts_ = 0;
+    std::vector<LoggerBoot> loggerBoots_;
     std::string breakAnswer_;
     bool answersHardBreak_ = true;
     bool answersSoftBreak_ = true;
