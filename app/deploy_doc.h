@@ -261,7 +261,7 @@ public:
         double newWeight = 1.0;
     };
     std::array<Filter, 17> m_filters{};
-    XqProcPar m_procPar{};
+    alignas(8) XqProcPar m_procPar{};
     plat::BinaryFile m_commLogFile;
 
     // View options.

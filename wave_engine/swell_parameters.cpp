@@ -539,9 +539,15 @@ int32_t SwellState::BandEstimates(XqBandEst& band)
     if (m != 1 && a >= j) band.dirTp = band.meanDir = band.sprTp = band.meanSpr = kNoData;
     if (!(ws > 0.0)) band.dirTp = band.meanDir = band.sprTp = band.meanSpr = band.tm02 = kNoData;
     if (!(m0 > 0.0f)) band.tm02 = kNoData;
-    float* outs[7] = {&band.hm0, &band.tm02, &band.tp, &band.dirTp, &band.meanDir, &band.sprTp, &band.meanSpr};
-    for (float* v : outs)
-        if (!std::isfinite(*v)) *v = kNoData;
+    // The record is byte-packed: its fields are read and written by value, never through pointers.
+    const auto finiteOrNoData = [](float v) { return std::isfinite(v) ? v : kNoData; };
+    band.hm0 = finiteOrNoData(band.hm0);
+    band.tm02 = finiteOrNoData(band.tm02);
+    band.tp = finiteOrNoData(band.tp);
+    band.dirTp = finiteOrNoData(band.dirTp);
+    band.meanDir = finiteOrNoData(band.meanDir);
+    band.sprTp = finiteOrNoData(band.sprTp);
+    band.meanSpr = finiteOrNoData(band.meanSpr);
     band.spectrumTypeUsed = static_cast<int32_t>(spectrumTypeUsed);
     return 0;
 }

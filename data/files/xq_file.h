@@ -354,7 +354,7 @@ public:
     CINSData m_inertial;
     CScourData m_scour;
     CWaveDataEx m_wave;
-    XqProcPar m_procPar{};
+    alignas(8) XqProcPar m_procPar{};
     // The caller's analog scaling settings (inputs 1 and 2).
     const CAnalogInput* m_analog1 = nullptr;
     const CAnalogInput* m_analog2 = nullptr;

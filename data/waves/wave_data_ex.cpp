@@ -79,7 +79,7 @@ void CWaveDataEx::Reset()
 void CWaveDataEx::SetupProcessing(const XqProcPar& parameters)
 {
     m_procPar = parameters;
-    XqInstrumentConfig config{};
+    alignas(8) XqInstrumentConfig config{};
     config.noiseCount = static_cast<uint32_t>(m_noiseCount);
     config.samplingRate = static_cast<uint32_t>(m_samplingRateCode);
     config.nominalSamples = static_cast<uint32_t>(m_expectedSamples);
@@ -108,7 +108,7 @@ void CWaveDataEx::ProcessBurst(int /*unused*/)
 {
     if (!m_finished || !m_valid)
         return;
-    XqWaveHeader header{};
+    alignas(8) XqWaveHeader header{};
     header.sampleCount = static_cast<uint16_t>(m_sampleCount);
     header.cellDistanceCount = static_cast<int16_t>(m_blankingRaw);
     header.battery = static_cast<float>(m_battery);

@@ -60,16 +60,16 @@ public:
     // installs others; nullptr restores the library).
     void SetEngine(const WaveEngineCalls* calls);
 
-    XqProcPar m_procPar{};
-    XqPreProcessResult m_preProcess{};
-    XqPreProcessResult m_preProcessSuv{};
-    XqWavePar m_wavePar{};
-    XqBandEst m_bandEst1{};
-    XqBandEst m_bandEst2{};
-    XqWaveSpectrum m_spectrum{};
+    alignas(8) XqProcPar m_procPar{};
+    alignas(8) XqPreProcessResult m_preProcess{};
+    alignas(8) XqPreProcessResult m_preProcessSuv{};
+    alignas(8) XqWavePar m_wavePar{};
+    alignas(8) XqBandEst m_bandEst1{};
+    alignas(8) XqBandEst m_bandEst2{};
+    alignas(8) XqWaveSpectrum m_spectrum{};
     float m_fullDirSpectrum[kAxisSize][kDirectionBins] = {};
-    XqMeanCurrent m_meanCurrent{};
-    XqScaledEnergySpecAll m_scaledSpectra{};
+    alignas(8) XqMeanCurrent m_meanCurrent{};
+    alignas(8) XqScaledEnergySpecAll m_scaledSpectra{};
     std::int32_t m_lowCount = 0;
     std::int32_t m_highCount = 0;
     std::int32_t m_samplesHandedOver = 0;

@@ -2,6 +2,7 @@
 // of a processed burst.
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 #include "data/waves/wave_data_ex.h"
 #include "platform/format.h"
@@ -90,7 +91,8 @@ std::string CWaveDataEx::FormatDirSpectrumBlock() const
 
     // The energy spectrum the library used, zero beyond its values.
     float energy[kAxisSize] = {};
-    const float* source = nullptr;
+    // The spectrum arrays sit unaligned in the byte-packed record: copied as bytes.
+    const void* source = nullptr;
     int count = 0;
     switch (m_wavePar.spectrumTypeUsed) {
     case 0:
@@ -108,8 +110,8 @@ std::string CWaveDataEx::FormatDirSpectrumBlock() const
     default:
         break;
     }
-    for (int i = 0; i < count; ++i)
-        energy[i] = source[i];
+    if (source != nullptr && count > 0)
+        std::memcpy(energy, source, static_cast<std::size_t>(count) * sizeof(float));
 
     MaximumEntropy method;
     for (int k = 0; k < rows; ++k) {

@@ -48,6 +48,13 @@ void PutField(Record& record, int k, float value)
     std::memcpy(reinterpret_cast<unsigned char*>(&record) + 4 * k, &value, sizeof value);
 }
 
+// Element i of a float array inside a byte-packed record, where the array may
+// sit unaligned: stored as bytes.
+void StoreFloat(void* array, std::size_t i, float value)
+{
+    std::memcpy(static_cast<unsigned char*>(array) + i * sizeof(float), &value, sizeof value);
+}
+
 // Values of 16 bits a structure holds from offset on, at most wanted.
 std::size_t WordsPresent(ByteView s, std::size_t offset, std::size_t wanted)
 {
@@ -167,13 +174,13 @@ void CWaveDataEx::DecodeEnergySpectrum(ByteView s)
 {
     const BYTE kind = s.U8(10);
     const double scale = s.U32(38) * 0.0001 / 65535.0;
-    float* target = kind == 0 ? m_spectrum.pressureSurfaceSpectrum
-                    : kind == 1 ? m_spectrum.velocitySurfaceSpectrum
-                                : m_spectrum.highSpectrum;
+    void* target = kind == 0   ? static_cast<void*>(m_spectrum.pressureSurfaceSpectrum)
+                   : kind == 1 ? static_cast<void*>(m_spectrum.velocitySurfaceSpectrum)
+                               : static_cast<void*>(m_spectrum.highSpectrum);
     const std::size_t capacity = kind <= 1 ? 200 : 400;
     const std::size_t n = WordsPresent(s, 42, std::min<std::size_t>(s.U16(12), capacity));
     for (std::size_t i = 0; i < n; ++i)
-        target[i] = static_cast<float>(s.U16(42 + 2 * i) * scale);
+        StoreFloat(target, i, static_cast<float>(s.U16(42 + 2 * i) * scale));
     if (kind <= 1) {
         m_spectrum.spectrumMask |= kind == 0 ? 0x01 : 0x02;
         m_spectrum.lowCount = static_cast<int32_t>(n);
@@ -186,13 +193,13 @@ void CWaveDataEx::DecodeEnergySpectrum(ByteView s)
 void CWaveDataEx::DecodeFourier(ByteView s)
 {
     const std::size_t declared = s.U16(12);
-    float* arrays[4] = {m_spectrum.coefE, m_spectrum.coefF, m_spectrum.coefG, m_spectrum.coefH};
+    void* arrays[4] = {m_spectrum.coefE, m_spectrum.coefF, m_spectrum.coefG, m_spectrum.coefH};
     for (std::size_t a = 0; a < 4; ++a) {
         const std::size_t start = 30 + 2 * a * declared;
         const std::size_t n = WordsPresent(s, start, std::min<std::size_t>(declared, 200));
         for (std::size_t i = 0; i < n; ++i) {
             const std::int16_t raw = s.I16(start + 2 * i);
-            arrays[a][i] = raw == INT16_MIN ? kNoData : static_cast<float>(raw * (1.0 / 32767.0));
+            StoreFloat(arrays[a], i, raw == INT16_MIN ? kNoData : static_cast<float>(raw * (1.0 / 32767.0)));
         }
     }
 }
@@ -201,11 +208,11 @@ void CWaveDataEx::DecodeSeries(ByteView s, int id)
 {
     const std::size_t n = s.U16(10);
     const double offset = s.U16(22) * 0.01;
-    auto copy = [&](float* target, std::size_t capacity, std::size_t from, std::size_t wanted) {
+    auto copy = [&](void* target, std::size_t capacity, std::size_t from, std::size_t wanted) {
         const std::size_t count = WordsPresent(s, from, std::min(wanted, capacity));
         for (std::size_t i = 0; i < count; ++i) {
             const WORD raw = s.U16(from + 2 * i);
-            target[i] = raw == 0xFFFF ? kNoData : static_cast<float>(offset + raw * 0.001);
+            StoreFloat(target, i, raw == 0xFFFF ? kNoData : static_cast<float>(offset + raw * 0.001));
         }
     };
     const std::size_t surface = n >= 4096 ? 8192 : 2 * n;

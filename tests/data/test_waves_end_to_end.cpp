@@ -45,7 +45,7 @@ TEST(WaveBurstEndToEnd, KnownSeaStateThroughTheDailyFiles)
     burst->m_waveModeCode = 2;   // beam velocities
     burst->m_blankingCount = synth.config.blankingCount;
     std::memcpy(burst->m_headGeometry.data(), synth.config.beamMatrix, 32);
-    XqProcPar par{};
+    alignas(8) XqProcPar par{};
     par.method = 3;
     par.lowFreqMin = 0.02f;
     par.lowFreqMax = 0.5f;

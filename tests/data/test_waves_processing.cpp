@@ -17,9 +17,9 @@ using namespace testsupport;
 // Records every call and copy of what the burst handed over.
 struct FakeEngine {
     std::vector<std::string> calls;
-    XqInstrumentConfig config{};
-    XqProcPar par{};
-    XqWaveHeader header{};
+    alignas(8) XqInstrumentConfig config{};
+    alignas(8) XqProcPar par{};
+    alignas(8) XqWaveHeader header{};
     std::vector<XqWaveSample> samples;
     std::vector<XqWaveSampleSuv> suvSamples;
     int preProcessCount = -1;
@@ -103,7 +103,7 @@ protected:
 
 XqProcPar Parameters(float lowStart, float lowEnd, float step, uint32_t method = 1)
 {
-    XqProcPar p{};
+    alignas(8) XqProcPar p{};
     p.method = method;
     p.lowFreqMin = lowStart;
     p.lowFreqMax = lowEnd;

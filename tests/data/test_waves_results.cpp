@@ -191,10 +191,10 @@ TEST(WaveOnboard, PreprocessedSeries)
 
 TEST(WaveOnboard, ProcessedBurstCopiesOnlyWhatTheStructureHolds)
 {
-    XqWavePar par{};
+    alignas(8) XqWavePar par{};
     par.hm0 = 1.25f;
     par.errorCode = 3;
-    XqWaveSpectrum spectrum{};
+    alignas(8) XqWaveSpectrum spectrum{};
     spectrum.spectrumMask = 5;
     spectrum.lowCount = 48;
     spectrum.pressureSurfaceSpectrum[0] = 2.0f;
