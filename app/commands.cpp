@@ -101,6 +101,10 @@ void LoadFromInstrument(CDeployDoc& d, UINT)
 {
     d.OnLoadFromInstrument();
 }
+void EraseRecorder(CDeployDoc& d, UINT)
+{
+    d.OnEraseRecorder();
+}
 void LoadFromFile(CDeployDoc& d, UINT)
 {
     d.OnLoadFromFile();
@@ -171,7 +175,7 @@ const std::vector<Command>& Commands()
         {kRecorderDataRetrieval, "Recorder Data &Retrieval...\tCtrl+A", "Ctrl+A", D, nullptr, Idle, nullptr},
         {kDataConversion, "Data &Conversion...", "", D, nullptr, nullptr, nullptr},
         {kSdMemoryCard, "OVI &Data Logger...", "", D, nullptr, Idle, nullptr},
-        {kEraseRecorder, "&Erase Recorder...", "", D, nullptr, Idle, nullptr},
+        {kEraseRecorder, "&Erase Recorder...", "", D, EraseRecorder, Idle, nullptr},
         {kViewLog, "&View Log", "", D, nullptr, nullptr, nullptr},
         // Online.
         {kStartDataCollection, "&Start Data Collection\tCtrl+G", "Ctrl+G", D, StartCollectionCmd, StartRule, nullptr},

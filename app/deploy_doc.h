@@ -136,6 +136,7 @@ public:
     void OnDeploymentPlanning();
     void OnUseExisting();
     void OnLoadFromInstrument();
+    void OnEraseRecorder();
     void OnLoadFromFile();
     // Reads, lets the person choose and sets the instrument clock. False only
     // when the instrument did not take the new time. deployment: asked

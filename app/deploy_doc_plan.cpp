@@ -81,7 +81,12 @@ void CDeployDoc::OnDeploymentPlanning()
         Frame().BeginWaitCursor();
         if (!WriteConfiguration()) {
             Disconnect();
-        } else if (!SendConfiguration()) {
+            Frame().EndWaitCursor();
+            return;
+        }
+        // The instrument takes the plan without starting a measurement.
+        m_comm.m_conf.SetUserWord(232, kStartNone);
+        if (!SendConfiguration()) {
             Disconnect();
             ShowMessage(IDS_PLAN_UNABLE_TO_WRITE_CONFIGURATION);
         } else {
@@ -118,6 +123,27 @@ void CDeployDoc::OnLoadFromFile()
         return;
     }
     OnDeploymentPlanning();
+}
+
+void CDeployDoc::OnEraseRecorder()
+{
+    if (m_bCollecting)
+        return;
+    if (plat::GetPrompt().MessageBox(plat::LoadString(IDS_PLAN_SURE_TO_ERASE_RECORDER), MB_YESNO) != IDYES)
+        return;
+    if (!Connect(true, false, false))
+        return;
+    Frame().BeginWaitCursor();
+    const bool erased = m_comm.Format(TRUE) != 0;
+    Frame().EndWaitCursor();
+    Disconnect();
+    if (!erased) {
+        Show(plat::LoadString(IDS_PLAN_UNABLE_TO_ERASE_RECORDER) + m_comm.m_errorText);
+        m_comm.m_errorText.clear();
+        return;
+    }
+    ShowMessage(IDS_PLAN_RECORDER_ERASED);
+    UpdateAllViews(0);
 }
 
 BOOL CDeployDoc::SetClock(int deployment)

@@ -265,14 +265,96 @@ TEST_F(SetClockCommand, UpdateWritesThePlanToTheInstrument)
 {
     CDeployDoc& doc = f.Make();
     doc.m_comm.m_showErrors = 0;
+    // The instrument holds a plan that was last started with serial output.
+    testsupport::UserFields user;
+    user.words[232] = kStartSerialOutput;
+    const testsupport::Bytes userBytes = testsupport::BuildUserConfig(user);
+    inst.Sim().SetConfiguration(inst.Sim().Hardware(), inst.Sim().Head(),
+                                std::string(userBytes.begin(), userBytes.end()));
     f.dialogs.planning = SheetSetting(1200, DialogResult::Update);
     f.prompt.Clear();
     doc.OnUseExisting();
     EXPECT_EQ(doc.m_config.ProfileInterval, 1200);
     EXPECT_GE(inst.Sim().CountOf("CC"), 1u);
+    // The plan goes out with "no start", so the instrument does not begin measuring.
+    EXPECT_EQ(doc.m_comm.m_conf.GetStartCommand(), kStartNone);
+    const std::string written = inst.Sim().User();
+    EXPECT_EQ(static_cast<BYTE>(written[2 * 232]) | (static_cast<BYTE>(written[2 * 232 + 1]) << 8), kStartNone);
     ASSERT_GE(f.prompt.Count(), 1u);
     EXPECT_EQ(f.prompt.History().back().text, "The instrument was successfully configured.");
     EXPECT_EQ(f.frame.panes[2], "Connected");  // the link stays open
+}
+
+// Erasing the recorder of the simulated instrument.
+class EraseRecorderCommand : public SetClockCommand {
+protected:
+    EraseRecorderCommand()
+    {
+        inst.Sim().SetRecorderImage(std::string(0x20000, '\0'));
+        inst.Sim().SetFileEntry(0, {"SITE", 0, 2 << 2, 0x7000, 0x8000});
+    }
+};
+
+TEST_F(EraseRecorderCommand, YesErasesAndDisconnects)
+{
+    CDeployDoc& doc = f.Make();
+    f.views.hints.clear();
+    f.prompt.Clear();
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnEraseRecorder();
+    EXPECT_EQ(inst.Sim().CountOf("FO"), 1u);
+    ASSERT_EQ(f.prompt.Count(), 2u);
+    EXPECT_EQ(f.prompt.History()[0].text, "Are you sure you want to erase the recorder?");
+    EXPECT_EQ(f.prompt.History()[1].text, "Recorder erased.");
+    EXPECT_EQ(f.frame.panes[2], "Disconnected");
+    EXPECT_FALSE(f.views.hints.empty());
+}
+
+TEST_F(EraseRecorderCommand, RefusedEraseReportsTheInstrumentError)
+{
+    CDeployDoc& doc = f.Make();
+    doc.m_comm.m_showErrors = 0;
+    inst.Sim().InjectFault({testsupport::InstrumentSimulator::Fault::Refuse, "FO", 1});
+    f.prompt.Clear();
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnEraseRecorder();
+    ASSERT_EQ(f.prompt.Count(), 2u);
+    const std::string& text = f.prompt.History()[1].text;
+    const std::string head = "Unable to erase recorder!\r\r";
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+    EXPECT_NE(text.find("(Format)"), std::string::npos) << text;  // the instrument's reason follows
+    EXPECT_TRUE(doc.m_comm.m_errorText.empty());
+    EXPECT_EQ(f.frame.panes[2], "Disconnected");
+}
+
+TEST_F(EraseRecorderCommand, NoOrACollectionSendsNothing)
+{
+    struct {
+        int collecting;
+        int answer;
+        std::size_t prompts;
+    } cases[] = {{0, IDNO, 1}, {1, IDYES, 0}};
+    for (const auto& c : cases) {
+        inst.Sim().ClearLog();
+        CDeployDoc& doc = f.Make();
+        doc.m_bCollecting = c.collecting;
+        f.prompt.Clear();
+        f.prompt.QueueAnswer(c.answer);
+        doc.OnEraseRecorder();
+        EXPECT_TRUE(inst.Sim().Commands().empty()) << c.collecting;
+        EXPECT_EQ(f.prompt.Count(), c.prompts) << c.collecting;
+    }
+}
+
+TEST(EraseRecorderWithoutInstrument, FailedConnectionEndsTheCommand)
+{
+    DocFixture f;
+    CDeployDoc& doc = f.Make();
+    f.prompt.Clear();
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnEraseRecorder();
+    ASSERT_GE(f.prompt.Count(), 2u);
+    EXPECT_EQ(f.prompt.History().back().text, "Unable to connect to instrument!");
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     std::set<UINT> built = {cmd::kFileNew,      cmd::kFileOpen,   cmd::kFileSave,   cmd::kFileSaveAs,
                             cmd::kLargeButtons, cmd::kFormat,     cmd::kColorBlue,  cmd::kColorGray,
                             cmd::kColorWhite,   cmd::kColorBlack, cmd::kUseExisting, cmd::kLoadFromInstrument,
-                            cmd::kLoadFromFile, cmd::kSetClock,  cmd::kConnect,   cmd::kStartDataCollection,
+                            cmd::kLoadFromFile, cmd::kSetClock,  cmd::kConnect,   cmd::kStartDataCollection, cmd::kEraseRecorder,
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
                             cmd::kStopDiskRecording};
     for (const cmd::Command& c : cmd::Commands())
