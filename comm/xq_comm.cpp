@@ -84,7 +84,10 @@ CXqComm::CXqComm()
 CXqComm::~CXqComm()
 {
     StopWorker();
-    CloseProgress();
+    // The progress object belongs to the owner, which may already have let it
+    // go: it is not called from here.
+    m_progress = nullptr;
+    m_progressCreated = false;
     Close();
 }
 
