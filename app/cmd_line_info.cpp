@@ -1,6 +1,7 @@
 #include "app/cmd_line_info.h"
 
 #include <algorithm>
+#include <limits>
 #include <cctype>
 
 #include "app/text_scan.h"
@@ -158,7 +159,9 @@ void CCmdLineInfo::ParseParam(const std::string& param, bool flag, bool /*last*/
         m_bZezoZurcessing = 1;
     } else if (first == 'b') {
         if (!rest1.empty())
-            m_nBufferBytes = std::max(IntOf(rest1), 64) * 1024;
+            // Kilobytes, at least 64; a huge count saturates instead of overflowing.
+            m_nBufferBytes = static_cast<int>(
+                std::min<long long>(std::max(IntOf(rest1), 64), std::numeric_limits<int>::max() / 1024) * 1024);
     } else if (EqualNoCase(param, "eb")) {
     } else if (StartsWith(param, "ws")) {
         if (param.size() == 2)

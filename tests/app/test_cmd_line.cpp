@@ -35,6 +35,7 @@ TEST(CmdLineInfo, SwitchTable)
         {{"-cPh"}, "cPh: masks 1 and 2", [](auto& c) { return c.m_nConfigFileParts == 3; }},
         {{"-cx"}, "cx: no known letter, 7", [](auto& c) { return c.m_nConfigFileParts == 7; }},
         {{"-b10"}, "b10: 65536 bytes", [](auto& c) { return c.m_nBufferBytes == 65536; }},
+        {{"-b448431445"}, "huge b saturates", [](auto& c) { return c.m_nBufferBytes == 2147482624; }},
         {{"-b200"}, "b200: 200 KiB", [](auto& c) { return c.m_nBufferBytes == 200 * 1024; }},
         {{"-b"}, "b alone keeps 8192", [](auto& c) { return c.m_nBufferBytes == 8192; }},
         {{"-beta"}, "beta is no buffer size", [](auto& c) { return c.m_bSwitchBeta == 1 && c.m_nBufferBytes == 8192; }},
