@@ -62,8 +62,11 @@ struct DocAppInfo {
     std::string definitionsFolder;
     // The system's message font (the fonts' fallback).
     LogFont messageFont;
-    // The companion program's folder.
+    // The companion program's folder, whether it is installed and whether
+    // its service program is there.
     std::string brinemarFolder;
+    bool brinemarInstalled = false;
+    bool brinemarService = false;
 };
 
 // The seams a document works through; null members take do-nothing ones.
@@ -151,6 +154,12 @@ public:
     virtual bool Connect(bool strict, bool takeOver, bool askAlways);
     // Opens and configures the port and wakes the instrument.
     virtual bool OpenLink(bool strict, bool takeOver);
+    // Opens and configures the port of the link settings; false (with its
+    // message) when it cannot be opened.
+    bool OpenPort();
+    // Copies the beam and cell values of the instrument read into the plan
+    // (with the head variant flag when the link opens).
+    void CopyInstrumentValues(bool atLinkOpen);
     virtual void Disconnect();
     // Pane 3: the link text for the rate.
     void ShowLinkText(int baudRate);
@@ -161,6 +170,9 @@ public:
     virtual bool SendConfiguration();
     // "Connect": checks the link to the instrument and closes it again.
     void OnConnect();
+    // "Serial Port...": the port settings dialog; the port is reopened
+    // afterwards unless a collection holds it.
+    void OnSerialPort();
 
     // ---- Online collection and disk recording (deploy_doc_online.cpp) ------
     void OnStartDataCollection();
