@@ -17,6 +17,7 @@
 #include "support/scripted.h"
 #include "support/simulated_instrument.h"
 #include "support/temp_dir.h"
+#include "support/wave_burst_stream.h"
 
 using apptest::DocFixture;
 using apptest::Profile;
@@ -147,6 +148,63 @@ TEST_F(Online, ListenOnlyWritesNothingToTheInstrument)
     doc.OnStopDataCollection();
     EXPECT_EQ(doc.m_bCollecting, 0);
     EXPECT_FALSE(doc.m_comm.IsOpen());
+}
+
+// Wave bursts streamed by the instrument and processed on this computer: a
+// burst with too many damaged samples shows the status text and writes no
+// result, a good one writes its ".wap" line beside the recording.
+TEST_F(Online, WaveBurstsProcessedIntoResults)
+{
+    CCmdLineInfo switches;
+    switches.m_bZezoZurcessing = 1;
+    f.app.cmdInfo = &switches;
+    struct Case {
+        const char* name;
+        int damaged;
+        const char* pane1;   // "": no error text (a processing status may show)
+        std::size_t lines;   // result lines in the ".wap" file afterwards (it is continued)
+    } cases[] = {
+        {"half the samples damaged", 1024, "Error! Insufficient wave data: 50.0% bad or missing.", 0},
+        {"an eighth damaged", 256, "Error! Insufficient wave data: 12.5% bad or missing.", 0},
+        {"a good burst", 0, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WaveBurstStream burst;
+        burst.damaged = c.damaged;
+        std::vector<std::string> items = testsupport::WaveBurstItems(burst);
+        // A profile after the burst closes a burst whose count fell short.
+        items.push_back(S(Profile(3)));
+        inst.Sim().SetStream({items, 1, 0.0, 200000, false});
+        CDeployDoc& doc = Make();
+        doc.m_settings.asciiFormat = 1;
+        doc.m_settings.binaryFormat = 1;
+        doc.m_settings.append = 1;
+        doc.m_strDiskFile = dir.File("waves");
+        doc.OnStartDiskRecording();
+        ASSERT_EQ(doc.m_bDiskRecording, 1);
+        doc.OnStartDataCollection();
+        ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
+        f.frame.panes[1] = "before";
+        Pump(doc);
+        EXPECT_EQ(doc.m_waveData.m_missing, c.damaged);
+        EXPECT_EQ(doc.m_waveData.m_sampleCount, 2048);
+        if (c.pane1[0] != '\0') {
+            EXPECT_EQ(f.frame.panes[1], c.pane1);
+            EXPECT_FALSE(doc.m_waveData.m_resultsValid);
+        } else {
+            EXPECT_TRUE(doc.m_waveData.m_resultsValid);
+            EXPECT_EQ(f.frame.panes[1].rfind("Error!", 0), std::string::npos) << f.frame.panes[1];
+        }
+        f.prompt.QueueAnswer(IDYES);
+        doc.OnStopDataCollection();
+        const std::string wap = testsupport::TempDir::Read(dir.File("waves.wap"));
+        std::size_t lines = 0;
+        for (char ch : wap)
+            lines += ch == '\n' ? 1 : 0;
+        EXPECT_EQ(lines, c.lines) << wap;
+        f.Close();
+    }
 }
 
 // ---- Without an instrument ---------------------------------------------------
