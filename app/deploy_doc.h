@@ -37,6 +37,7 @@
 #include "data/waves/wave_data_ex.h"
 #include "data/waves/wave_history.h"
 #include "platform/file.h"
+#include "platform/sync.h"
 
 class RecentFileList;
 
@@ -199,6 +200,14 @@ public:
     int SurfaceCellIndex(double pressure, double hm0) const;
     // Free bytes on the file system of a folder (the recording's own).
     virtual std::uint64_t FreeSpace(const std::string& folder) const;
+    // Reads the records of a data file from a position (0: the whole file)
+    // into the document's records, with the file's configuration and plan;
+    // false when the file cannot be read (the records stay as they were).
+    bool LoadLastDataFromFile(const std::string& path, std::uint64_t position);
+    // The same for the newest non-empty ".qmr" file of the data folder;
+    // path takes its name. False when there is none or it cannot be read.
+    bool LoadLatestFile(std::string& path);
+    void ForgetLatestFile() { m_strDownloadFolder.clear(); }
 
     // ---- Communication log (deploy_doc_online.cpp) -------------------------
     void AppendCommLog(const std::string& text, COLORREF color, int timeStamp);
@@ -305,4 +314,11 @@ protected:
     std::string m_strTitle;
     bool m_bModified = false;
     bool m_bCommLogOpen = false;
+    // Held while the newest data file is read.
+    plat::CriticalSection m_downloadLock;
+
+private:
+    // Reads an opened-by-path data file into the records (the common part
+    // of the two loaders).
+    bool ReadDataFile(std::string path, std::uint64_t position);
 };

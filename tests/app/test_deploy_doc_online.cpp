@@ -13,6 +13,7 @@
 #include "platform/format.h"
 #include "platform/messages.h"
 #include "support/config_builders.h"
+#include "support/data_file_builder.h"
 #include "support/data_builders.h"
 #include "support/scripted.h"
 #include "support/simulated_instrument.h"
@@ -398,6 +399,54 @@ TEST(DiskRecording, WaveResultFilesFollowTheDataFileAndAppend)
     doc.StopDiskRecording();
     EXPECT_FALSE(doc.m_waveData.IsLogOpen());
     EXPECT_EQ(testsupport::TempDir::Read(dir.File("run1.2024.wap")), "kept\n");
+}
+
+// The last records of a data file, and of the newest data file of the data
+// folder, become the document's records with the file's plan.
+TEST(DataFiles, LastRecordsOfAFileAndOfTheNewest)
+{
+    testsupport::TempDir dir;
+    auto write = [&](const std::string& title, std::int16_t marker, int cells) {
+        testsupport::DataFileBuilder builder(testsupport::HolderSpec(), cells);
+        testsupport::ProfileFields p;
+        p.id = 0x20;
+        p.beams = 3;
+        p.cells = cells;
+        p.velocity.assign(3, std::vector<std::int16_t>(static_cast<std::size_t>(cells), marker));
+        p.amplitude.assign(3, std::vector<BYTE>(static_cast<std::size_t>(cells), 60));
+        builder.Add(testsupport::BuildProfile(p));
+        return builder.Write(dir.Path(), title);
+    };
+    const std::string older = write("older", 100, 4);
+    const std::string newer = write("newer", 200, 6);
+    dir.Write("empty.qmr", "");
+    dir.Write("notes.txt", "x");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(older, now - std::chrono::hours(2));
+    std::filesystem::last_write_time(newer, now - std::chrono::hours(1));
+    std::filesystem::last_write_time(dir.File("empty.qmr"), now);
+
+    DocFixture f;
+    CDeployDoc& doc = f.Make();
+    EXPECT_FALSE(doc.LoadLastDataFromFile("", 0));
+    EXPECT_FALSE(doc.LoadLastDataFromFile(dir.File("missing.qmr"), 0));
+    ASSERT_TRUE(doc.LoadLastDataFromFile(older, 0));
+    EXPECT_EQ(doc.m_current.Cells(), 4);
+    EXPECT_EQ(doc.m_config.NumberOfCells, 4);
+    EXPECT_NEAR(doc.m_current.m_cell[0].velocity[0], 0.1, 1e-9);
+
+    doc.m_settings.dataFolder = dir.Path();
+    std::string path = "unchanged";
+    ASSERT_TRUE(doc.LoadLatestFile(path));
+    EXPECT_EQ(path, newer);
+    EXPECT_EQ(doc.m_current.Cells(), 6);
+    EXPECT_EQ(doc.m_config.NumberOfCells, 6);
+
+    // No data file: false, the path as it was.
+    doc.m_settings.dataFolder = dir.File("nothing");
+    path = "unchanged";
+    EXPECT_FALSE(doc.LoadLatestFile(path));
+    EXPECT_EQ(path, "unchanged");
 }
 
 TEST(CommLog, NamesLinesAndReopening)
