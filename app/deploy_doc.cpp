@@ -144,9 +144,9 @@ void CDeployDoc::SetConfigDefaults()
 std::string CDeployDoc::GetLinkText(int baudRate) const
 {
     const LinkSettings& link = m_settings.link;
-    if (link.linkType != 0)
-        return FormatLinkAddress(link);
-    return plat::Format("%s - %d", link.serialPort.c_str(), baudRate);
+    const std::string where = link.linkType != 0 ? FormatLinkAddress(link)
+                                                 : plat::Format("%s - %d", link.serialPort.c_str(), baudRate);
+    return where + plat::Format(" - %ds", link.commTimeout);
 }
 
 void CDeployDoc::SetPathName(const std::string& path, bool addToRecent)

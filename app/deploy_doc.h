@@ -105,7 +105,8 @@ public:
     // Writes the plan as a ".dep" file; false when it cannot be written.
     bool StoreDeploymentFile(const std::string& path);
 
-    // The text of the link in the status bar ("/dev/ttyS0 - 9600").
+    // The text of the link in the status bar ("/dev/ttyS0 - 9600 - 1s": the
+    // port and rate, or the network address, and the read time-out).
     std::string GetLinkText(int baudRate) const;
 
     const std::string& GetPathName() const { return m_strPathName; }

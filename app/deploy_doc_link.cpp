@@ -209,7 +209,9 @@ void CDeployDoc::Disconnect()
 
 bool CDeployDoc::SetBaudRate(int baudRate)
 {
-    if (m_comm.m_oviFitted)
+    // A fixed rate, the recorder module in between or a modem link kept open
+    // leave the instrument's rate alone.
+    if (Switches().m_bFixedBaud || m_comm.m_oviPresent || m_comm.m_keepPortOpen)
         return true;
     ShowLinkText(baudRate);
     return m_comm.SetInstrumentBaudRate(static_cast<DWORD>(baudRate), baudRate <= 115200) != 0;

@@ -90,8 +90,10 @@ void CDeployDoc::StartCollection(WORD mode)
         return;
     }
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_STARTING));
-    if (mode == kStartSensorsOnly)
+    if (mode == kStartSensorsOnly) {
+        m_config.SamplingRateCode = 10;
         m_settings.timeSpan = 10;
+    }
     else
         m_settings.timeSpan = std::max(m_settings.timeSpan, 4 * static_cast<int>(m_config.ProfileInterval));
     Views().ApplyGraphSettings(0);

@@ -84,7 +84,7 @@ TEST_F(Conn, InstrumentTypes)
         EXPECT_EQ(doc.m_config.AltHeadType, c.altHead);
         if (c.opened) {
             EXPECT_EQ(f.frame.panes[2], "Connected");
-            EXPECT_EQ(f.frame.panes[3], inst.PortName() + " - 115200");
+            EXPECT_EQ(f.frame.panes[3], inst.PortName() + " - 115200 - 1s");
             EXPECT_EQ(doc.m_config.HeadBeams, 3);
         }
         doc.Disconnect();
@@ -92,39 +92,60 @@ TEST_F(Conn, InstrumentTypes)
     }
 }
 
-TEST_F(Conn, TellTaleAsksForItsBaudRate)
+TEST_F(Conn, BaudRateQuestionsAtTheStart)
 {
+    const std::string tellTale =
+        "The serial port baud rate must be 9600\rwhen using TellTale or an acoustic modem.\r\r"
+        "Press 'OK' to change it or 'Cancel' to\rinterrupt the deployment procedure.";
+    const std::string tallor =
+        "The serial port baud rate must\rbe 9600 or higher for Tallor systems.\r\rPress 'OK' to change it.";
     struct Case {
         const char* name;
-        int answer;
+        bool tellTale, tallorLogger;
+        std::uint32_t rate;
+        int answer;                    // to the question (0: none is asked)
+        const std::string* question;
         bool collecting;
         std::uint32_t rateAfter;
     } cases[] = {
-        {"Cancel interrupts the start", IDCANCEL, false, 19200},
-        {"OK moves the link to 9600", IDOK, true, 9600},
+        {"TellTale at 19200, Cancel interrupts the start", true, false, 19200, IDCANCEL, &tellTale, false, 19200},
+        {"TellTale at 19200, OK moves the link to 9600", true, false, 19200, IDOK, &tellTale, true, 9600},
+        {"TellTale at 9600: nothing to ask", true, false, 9600, 0, nullptr, true, 9600},
+        {"data logger at 4800, OK", false, true, 4800, IDOK, &tallor, true, 9600},
+        {"data logger at 19200: fast enough", false, true, 19200, 0, nullptr, true, 19200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        inst.Sim().SetBaudRate(19200);
+        testsupport::HardwareFields hw;
+        hw.firmwareOption = kFirmwareOptionZlr;
+        hw.status = c.tallorLogger ? 0x0010 : 0;
+        inst.Sim().SetConfiguration(S(testsupport::BuildHardwareConfig(hw)), inst.Sim().Head(), inst.Sim().User());
+        inst.Sim().SetState(protocol::kStateCommand);
+        inst.Sim().SetBaudRate(c.rate);
         inst.Sim().ClearLog();
-        inst.Sim().SetStream({{S(Profile(1))}, 0, 20.0, 0, false});
-        f.store.WriteProfileString("Settings", "BaudRate", "19200");
+        inst.Sim().SetStream({{S(Profile(1))}, 3, 20.0, 0, false});
+        f.store.WriteProfileString("Settings", "BaudRate", std::to_string(c.rate));
         CDeployDoc& doc = Make();
-        doc.m_settings.tellTale = 1;
-        f.prompt.QueueAnswer(c.answer);
+        doc.m_settings.tellTale = c.tellTale ? 1 : 0;
+        if (c.answer != 0)
+            f.prompt.QueueAnswer(c.answer);
         doc.OnStartDataCollection();
-        ASSERT_GE(f.prompt.Count(), 1u);
-        EXPECT_EQ(f.prompt.History()[0].text,
-                  "The serial port baud rate must be 9600\rwhen using TellTale or an acoustic modem.\r\r"
-                  "Press 'OK' to change it or 'Cancel' to\rinterrupt the deployment procedure.");
+        if (c.question != nullptr) {
+            ASSERT_GE(f.prompt.Count(), 1u);
+            EXPECT_EQ(f.prompt.History()[0].text, *c.question);
+        } else {
+            EXPECT_EQ(f.prompt.Count(), 0u) << LastMessage();
+        }
         EXPECT_EQ(doc.m_bCollecting, c.collecting ? 1 : 0);
         EXPECT_EQ(inst.Sim().LastStart().empty(), !c.collecting);
         EXPECT_EQ(inst.Sim().BaudRate(), c.rateAfter);
         EXPECT_EQ(doc.m_settings.link.baudRate, static_cast<int>(c.rateAfter));
         EXPECT_EQ(doc.m_comm.IsOpen(), c.collecting);
         if (c.collecting) {
+            EXPECT_GE(Pump(doc), 1);
             f.prompt.QueueAnswer(IDYES);
             doc.OnStopDataCollection();
+            EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
         }
         f.Close();
     }
@@ -194,6 +215,55 @@ TEST_F(Conn, StationModeAndSwitches)
     }
 }
 
+// A running instrument: left to the companion program without a question
+// when that is installed; with take-over the configuration of its newest
+// recorder file is read, and a failed read is the link's note for the
+// communication log.
+TEST_F(Conn, RunningInstrument)
+{
+    struct Case {
+        const char* name;
+        bool companion;
+        bool takeOver;
+        bool fileConfigFails;
+        std::size_t questions;
+        const char* note;   // "" none
+    } cases[] = {
+        {"companion installed: no question", true, false, false, 0, ""},
+        {"asked, left running", false, false, false, 1, ""},
+        {"take-over, file configuration unreadable", false, true, true, 1, "Unable to read file configuration!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inst.Sim().SetState(protocol::kStateMeasuring);
+        inst.Sim().SetStream({{S(Profile(1))}, 0, 20.0, 0, false});
+        inst.Sim().ClearFaults();
+        testsupport::InstrumentSimulator::RecorderFile file;
+        file.name = "DEP1";
+        file.start = 0x7000;
+        file.end = 0x8000;
+        inst.Sim().SetFileEntry(0, file);
+        if (c.fileConfigFails)
+            inst.Sim().InjectFault({testsupport::InstrumentSimulator::Fault::Refuse, "FC", 3});
+        f.app.brinemarInstalled = c.companion;
+        CDeployDoc& doc = Make();
+        owner.Drain();
+        f.prompt.QueueAnswer(IDNO);
+        EXPECT_FALSE(doc.Connect(true, c.takeOver, false));
+        EXPECT_EQ(f.prompt.Count(), c.questions);
+        EXPECT_EQ(f.frame.panes[2], "Measuring...");
+        EXPECT_TRUE(doc.m_comm.IsOpen());
+        std::string note;
+        for (const auto& m : owner.Drain())
+            if (m.msg == WM_COMM_LOG && m.wParam == 1)
+                note = reinterpret_cast<const char*>(m.lParam);
+        EXPECT_EQ(note, c.note);
+        doc.Disconnect();
+        f.Close();
+        f.app.brinemarInstalled = false;
+    }
+}
+
 TEST_F(Conn, SerialPortCommand)
 {
     struct Case {
@@ -250,7 +320,7 @@ TEST_F(Conn, SerialPortCommand)
             EXPECT_EQ(doc.m_comm.m_breakMode, 0);
             EXPECT_EQ(doc.m_comm.m_autoConnect, 0);
             EXPECT_TRUE(doc.IsModified());
-            EXPECT_EQ(f.frame.panes[3], (c.typedPort[0] ? std::string(c.typedPort) : inst.PortName()) + " - 57600");
+            EXPECT_EQ(f.frame.panes[3], (c.typedPort[0] ? std::string(c.typedPort) : inst.PortName()) + " - 57600 - 3s");
             if (!c.collecting && c.openAfter) {
                 EXPECT_EQ(doc.m_comm.m_cmdTimeout, 3000u);
             }
@@ -264,6 +334,42 @@ TEST_F(Conn, SerialPortCommand)
         f.Close();
         f.prompt.Clear();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinkText, ByLinkKind)
+{
+    apptest::DocFixture f;
+    CDeployDoc& doc = f.Make();
+    struct Case {
+        int kind;
+        const char* text;
+    } cases[] = {{0, "/dev/ttyUSB0 - 9600 - 5s"}, {1, "10.0.0.7:4001 - 5s"}, {2, "4001 - 5s"}};
+    doc.m_settings.link.serialPort = "/dev/ttyUSB0";
+    doc.m_settings.link.ipAddress = "10.0.0.7";
+    doc.m_settings.link.ipPort = 4001;
+    doc.m_settings.link.commTimeout = 5;
+    for (const Case& c : cases) {
+        doc.m_settings.link.linkType = c.kind;
+        EXPECT_EQ(doc.GetLinkText(9600), c.text);
+    }
+}
+
+TEST(SetBaudRate, LeftAloneWithAFixedRate)
+{
+    CCmdLineInfo switches;
+    switches.m_bFixedBaud = 1;
+    apptest::DocFixture f(&switches);
+    CDeployDoc& doc = f.Make();
+    // No port is open: any attempt to change the rate would fail.
+    EXPECT_TRUE(doc.SetBaudRate(19200));
+    f.Close();
+    apptest::DocFixture g;
+    CDeployDoc& other = g.Make();
+    EXPECT_FALSE(other.SetBaudRate(19200));
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST(MainWindow, TitleStatusPanesAndToolbar)
               "site.dep - QUMO - Zenith Level Ranging - v2.00.02");
 
     EXPECT_EQ(w.frame->StatusPaneText(2).toStdString(), "Disconnected");
-    EXPECT_EQ(w.frame->StatusPaneText(3).toStdString(), "/nonexistent/ttyS0 - 9600");
+    EXPECT_EQ(w.frame->StatusPaneText(3).toStdString(), "/nonexistent/ttyS0 - 9600 - 1s");
 
     const auto buttons = w.frame->ToolBar()->actions();
     int commands = 0;
