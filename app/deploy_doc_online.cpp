@@ -234,10 +234,13 @@ bool CDeployDoc::OnDiskRecording()
     const DialogResult result = Dialogs().RunDiskFiles(model);
     if (result != DialogResult::OK && result != DialogResult::Start)
         return false;
+    // The data extension typed with the name is taken off; a ".qmr" inside a
+    // folder's name is part of the path and stays.
     m_strDiskFile = model.baseName;
-    const std::size_t ext = m_strDiskFile.find(".qmr");
-    if (ext != std::string::npos)
-        m_strDiskFile.erase(ext, 4);
+    const std::string ext = ".qmr";
+    const std::size_t n = m_strDiskFile.size();
+    if (n >= ext.size() && m_strDiskFile.compare(n - ext.size(), ext.size(), ext) == 0)
+        m_strDiskFile.erase(n - ext.size());
     m_settings.diskFile = m_strDiskFile;
     m_settings.binaryFormat = model.binary;
     m_settings.asciiFormat = model.ascii;

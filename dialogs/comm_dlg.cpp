@@ -11,7 +11,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // The rate that the SD-card recorder needs in both lists.
 constexpr int kSdCardRate = 115200;
@@ -31,7 +32,7 @@ QSpinBox* NumberBox(QWidget* parent, int id, int maximum)
     return box;
 }
 
-}  // namespace
+} // namespace
 
 CCommDlg::CCommDlg(QWidget* parent) : DialogBase(parent)
 {

@@ -13,7 +13,8 @@
 
 class QComboBox;
 
-class CCommDlg : public DialogBase {
+class CCommDlg : public DialogBase
+{
     Q_OBJECT
 public:
     enum : int {

@@ -16,7 +16,8 @@
 #include "dialogs/disk_files_rules.h"
 #include "platform/string_table.h"
 
-namespace {
+namespace
+{
 
 QFrame* Separator(QWidget* parent)
 {
@@ -26,7 +27,7 @@ QFrame* Separator(QWidget* parent)
     return line;
 }
 
-}  // namespace
+} // namespace
 
 CDiskFilesDlg::CDiskFilesDlg(QWidget* parent) : DialogBase(parent)
 {

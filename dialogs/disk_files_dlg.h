@@ -11,7 +11,8 @@
 
 class QComboBox;
 
-class CDiskFilesDlg : public DialogBase {
+class CDiskFilesDlg : public DialogBase
+{
     Q_OBJECT
 public:
     enum : int {
@@ -43,8 +44,8 @@ public:
     int m_bMaxSize = 0;
     unsigned m_nMaxLength = 0;
     QComboBox* m_cbUnit = nullptr;
-    int m_nUnit = 0;        // 0 samples, 1 hours, 2 minutes, 3 seconds
-    int m_nOnMaxSize = 0;   // 0 create a new file, 1 stop recording
+    int m_nUnit = 0;      // 0 samples, 1 hours, 2 minutes, 3 seconds
+    int m_nOnMaxSize = 0; // 0 create a new file, 1 stop recording
     int m_bAppend = 0;
     int m_bStart = 0;
     // The wave-processing switch: the wave spectrum box is shown.

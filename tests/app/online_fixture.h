@@ -16,7 +16,8 @@
 #include "support/simulated_instrument.h"
 #include "support/temp_dir.h"
 
-namespace apptest {
+namespace apptest
+{
 
 inline std::string S(const testsupport::Bytes& b)
 {
@@ -35,7 +36,8 @@ inline testsupport::Bytes Profile(std::int16_t marker)
     return testsupport::BuildProfile(f);
 }
 
-class OnlineFixture : public ::testing::Test {
+class OnlineFixture : public ::testing::Test
+{
 protected:
     OnlineFixture()
     {
@@ -85,4 +87,4 @@ protected:
     testsupport::TempDir dir;
 };
 
-}  // namespace apptest
+} // namespace apptest

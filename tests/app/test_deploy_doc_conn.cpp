@@ -9,7 +9,8 @@
 using apptest::Profile;
 using apptest::S;
 
-namespace {
+namespace
+{
 
 WORD UserWord(const std::string& user, int n)
 {
@@ -24,7 +25,7 @@ TEST_F(Conn, BaudSearchFindsTheInstrumentAtItsRate)
         const char* name;
         int search;
         bool connected;
-        std::uint32_t rateAfter;   // the instrument's rate afterwards
+        std::uint32_t rateAfter; // the instrument's rate afterwards
     } cases[] = {
         {"search on: found at 9600, moved to the setting's rate", 1, true, 115200},
         {"search off: no answer at the setting's rate", 0, false, 9600},
@@ -56,7 +57,7 @@ TEST_F(Conn, InstrumentTypes)
         const char* headSerial;
         bool strict;
         bool opened;
-        const char* message;   // "" none
+        const char* message; // "" none
         int altHead;
     } cases[] = {
         {"own type", "QMR 1234", "QMR1000", true, true, "", 0},
@@ -94,16 +95,15 @@ TEST_F(Conn, InstrumentTypes)
 
 TEST_F(Conn, BaudRateQuestionsAtTheStart)
 {
-    const std::string tellTale =
-        "The serial port baud rate must be 9600\rwhen using TellTale or an acoustic modem.\r\r"
-        "Press 'OK' to change it or 'Cancel' to\rinterrupt the deployment procedure.";
+    const std::string tellTale = "The serial port baud rate must be 9600\rwhen using TellTale or an acoustic modem.\r\r"
+                                 "Press 'OK' to change it or 'Cancel' to\rinterrupt the deployment procedure.";
     const std::string tallor =
         "The serial port baud rate must\rbe 9600 or higher for Tallor systems.\r\rPress 'OK' to change it.";
     struct Case {
         const char* name;
         bool tellTale, tallorLogger;
         std::uint32_t rate;
-        int answer;                    // to the question (0: none is asked)
+        int answer; // to the question (0: none is asked)
         const std::string* question;
         bool collecting;
         std::uint32_t rateAfter;
@@ -160,9 +160,9 @@ TEST_F(Conn, ConfigurationAsTheInstrumentReceivesIt)
     ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
     const std::string user = inst.Sim().User();
     ASSERT_EQ(user.size(), 512u);
-    EXPECT_EQ(UserWord(user, 29) & 0x0020, 0x0020);   // serial output of the records
-    EXPECT_EQ(UserWord(user, 29) & 0x2000, 0);        // no station record
-    EXPECT_EQ(UserWord(user, 36), 20002);             // the program's software version
+    EXPECT_EQ(UserWord(user, 29) & 0x0020, 0x0020); // serial output of the records
+    EXPECT_EQ(UserWord(user, 29) & 0x2000, 0);      // no station record
+    EXPECT_EQ(UserWord(user, 36), 20002);           // the program's software version
     EXPECT_EQ(UserWord(user, 232), kStartSerialOutput);
     EXPECT_EQ(doc.m_config.Word34Bit2, 1);
     EXPECT_EQ(doc.m_comm.m_phoneNumber, "5551234");
@@ -215,6 +215,36 @@ TEST_F(Conn, StationModeAndSwitches)
     }
 }
 
+// Earth coordinates need a compass: the instrument's check turns them into
+// the instrument's own, and the plan and the views follow.
+TEST_F(Conn, CoordinateSystemFollowsTheCheckedConfiguration)
+{
+    struct Case {
+        const char* name;
+        WORD sensorFlags;
+        int after;
+        bool refreshed;
+    } cases[] = {{"with a compass", 0x0007, 0, false}, {"without a compass", 0x0001, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HeadFields head;
+        head.sensorFlags = c.sensorFlags;
+        inst.Sim().SetConfiguration(inst.Sim().Hardware(), S(testsupport::BuildHeadConfig(head)), inst.Sim().User());
+        CDeployDoc& doc = Make();
+        ASSERT_TRUE(doc.Connect(true, false, false)) << LastMessage();
+        doc.m_config.CoordinateSystem = 0;
+        f.views.hints.clear();
+        const int graphSettings = f.views.graphSettings;
+        ASSERT_TRUE(doc.WriteConfiguration()) << LastMessage();
+        EXPECT_EQ(doc.m_config.CoordinateSystem, c.after);
+        EXPECT_EQ(doc.m_comm.m_conf.GetUserWord(16), c.after);
+        EXPECT_EQ(!f.views.hints.empty() && f.views.hints.back() == doc.m_config.NumberOfCells, c.refreshed);
+        EXPECT_EQ(f.views.graphSettings > graphSettings, c.refreshed);
+        doc.Disconnect();
+        f.Close();
+    }
+}
+
 // A running instrument: left to the companion program without a question
 // when that is installed; with take-over the configuration of its newest
 // recorder file is read, and a failed read is the link's note for the
@@ -227,7 +257,7 @@ TEST_F(Conn, RunningInstrument)
         bool takeOver;
         bool fileConfigFails;
         std::size_t questions;
-        const char* note;   // "" none
+        const char* note; // "" none
     } cases[] = {
         {"companion installed: no question", true, false, false, 0, ""},
         {"asked, left running", false, false, false, 1, ""},
@@ -268,10 +298,10 @@ TEST_F(Conn, SerialPortCommand)
 {
     struct Case {
         const char* name;
-        const char* commType;   // stored link kind before
+        const char* commType; // stored link kind before
         bool collecting;
         bool ok;
-        const char* typedPort;   // "" keeps the simulator's
+        const char* typedPort; // "" keeps the simulator's
         bool openAfter;
         const char* message;
     } cases[] = {
@@ -309,7 +339,7 @@ TEST_F(Conn, SerialPortCommand)
         const CommModel& seen = f.dialogs.commSeen[0];
         EXPECT_EQ(seen.port, inst.PortName());
         EXPECT_EQ(seen.baudRate, 115200);
-        EXPECT_EQ(seen.hardBreak, 0);   // break mode 2 is not the hard break
+        EXPECT_EQ(seen.hardBreak, 0); // break mode 2 is not the hard break
         EXPECT_EQ(seen.search, 1);
         EXPECT_EQ(seen.locked, c.collecting ? 1 : 0);
         EXPECT_EQ(LastMessage(), c.message);
@@ -320,7 +350,8 @@ TEST_F(Conn, SerialPortCommand)
             EXPECT_EQ(doc.m_comm.m_breakMode, 0);
             EXPECT_EQ(doc.m_comm.m_autoConnect, 0);
             EXPECT_TRUE(doc.IsModified());
-            EXPECT_EQ(f.frame.panes[3], (c.typedPort[0] ? std::string(c.typedPort) : inst.PortName()) + " - 57600 - 3s");
+            EXPECT_EQ(f.frame.panes[3],
+                      (c.typedPort[0] ? std::string(c.typedPort) : inst.PortName()) + " - 57600 - 3s");
             if (!c.collecting && c.openAfter) {
                 EXPECT_EQ(doc.m_comm.m_cmdTimeout, 3000u);
             }
@@ -336,9 +367,10 @@ TEST_F(Conn, SerialPortCommand)
     }
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
 TEST(LinkText, ByLinkKind)
 {
@@ -372,4 +404,4 @@ TEST(SetBaudRate, LeftAloneWithAFixedRate)
     EXPECT_FALSE(other.SetBaudRate(19200));
 }
 
-}  // namespace
+} // namespace

@@ -381,6 +381,55 @@ TEST(DiskRecording, ReplaceQuestionAndFailures)
     EXPECT_EQ(doc.m_bDiskRecording, 0);
 }
 
+TEST(DiskRecording, FileSettingsDialog)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string chosen;
+        DialogResult end;
+        std::string diskFile;   // afterwards
+        int recording;
+    } cases[] = {
+        {"OK drops the data extension", dir.File("run1.qmr"), DialogResult::OK, dir.File("run1"), 0},
+        {"another case of the extension stays", dir.File("x.QMR"), DialogResult::OK, dir.File("x.QMR"), 0},
+        {"a folder named like a data file stays", dir.File("old.qmr_files/run"), DialogResult::OK,
+         dir.File("old.qmr_files/run"), 0},
+        {"Start begins the recording", dir.File("run2"), DialogResult::Start, dir.File("run2"), 1},
+        {"Cancel keeps everything", dir.File("run3"), DialogResult::Cancel, dir.File("before"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCmdLineInfo switches;
+        switches.m_bZezoZurcessing = 1;
+        DocFixture f(&switches);
+        CDeployDoc& doc = f.Make();
+        doc.m_strDiskFile = dir.File("before");
+        doc.m_settings.maxLength = 7;
+        doc.m_settings.binaryFormat = 1;
+        doc.m_settings.autoName = 1;
+        f.dialogs.diskFiles = [&](DiskFilesModel& m) {
+            m.baseName = c.chosen;
+            m.maxSize = 1;
+            m.unit = 2;
+            return c.end;
+        };
+        EXPECT_EQ(doc.OnDiskRecording(), c.end != DialogResult::Cancel);
+        ASSERT_EQ(f.dialogs.diskFilesSeen.size(), 1u);
+        const DiskFilesModel& seen = f.dialogs.diskFilesSeen[0];
+        EXPECT_EQ(seen.baseName, dir.File("before"));
+        EXPECT_EQ(seen.maxLength, 7u);
+        EXPECT_TRUE(seen.waveProcessing);
+        EXPECT_EQ(doc.m_strDiskFile, c.diskFile);
+        EXPECT_EQ(doc.m_settings.maxSize, c.end == DialogResult::Cancel ? 0 : 1);
+        EXPECT_EQ(doc.m_bDiskRecording, c.recording);
+        if (c.recording) {
+            EXPECT_EQ(doc.m_nSplitLimit, 7 * 60);
+            doc.StopDiskRecording();
+        }
+    }
+}
+
 TEST(DiskRecording, WaveResultFilesFollowTheDataFileAndAppend)
 {
     CCmdLineInfo switches;

@@ -10,13 +10,15 @@
 #include "support/gui_app.h"
 #include "support/scripted.h"
 
-namespace {
+namespace
+{
 
 using testsupport::GuiApp;
 using testsupport::PromptScope;
 using testsupport::ScriptedPrompt;
 
-class CommDlgTest : public ::testing::Test {
+class CommDlgTest : public ::testing::Test
+{
 protected:
     void SetUp() override { GuiApp(); }
     static void Prepare(CCommDlg& dlg)
@@ -65,8 +67,8 @@ TEST_F(CommDlgTest, PortChosenOrTyped)
     struct Case {
         const char* name;
         const char* stored;
-        int pick;            // -1: keep; else the list item chosen
-        const char* typed;   // nullptr: nothing typed
+        int pick;          // -1: keep; else the list item chosen
+        const char* typed; // nullptr: nothing typed
         const char* port;
     } cases[] = {
         {"stored and listed", "/dev/ttyUSB0", -1, nullptr, "/dev/ttyUSB0"},
@@ -134,4 +136,4 @@ TEST_F(CommDlgTest, RatesSdCardAndLock)
     EXPECT_TRUE(FindControl(&locked, CCommDlg::kTimeout)->isEnabled());
 }
 
-}  // namespace
+} // namespace

@@ -11,14 +11,16 @@
 #include "support/gui_app.h"
 #include "support/scripted.h"
 
-namespace {
+namespace
+{
 
 using testsupport::GuiApp;
 using testsupport::PromptScope;
 using testsupport::ScriptedPrompt;
 
 // The dialog with a scripted browse.
-class TestDiskFilesDlg : public CDiskFilesDlg {
+class TestDiskFilesDlg : public CDiskFilesDlg
+{
 public:
     std::string chosen;
     int browses = 0;
@@ -32,7 +34,8 @@ protected:
     }
 };
 
-class DiskFilesDlgTest : public ::testing::Test {
+class DiskFilesDlgTest : public ::testing::Test
+{
 protected:
     void SetUp() override { GuiApp(); }
     static void Click(QWidget* dlg, int id) { qobject_cast<QAbstractButton*>(FindControl(dlg, id))->click(); }
@@ -70,7 +73,7 @@ TEST_F(DiskFilesDlgTest, ControlsFollowTheChoices)
         EXPECT_EQ(FindControl(&dlg, D::kWaveSpectrum)->isVisibleTo(&dlg), wp);
         EXPECT_EQ(dlg.m_cbUnit->currentText(), "minutes");
         EXPECT_EQ(dlg.m_cbUnit->count(), 4);
-        EXPECT_FALSE(Enabled(&dlg, D::kMaxLength));   // no limit yet
+        EXPECT_FALSE(Enabled(&dlg, D::kMaxLength)); // no limit yet
         EXPECT_TRUE(Enabled(&dlg, D::kMarker));
 
         // ASCII off: the spectrum box is disabled but keeps its mark.
@@ -139,7 +142,7 @@ TEST_F(DiskFilesDlgTest, BrowseStartAndCancel)
     Click(&dlg, CDiskFilesDlg::kBrowse);
     EXPECT_EQ(dlg.m_strBaseName, "/data/deep/run1");
     EXPECT_EQ(qobject_cast<QLineEdit*>(FindControl(&dlg, CDiskFilesDlg::kBaseName))->text(), "/data/deep/run1");
-    dlg.chosen.clear();   // cancelled: the name stays
+    dlg.chosen.clear(); // cancelled: the name stays
     Click(&dlg, CDiskFilesDlg::kBrowse);
     EXPECT_EQ(dlg.m_strBaseName, "/data/deep/run1");
     EXPECT_EQ(dlg.browses, 2);
@@ -156,4 +159,4 @@ TEST_F(DiskFilesDlgTest, BrowseStartAndCancel)
     EXPECT_EQ(other.m_bStart, 0);
 }
 
-}  // namespace
+} // namespace

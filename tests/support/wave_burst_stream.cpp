@@ -5,9 +5,11 @@
 
 #include "support/data_builders.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
-namespace {
+namespace
+{
 
 WORD Milli(double value)
 {
@@ -24,7 +26,7 @@ std::string Text(const Bytes& b)
     return std::string(b.begin(), b.end());
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> WaveBurstItems(const WaveBurstStream& burst)
 {
@@ -67,4 +69,4 @@ std::vector<std::string> WaveBurstItems(const WaveBurstStream& burst)
     return items;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

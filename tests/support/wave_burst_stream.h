@@ -10,16 +10,17 @@
 #include "platform/calendar.h"
 #include "support/wave_synth.h"
 
-namespace testsupport {
+namespace testsupport
+{
 
 struct WaveBurstStream {
     swelltest::SeaState sea;
     int samples = 2048;
-    int damaged = 0;        // samples sent with a bad checksum
+    int damaged = 0; // samples sent with a bad checksum
     SYSTEMTIME clock{2026, 6, 0, 1, 12, 0, 0, 0};
 };
 
 // The header and the samples, one structure per item.
 std::vector<std::string> WaveBurstItems(const WaveBurstStream& burst);
 
-}  // namespace testsupport
+} // namespace testsupport
