@@ -330,7 +330,9 @@ TEST_F(Conn, SerialPortCommand)
                 m.port = c.typedPort;
             m.baudRate = 57600;
             m.timeout = 3;
-            m.hardBreak = 1;
+            // The typed-port case keeps the box as shown: break mode 2 is stored as 1.
+            if (c.typedPort[0] == '\0')
+                m.hardBreak = 1;
             m.search = 0;
             return DialogResult::OK;
         };
@@ -347,7 +349,7 @@ TEST_F(Conn, SerialPortCommand)
         if (c.ok) {
             EXPECT_EQ(doc.m_settings.link.linkType, 0);
             EXPECT_EQ(doc.m_settings.link.baudRate, 57600);
-            EXPECT_EQ(doc.m_comm.m_breakMode, 0);
+            EXPECT_EQ(doc.m_comm.m_breakMode, c.typedPort[0] == '\0' ? 0 : 1);
             EXPECT_EQ(doc.m_comm.m_autoConnect, 0);
             EXPECT_TRUE(doc.IsModified());
             EXPECT_EQ(f.frame.panes[3],

@@ -80,6 +80,38 @@ TEST_F(Online, CollectRecordAndStop)
     EXPECT_FALSE(doc.m_comm.IsOpen());
 }
 
+// The stop after a start with the instrument's recorder reports the two
+// clocks; after a plain online start it does not.
+TEST_F(Online, StopReportsTheClocksAfterARecorderStart)
+{
+    struct Case {
+        WORD mode;
+        const char* start;   // the start command the instrument got
+        bool report;
+    } cases[] = {{kStartSerialOutput, "ST", false}, {kStartSerialOutputWithRecorder, "SR", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        inst.Sim().SetState(protocol::kStateCommand);
+        inst.Sim().SetStream({{S(Profile(1))}, 2, 20.0, 0, false});
+        CDeployDoc& doc = Make();
+        doc.StartCollection(c.mode);
+        ASSERT_EQ(doc.m_bCollecting, 1) << (f.prompt.Count() ? f.prompt.History().back().text : "");
+        EXPECT_EQ(inst.Sim().LastStart().substr(0, 2), c.start);
+        Pump(doc);
+        f.prompt.Clear();
+        f.prompt.QueueAnswer(IDYES);
+        doc.OnStopDataCollection();
+        EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
+        const std::string last = f.prompt.Count() ? f.prompt.History().back().text : "";
+        EXPECT_EQ(last.rfind("Deployment stopped!\r\rComputer time: \t", 0) == 0, c.report) << last;
+        if (c.report) {
+            EXPECT_NE(last.find("\rInstrument time: \t"), std::string::npos);
+            EXPECT_NE(last.find(" seconds"), std::string::npos);
+        }
+        f.Close();
+    }
+}
+
 TEST_F(Online, StopAnsweredNoKeepsCollecting)
 {
     CDeployDoc& doc = Make();
