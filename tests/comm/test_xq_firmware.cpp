@@ -47,23 +47,6 @@ std::string WithCheckWord(const std::string& image, std::uint16_t key = 0)
     return image + WordString(static_cast<std::uint16_t>(InstrumentSimulator::Crc16(image) ^ key));
 }
 
-// The Cancel button turns into OK at the end; the user presses it at once.
-class PressOkProgress : public testsupport::ScriptedProgress {
-public:
-    void SetButtonText(const std::string& text) override { buttonText = text; }
-    bool CheckCancel() override
-    {
-        if (cancelAtPos > 0 && pos_ >= cancelAtPos)
-            return true;
-        if (buttonText != "OK")
-            return ScriptedProgress::CheckCancel();
-        buttonText.clear();
-        return true;
-    }
-    std::string buttonText;
-    int cancelAtPos = 0;   // Cancel is pressed once the bar has come this far
-};
-
 class Firmware : public ::testing::Test {
 protected:
     void SetUp() override
@@ -110,7 +93,7 @@ protected:
     CXqComm link;
     testsupport::ScriptedPrompt prompt;
     testsupport::PromptScope promptScope{prompt};
-    PressOkProgress progress;
+    testsupport::PressOkProgress progress;
     testsupport::TempDir dir;
 };
 

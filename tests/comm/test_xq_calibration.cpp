@@ -1,0 +1,264 @@
+// The self-running pressure calibration and the compass and magnetometer
+// calibration commands, against the simulator's sensor streams.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "comm/xq_comm.h"
+#include "platform/format.h"
+#include "support/config_builders.h"
+#include "support/scripted.h"
+#include "support/simulated_instrument.h"
+
+using testsupport::Bytes;
+using testsupport::InstrumentSimulator;
+using testsupport::LineKind;
+using testsupport::SimulatedInstrument;
+
+namespace {
+
+WORD WordOf(const std::string& record, int n)
+{
+    const auto at = static_cast<std::size_t>(2 * n);
+    return static_cast<WORD>(static_cast<std::uint8_t>(record[at]) | (static_cast<std::uint8_t>(record[at + 1]) << 8));
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Presses Cancel once, when the bar has come to cancelAtPos, and OK at the end.
+class CancelOnceProgress : public testsupport::PressOkProgress {
+public:
+    bool CheckCancel() override
+    {
+        if (!cancelled && cancelOnceAt > 0 && pos_ >= cancelOnceAt) {
+            cancelled = true;
+            return true;
+        }
+        return PressOkProgress::CheckCancel();
+    }
+    int cancelOnceAt = 0;
+    bool cancelled = false;
+};
+
+// A link in command mode to a simulated instrument with the given hardware
+// identification and head.
+class CalibrationLink : public ::testing::Test {
+protected:
+    void Install(const std::string& identification, testsupport::HeadFields headFields)
+    {
+        ASSERT_TRUE(inst.Connect(link));
+        link.SetReadTimeouts(0, 0, 300);
+        link.m_showErrors = 0;
+        link.m_state = protocol::kStateCommand;
+        testsupport::HardwareFields hw;
+        hw.identification = identification;
+        hw.recorderSize = 4;
+        const Bytes hardware = testsupport::BuildHardwareConfig(hw);
+        const Bytes head = testsupport::BuildHeadConfig(headFields);
+        user = testsupport::AsString(testsupport::BuildUserConfig());
+        std::copy(hardware.begin(), hardware.end(), link.m_conf.Hardware().begin());
+        std::copy(head.begin(), head.end(), link.m_conf.Head().begin());
+        std::copy(user.begin(), user.end(), link.m_conf.User().begin());
+        link.m_instrumentType = link.m_conf.ClassifyInstrument();
+        // Classification may change user words (a Ravik's cells): the
+        // instrument holds the same record as the link.
+        link.m_conf.UpdateUserChecksum();
+        user.assign(link.m_conf.User().begin(), link.m_conf.User().end());
+        inst.Sim().SetConfiguration(testsupport::AsString(hardware), testsupport::AsString(head), user);
+        link.SetupRecords();
+        link.SetProgress(&progress);
+    }
+
+    SimulatedInstrument inst{LineKind::InProcess};
+    CXqComm link;
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope promptScope{prompt};
+    CancelOnceProgress progress;
+    std::string user;
+};
+
+class PressureCalibration : public CalibrationLink {
+protected:
+    // A Qumo whose head holds A0 and A1 (word 60, the multiplier, is 0).
+    void Setup(WORD a0, WORD a1, WORD sensorFlags = 0x0007)
+    {
+        testsupport::HeadFields head;
+        head.sensorFlags = sensorFlags;
+        head.words = {{60, 0}, {61, a1}, {62, a0}};
+        Install("QMR 1234", head);
+        // Short polls keep the test quick; the wait still spans 20 polls.
+        link.m_calPollMs = 20;
+    }
+
+    // The instrument ends in command mode holding its own user record again.
+    void ExpectUserRestored()
+    {
+        EXPECT_EQ(inst.Sim().User(), user);
+        EXPECT_EQ(std::memcmp(link.m_conf.User().data(), user.data(), user.size()), 0);
+        EXPECT_EQ(link.m_state, protocol::kStateCommand);
+        EXPECT_FALSE(inst.Sim().Streaming());
+    }
+};
+
+TEST_F(PressureCalibration, HeadCoefficientIsCorrectedAndTheUserRecordRestored)
+{
+    // A1 = 3000: the new A0 is rounded, and the result is what the rounding leaves.
+    Setup(20000, 3000);
+    inst.Sim().SetPressureReadings({9.0});
+    double result = -1.0;
+    ASSERT_TRUE(link.CalibratePressure(10.0, result)) << link.m_calibrationText;
+
+    const double stored = std::round(20000 - 1000.0 * 4096.0 / 3000.0);
+    EXPECT_EQ(WordOf(inst.Sim().Head(), 62), stored);
+    EXPECT_DOUBLE_EQ(result, 10.0 - ((9.0 * 1000.0 * 4096.0 / 3000.0 + 20000) - stored) * 0.001 * 3000 / 4096.0);
+    EXPECT_EQ(link.m_calibrationText, "Successful calibration!\r" + plat::Format("Difference: %.2f m.", result));
+    // The head upload erases the recorder.
+    EXPECT_EQ(inst.Sim().CountOf("FO"), 1u);
+
+    // The measurement ran with the short sensor set-up, which was taken back.
+    const auto atStarts = inst.Sim().UserAtStarts();
+    ASSERT_EQ(atStarts.size(), 1u);
+    const std::string& during = atStarts[0];
+    EXPECT_EQ(WordOf(during, 19), 10);
+    EXPECT_EQ(WordOf(during, 15), 10);
+    EXPECT_EQ(WordOf(during, 7), 1);
+    EXPECT_EQ(WordOf(during, 8), 1);
+    EXPECT_NE(WordOf(during, 29) & 0x20, 0);
+    ExpectUserRestored();
+
+    EXPECT_TRUE(Contains(progress.messages, "Calibrating... [#0]"));
+    EXPECT_TRUE(Contains(progress.messages, "Calibrating... (P = 9.000)"));
+    EXPECT_TRUE(Contains(progress.messages, "Updating instrument..."));
+    EXPECT_EQ(progress.messages.back(), link.m_calibrationText);
+    EXPECT_EQ(progress.upper_, 20);
+}
+
+TEST_F(PressureCalibration, SensorReadingZeroLowersA0ByOneDbarAndTriesAgain)
+{
+    Setup(20000, 4096);
+    link.m_deepWaterEnabled = 1;
+    inst.Sim().SetPressureReadings({0.0, 9.5});
+    double result = 0.0;
+    ASSERT_TRUE(link.CalibratePressure(10.0, result)) << link.m_calibrationText;
+
+    // 20000 - 1000 (the zero reading), then - 500 for the half dbar left.
+    EXPECT_EQ(WordOf(inst.Sim().Head(), 62), 18500);
+    EXPECT_NEAR(result, 0.0, 1e-9);
+    EXPECT_EQ(link.m_calibrationText, "Successful calibration!\rDifference: 0.00 m.  A0=18500  A1=4096");
+    const auto writes = inst.Sim().HeadWrites();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(WordOf(writes[0].substr(2), 62), 19000);
+    EXPECT_EQ(inst.Sim().UserAtStarts().size(), 2u);
+    EXPECT_TRUE(Contains(progress.messages, "Continuing..."));
+    EXPECT_TRUE(Contains(progress.messages, "Calibrating... [#1]"));
+    ExpectUserRestored();
+}
+
+TEST_F(PressureCalibration, FailuresEndWithTheirTextAndTheUserRecordRestored)
+{
+    struct Case {
+        const char* name;
+        WORD a0, a1;
+        std::vector<double> readings;
+        std::string text;
+        std::size_t starts;
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {"no data", 20000, 4096, {none}, "Calibration failed!\rNo pressure sensor data.", 1},
+        {"A1 of 0", 20000, 0, {9.0}, "Calibration failed!\r", 0},
+        {"A0 below its range", 500, 4096, {9.0}, "Calibration failed!\rInvalid pressure offset.", 1},
+        // The zero reading would take A0 below 0.
+        {"no room to shift", 800, 4096, {0.0}, "Calibration failed!\rInvalid pressure offset.", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Setup(c.a0, c.a1);
+        inst.Sim().SetPressureReadings(c.readings);
+        const std::size_t startsBefore = inst.Sim().UserAtStarts().size();
+        const std::size_t headWrites = inst.Sim().HeadWrites().size();
+        double result = 0.0;
+        EXPECT_FALSE(link.CalibratePressure(10.0, result));
+        EXPECT_EQ(link.m_calibrationText, c.text);
+        EXPECT_EQ(inst.Sim().UserAtStarts().size() - startsBefore, c.starts);
+        EXPECT_EQ(inst.Sim().HeadWrites().size(), headWrites);
+        EXPECT_EQ(WordOf(inst.Sim().Head(), 62), c.a0);
+        ExpectUserRestored();
+    }
+}
+
+TEST_F(PressureCalibration, CancelConfirmedEndsTheWait)
+{
+    Setup(20000, 4096);
+    inst.Sim().SetPressureReadings({std::nan("")});
+    progress.cancelOnceAt = 8;
+    prompt.QueueAnswer(IDYES);
+    double result = 0.0;
+    EXPECT_FALSE(link.CalibratePressure(10.0, result));
+    ASSERT_FALSE(prompt.History().empty());
+    EXPECT_EQ(prompt.History().front().text, "Are you sure you want to Cancel?");
+    EXPECT_EQ(link.m_calibrationText, "Calibration failed!\r");
+    ExpectUserRestored();
+}
+
+TEST_F(PressureCalibration, OffsetKeptByTheInstrument)
+{
+    struct Case {
+        double measured;   // against 10.0 dbar, the instrument's offset at -10000
+        bool ok;
+        std::int16_t offset;
+        std::size_t sent;
+    };
+    const Case cases[] = {
+        {9.0, true, -9000, 1},     // k = 1000
+        {11.0, true, -11000, 1},   // k = -1000
+        {8.999, false, -10000, 0}, // -8999 is outside the instrument's range
+        {9.95, true, -10000, 0},   // k = 50: close enough, nothing sent
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.measured);
+        Setup(20000, 4096, 0x0007 | 0x0400);
+        inst.Sim().SetPressureOffset(-10000);
+        inst.Sim().SetPressureReadings({c.measured});
+        const std::size_t before = inst.Sim().CountOf("OS");
+        double result = 0.0;
+        EXPECT_EQ(link.CalibratePressure(10.0, result), c.ok ? TRUE : FALSE) << link.m_calibrationText;
+        EXPECT_EQ(inst.Sim().CountOf("OS") - before, c.sent);
+        EXPECT_EQ(inst.Sim().PressureOffset(), c.offset);
+        if (c.ok) {
+            EXPECT_NEAR(result, 10.0 - c.measured, 1e-9);
+            EXPECT_EQ(link.m_calibrationText, "Successful calibration!\r" + plat::Format("Difference: %.2f m.", result));
+        } else {
+            EXPECT_EQ(link.m_calibrationText, "Calibration failed!\rInvalid pressure offset.");
+        }
+        EXPECT_EQ(WordOf(inst.Sim().Head(), 62), 20000);   // A0 is not touched
+        ExpectUserRestored();
+    }
+}
+
+TEST_F(CalibrationLink, RavikWaitsForStageRecords)
+{
+    testsupport::HeadFields head;
+    head.serial = "EXQ1000";
+    head.words = {{60, 0}, {61, 4096}, {62, 20000}};
+    Install("CRV 1234", head);
+    ASSERT_EQ(link.m_instrumentType, kInstrumentRavik);
+    link.m_calPollMs = 20;
+    inst.Sim().SetPressureReadings({9.0}, true);
+    double result = 0.0;
+    ASSERT_TRUE(link.CalibratePressure(10.0, result)) << link.m_calibrationText;
+    EXPECT_EQ(link.m_calSeconds, 25u);
+    EXPECT_EQ(progress.upper_, 25);
+    EXPECT_EQ(WordOf(inst.Sim().Head(), 62), 19000);
+    const std::string during = inst.Sim().UserAtStarts().at(0);
+    EXPECT_EQ(WordOf(during, 7), 2);
+    EXPECT_EQ(WordOf(during, 8), 2);
+    EXPECT_EQ(WordOf(during, 220), 2);
+    EXPECT_NE(WordOf(during, 29) & 0x80, 0);
+}
+
+}  // namespace
