@@ -156,13 +156,14 @@ BOOL CCompassCalib::Calculate()
     }
     const Extremes e = FindExtremes(ax, ay, az);
 
+    // Samples that span no horizontal range are no turn: they give neither
+    // a centre nor an axis ratio.
+    const double rx = e.maxX - e.minX;
+    const double ry = e.maxY - e.minY;
+    if ((m_nMode == kCompass || m_bScaleAxes) && (!(rx > 0.0) || !(ry > 0.0)))
+        return FALSE;
     std::array<double, 3> c{};
     if (m_bScaleAxes) {
-        const double rx = e.maxX - e.minX;
-        const double ry = e.maxY - e.minY;
-        // Samples that span no horizontal range give no axis ratio.
-        if (!(rx > 0.0) || !(ry > 0.0))
-            return FALSE;
         if (rx > ry)
             M(0, 0) = ry / rx;
         else

@@ -52,7 +52,8 @@ public:
     BOOL TransformOffsets(double* v) const;
     // The fit over the samples of the run: 1 after a calculation, 0 when
     // there are fewer than 40 samples, the centre cannot be transformed or
-    // the samples give no finite result (the earlier results then stay).
+    // the samples give no finite result or, for the compass, span no
+    // horizontal range (the earlier results then stay).
     BOOL Calculate();
 
     std::size_t SampleCount() const { return m_x.size(); }
