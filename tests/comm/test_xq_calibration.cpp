@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "comm/xq_comm.h"
 #include "platform/format.h"
@@ -259,6 +260,140 @@ TEST_F(CalibrationLink, RavikWaitsForStageRecords)
     EXPECT_EQ(WordOf(during, 8), 2);
     EXPECT_EQ(WordOf(during, 220), 2);
     EXPECT_NE(WordOf(during, 29) & 0x80, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class MagCalibration : public CalibrationLink {
+protected:
+    void Setup(std::map<int, WORD> words = {})
+    {
+        testsupport::HeadFields head;
+        head.matrix = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
+        head.words = std::move(words);
+        Install("QMR 1234", head);
+    }
+
+    // Waits until the collector holds n samples.
+    bool WaitForSamples(std::size_t n)
+    {
+        for (int i = 0; i < 500; ++i) {
+            std::array<double, 9> m{};
+            std::array<double, 3> o{};
+            std::size_t stored = 0;
+            int bad = 0;
+            double quality = 0.0;
+            link.GetCalibrationResult(m, o, stored, bad, quality);
+            if (stored >= n)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+};
+
+TEST_F(MagCalibration, CompassTurnIsCollectedFittedAndStored)
+{
+    for (const bool down : {false, true}) {
+        SCOPED_TRACE(down ? "Z axis down" : "Z axis up");
+        Setup();
+        InstrumentSimulator::MagTurn turn;
+        turn.horizontal = 1000;
+        turn.offset = {300, -200, 50};
+        turn.samplesPerTurn = 64;
+        turn.turns = 2;
+        turn.down = down;
+        inst.Sim().SetMagnetometerTurn(turn);
+        const std::size_t erased = inst.Sim().CountOf("FO");
+
+        // No calibration in the head yet: it is reset to the unit matrix first.
+        ASSERT_TRUE(link.StartMagCalibration(CCompassCalib::kCompass, FALSE, 0, 0)) << link.m_errorText;
+        EXPECT_EQ(inst.Sim().LastStart(), "SS");
+        const std::string reset = inst.Sim().HeadWrites().back();
+        EXPECT_EQ(WordOf(reset.substr(2), 75), 0x7FFF);
+        EXPECT_EQ(WordOf(reset.substr(2), 79), 0x7FFF);
+        EXPECT_EQ(WordOf(reset.substr(2), 83), 0x7FFF);
+        EXPECT_EQ(inst.Sim().CountOf("FO"), erased + 1);
+        ASSERT_TRUE(inst.Sim().WaitStreamDone());
+        ASSERT_TRUE(WaitForSamples(128));
+        ASSERT_TRUE(link.StopMeasuring());
+        EXPECT_FALSE(link.m_calibrationMode);
+        EXPECT_EQ(link.m_orientationDown != 0, down);
+
+        ASSERT_TRUE(link.m_compassCalib.Calculate());
+        std::array<double, 9> matrix{};
+        std::array<double, 3> offsets{};
+        std::size_t stored = 0;
+        int bad = -1;
+        double quality = -1.0;
+        link.GetCalibrationResult(matrix, offsets, stored, bad, quality);
+        EXPECT_EQ(stored, 128u);
+        EXPECT_EQ(bad, 0);
+        // The centre in the sensor's own axes, however the instrument lay.
+        EXPECT_NEAR(offsets[0], 3.0, 0.02);
+        EXPECT_NEAR(offsets[1], -2.0, 0.02);
+        EXPECT_NEAR(quality, 0.0, 0.05);
+        EXPECT_EQ(matrix[0], 1.0);
+
+        ASSERT_TRUE(link.StoreMagCalibration()) << link.m_errorText;
+        const std::string head = inst.Sim().Head();
+        EXPECT_EQ(static_cast<std::int16_t>(WordOf(head, 84)), -300);
+        EXPECT_EQ(static_cast<std::int16_t>(WordOf(head, 85)), 200);
+        EXPECT_EQ(WordOf(head, 75), 0x7FFF);
+        // Storing the result does not erase the recorder.
+        EXPECT_EQ(inst.Sim().CountOf("FO"), erased + 1);
+    }
+}
+
+TEST_F(MagCalibration, CompassRunStartsFromTheCalibrationHeld)
+{
+    Setup({{75, 30000}, {79, 0x7FFF}, {83, 0x7FFF}, {84, static_cast<WORD>(-100)}, {85, 40}});
+    InstrumentSimulator::MagTurn turn;
+    turn.offset = {150, 0, 0};
+    turn.horizontal = 800;
+    turn.samplesPerTurn = 48;
+    inst.Sim().SetMagnetometerTurn(turn);
+    const std::size_t headWrites = inst.Sim().HeadWrites().size();
+    ASSERT_TRUE(link.StartMagCalibration(CCompassCalib::kCompass, FALSE, 0, 0));
+    EXPECT_EQ(inst.Sim().HeadWrites().size(), headWrites);
+    EXPECT_DOUBLE_EQ(link.m_compassCalib.m_matrix[0], 30000 / 32767.0);
+    EXPECT_DOUBLE_EQ(link.m_compassCalib.m_offset[0], 1.0);
+    ASSERT_TRUE(inst.Sim().WaitStreamDone());
+    ASSERT_TRUE(WaitForSamples(48));
+    ASSERT_TRUE(link.StopMeasuring());
+    ASSERT_TRUE(link.m_compassCalib.Calculate());
+    ASSERT_TRUE(link.StoreMagCalibration());
+    // The correction, taken through the inverse of the matrix held, adds to
+    // the offsets the instrument held.
+    const std::string head = inst.Sim().Head();
+    EXPECT_EQ(static_cast<std::int16_t>(WordOf(head, 84)), -100 - std::lround(150 / (30000 / 32767.0)));
+    EXPECT_EQ(static_cast<std::int16_t>(WordOf(head, 85)), 40);
+    EXPECT_EQ(WordOf(head, 75), 30000);
+}
+
+TEST_F(MagCalibration, FirstMagnetometerStepResetsTheHeadAndSamplesStopWithTheRun)
+{
+    Setup({{75, 30000}, {84, 77}});
+    InstrumentSimulator::MagTurn turn;
+    turn.samplesPerTurn = 16;
+    inst.Sim().SetMagnetometerTurn(turn);
+    ASSERT_TRUE(link.StartMagCalibration(CCompassCalib::kStepDown, FALSE, 0, 0));
+    EXPECT_EQ(WordOf(inst.Sim().Head(), 75), 0x7FFF);
+    EXPECT_EQ(WordOf(inst.Sim().Head(), 84), 0);
+    EXPECT_EQ(link.m_compassCalib.m_nMode, CCompassCalib::kStepDown);
+    ASSERT_TRUE(inst.Sim().WaitStreamDone());
+    ASSERT_TRUE(WaitForSamples(16));
+    ASSERT_TRUE(link.StopMeasuring());
+
+    // An ordinary measurement afterwards feeds nothing to the collector.
+    inst.Sim().SetMagnetometerTurn(turn);
+    ASSERT_TRUE(link.StartMeasurement(kStartSensorsOnly));
+    ASSERT_TRUE(inst.Sim().WaitStreamDone());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(link.StopMeasuring());
+    EXPECT_EQ(link.m_compassCalib.SampleCount(), 16u);
 }
 
 }  // namespace
