@@ -74,6 +74,40 @@ TEST_F(Head, LinkRecordIsWrittenReadBackAndTheRecorderErased)
     EXPECT_EQ(inst.Sim().CountOf("FO"), 1u);
 }
 
+TEST_F(Head, PointeloUploadsWithHpAndKeepsItsRecorder)
+{
+    struct Case {
+        const char* headId;
+        std::size_t sentBytes;   // of the head record after "HP"
+    };
+    const Case cases[] = {
+        {"YPW 0042", 166},   // a YPW probe takes the short record
+        {"PHD 0042", 224},
+    };
+    testsupport::HardwareFields hw;
+    hw.identification = "PTO 1234";
+    const Bytes hardware = testsupport::BuildHardwareConfig(hw);
+    std::copy(hardware.begin(), hardware.end(), link.m_conf.Hardware().begin());
+    inst.Sim().SetConfiguration(S(hardware), S(testsupport::BuildHeadConfig()), S(testsupport::BuildUserConfig()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headId);
+        inst.Sim().SetHeadIdentification(c.headId);
+        inst.Sim().SetProbeHeadBytes(c.sentBytes);
+        link.m_conf.SetHeadWord(62, static_cast<WORD>(0x2200 + c.sentBytes));
+        ASSERT_TRUE(link.WriteHeadConfig("", TRUE)) << link.m_errorText;
+        EXPECT_EQ(link.m_instrumentType, kInstrumentPointelo);
+        const std::string sent = inst.Sim().HeadWrites().back();
+        ASSERT_EQ(sent.size(), 2 + c.sentBytes);
+        EXPECT_EQ(sent.substr(0, 2), "HP");
+        EXPECT_EQ(sent.substr(2), std::string(reinterpret_cast<const char*>(link.m_conf.Head().data()), c.sentBytes));
+        EXPECT_EQ(inst.Sim().Head().substr(0, 222),
+                  std::string(reinterpret_cast<const char*>(link.m_conf.Head().data()), 222));
+    }
+    // No recorder format follows a Pointelo's upload.
+    EXPECT_EQ(inst.Sim().CountOf("FO"), 0u);
+    EXPECT_EQ(inst.Sim().CountOf("HC"), 0u);
+}
+
 TEST_F(Head, HeadFiles)
 {
     std::string head = S(testsupport::BuildHeadConfig());

@@ -198,6 +198,9 @@ public:
     // instrument had before "BL".
     void SetFirmwareUpload(std::size_t imageBytes, bool checkWord);
     void SetAnswersFirmwareCrc(bool on);
+    // The boot loader talks at this rate once "BL" is acknowledged (0: at
+    // the instrument's rate).
+    void SetBootLoaderRate(std::uint32_t rate);
     std::string FirmwareReceived() const;
     int Boots() const;
     // The data logger behind "TS" 3: "RR" 0 answers its mode word, "IN"
@@ -370,6 +373,7 @@ private:
     bool answersFirmwareCrc_ = true;
     std::string firmware_;
     std::uint32_t baudBeforeBoot_ = 0;
+    std::uint32_t bootLoaderRate_ = 0;
     int boots_ = 0;
     bool transparent_ = false;
     bool loggerStuck_ = false;
