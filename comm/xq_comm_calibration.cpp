@@ -380,6 +380,8 @@ BOOL CXqComm::StartMagCalibration(int kind, BOOL tilt, int scaleAxes, int option
     }
     m_calibrationMode = 1;
     if (!StartMeasurement(kStartSensorsOnly)) {
+        // Nothing runs: an ordinary measurement later feeds no samples.
+        m_calibrationMode = 0;
         ShowError(m_errorText);
         return FALSE;
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "comm/xq_comm.h"
@@ -241,6 +242,80 @@ TEST_F(PressureCalibration, OffsetKeptByTheInstrument)
     }
 }
 
+TEST_F(CalibrationLink, ShortSensorSetUpByInstrumentType)
+{
+    struct Case {
+        const char* name;
+        std::string identification;
+        std::string serial;
+        WORD hardwareStatus;
+        int forcedType;                     // -1: as classified
+        std::map<int, WORD> during;         // user words at the start
+        bool started;
+    };
+    const Case cases[] = {
+        {"Corvane", "CRV 1234", "QMK1000", 0, -1, {{19, 10}, {8, 1}, {15, 10}, {7, 1}}, true},
+        {"Qumo with data logger", "QMR 1234", "QMR1000", 0x10, -1, {{19, 10}, {8, 2}, {15, 10}, {7, 1}}, true},
+        {"Stilon", "STI 1234", "QMR1000", 0, -1, {{8, 256}, {226, 0}, {19, 7}}, true},
+        {"Pointelo", "PTO 1234", "QMR1000", 0, -1, {{8, 25000}, {226, 0}, {15, 3}}, true},
+        {"unknown type", "QMR 1234", "QMR1000", 0, 7, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HardwareFields hw;
+        hw.identification = c.identification;
+        hw.status = c.hardwareStatus;
+        testsupport::HeadFields head;
+        head.serial = c.serial;
+        head.words = {{61, 4096}, {62, 20000}};
+        testsupport::UserFields userFields;
+        // Bits the short measurement clears, and words it must not need.
+        userFields.words = {{5, 5}, {9, 3}, {7, 9}, {8, 9}, {15, 3}, {19, 7}, {226, 44},
+                            {29, 0x0002}, {10, 0x0003}, {34, 0x4000}};
+        ASSERT_TRUE(inst.Connect(link));
+        link.SetReadTimeouts(0, 0, 300);
+        link.m_showErrors = 0;
+        link.m_state = protocol::kStateCommand;
+        const Bytes hardware = testsupport::BuildHardwareConfig(hw);
+        const Bytes headRecord = testsupport::BuildHeadConfig(head);
+        const Bytes userRecord = testsupport::BuildUserConfig(userFields);
+        std::copy(hardware.begin(), hardware.end(), link.m_conf.Hardware().begin());
+        std::copy(headRecord.begin(), headRecord.end(), link.m_conf.Head().begin());
+        std::copy(userRecord.begin(), userRecord.end(), link.m_conf.User().begin());
+        link.m_instrumentType = c.forcedType >= 0 ? c.forcedType : link.m_conf.ClassifyInstrument();
+        link.SetupRecords();
+        link.m_conf.UpdateUserChecksum();
+        const std::string before(link.m_conf.User().begin(), link.m_conf.User().end());
+        inst.Sim().SetConfiguration(testsupport::AsString(hardware), testsupport::AsString(headRecord), before);
+        inst.Sim().SetPressureReadings({std::nan("")});
+        link.m_calPollMs = 5;
+        const std::size_t starts = inst.Sim().UserAtStarts().size();
+        double result = 0.0;
+        EXPECT_FALSE(link.CalibratePressure(10.0, result));
+        const auto atStarts = inst.Sim().UserAtStarts();
+        ASSERT_EQ(atStarts.size() - starts, c.started ? 1u : 0u);
+        if (c.started) {
+            const std::string& during = atStarts.back();
+            for (const auto& [word, value] : c.during)
+                EXPECT_EQ(WordOf(during, word), value) << "word " << word;
+            EXPECT_NE(WordOf(during, 29) & 0x20, 0);
+            const bool cleared = c.during.count(15) != 0 && c.during.at(15) == 10;
+            if (cleared) {
+                EXPECT_EQ(WordOf(during, 29) & 0x02, 0);
+                EXPECT_EQ(WordOf(during, 10) & 0x03, 0);
+                EXPECT_EQ(WordOf(during, 34) & 0x4000, 0);
+            }
+            EXPECT_EQ(link.m_calibrationText, "Calibration failed!\rNo pressure sensor data.");
+        } else {
+            EXPECT_EQ(link.m_calibrationText, "Calibration failed!\r");
+        }
+        // Restored (the configuration write of a Stilon works out word 227 again).
+        EXPECT_EQ(std::memcmp(link.m_conf.User().data(), before.data(), 454), 0);
+        EXPECT_EQ(inst.Sim().User().substr(0, 454), before.substr(0, 454));
+        link.Close();
+    }
+}
+
 TEST_F(CalibrationLink, RavikWaitsForStageRecords)
 {
     testsupport::HeadFields head;
@@ -394,6 +469,12 @@ TEST_F(MagCalibration, FirstMagnetometerStepResetsTheHeadAndSamplesStopWithTheRu
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(link.StopMeasuring());
     EXPECT_EQ(link.m_compassCalib.SampleCount(), 16u);
+
+    // A start the instrument cannot take leaves no calibration running.
+    link.m_state = protocol::kStateNone;
+    EXPECT_FALSE(link.StartMagCalibration(CCompassCalib::kStepY, FALSE, 0, 0));
+    EXPECT_FALSE(link.m_calibrationMode);
+    EXPECT_EQ(link.m_compassCalib.m_nMode, CCompassCalib::kStepY);
 }
 
 }  // namespace
