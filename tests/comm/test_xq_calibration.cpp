@@ -422,6 +422,33 @@ TEST_F(MagCalibration, CompassTurnIsCollectedFittedAndStored)
     }
 }
 
+TEST_F(MagCalibration, TiltedSamplesAreLevelledWithPitchAndRoll)
+{
+    Setup();
+    InstrumentSimulator::MagTurn turn;
+    turn.horizontal = 1000;
+    turn.vertical = 500;
+    turn.pitch = 12.0;
+    turn.roll = -7.5;
+    turn.samplesPerTurn = 36;
+    inst.Sim().SetMagnetometerTurn(turn);
+    ASSERT_TRUE(link.StartMagCalibration(CCompassCalib::kCompass, TRUE, 0, 0));
+    ASSERT_TRUE(inst.Sim().WaitStreamDone());
+    ASSERT_TRUE(WaitForSamples(36));
+    ASSERT_TRUE(link.StopMeasuring());
+    // Levelled, the turn is a horizontal circle under a constant vertical field.
+    const CCompassCalib& c = link.m_compassCalib;
+    ASSERT_EQ(c.SampleCount(), 36u);
+    for (std::size_t i = 0; i < c.SampleCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(c.m_z[i], 500, 2);
+        EXPECT_NEAR(std::hypot(double(c.m_x[i]), double(c.m_y[i])), 1000, 2);
+    }
+    // The sensor record shows the levelled sample.
+    EXPECT_EQ(link.m_sensorData.m_magX, c.m_x.back());
+    EXPECT_EQ(link.m_sensorData.m_magZ, c.m_z.back());
+}
+
 TEST_F(MagCalibration, CompassRunStartsFromTheCalibrationHeld)
 {
     Setup({{75, 30000}, {79, 0x7FFF}, {83, 0x7FFF}, {84, static_cast<WORD>(-100)}, {85, 40}});

@@ -240,6 +240,10 @@ public:
         int turns = 1;
         bool down = false;            // status bit 0 set
         double itemsPerSecond = 0.0;
+        // A tilted instrument (degrees, sent in the records): the sensor sees
+        // the level field turned back through pitch and roll.
+        double pitch = 0.0;
+        double roll = 0.0;
     };
     void SetMagnetometerTurn(const MagTurn& turn);
     // The user record the instrument held at each start of a sensor stream.

@@ -44,11 +44,13 @@ std::string StageWithPressure(double dbar)
 }
 
 // A sensor record (id 0x02) with a magnetometer sample.
-std::string MagnetometerRecord(std::int16_t x, std::int16_t y, std::int16_t z, bool down)
+std::string MagnetometerRecord(std::int16_t x, std::int16_t y, std::int16_t z, bool down, double pitch, double roll)
 {
     Bytes s = MakeStructureOfLength(0x02, 32);
     std::fill(s.begin() + 4, s.end() - 2, BYTE{0});
     PutWord(s, 4, 120);   // battery 12.0 V
+    PutWord(s, 8, static_cast<WORD>(Counts(pitch * 10)));
+    PutWord(s, 10, static_cast<WORD>(Counts(roll * 10)));
     s[12] = down ? 1 : 0;
     PutWord(s, 18, static_cast<WORD>(x));
     PutWord(s, 20, static_cast<WORD>(y));
@@ -102,15 +104,22 @@ void InstrumentSimulator::SetMagnetometerTurn(const MagTurn& turn)
             sim.userAtStarts_.push_back(sim.user_);
         }
         Stream stream;
+        // The levelling rotation (rows) for pitch p and roll r; the sensor
+        // sees the level field through its transpose.
+        const double p = turn.pitch * M_PI / 180.0, r = turn.roll * M_PI / 180.0;
+        const double cp = std::cos(p), sp = std::sin(p), cr = std::cos(r), sr = std::sin(r);
+        const double t[9] = {cp, -sp * sr, -cr * sp, 0.0, cr, -sr, sp, sr * cp, cr * cp};
         const int n = std::max(1, turn.samplesPerTurn);
         for (int k = 0; k < n; ++k) {
             const double a = 2.0 * M_PI * k / n;
-            const double fx = turn.horizontal * std::cos(a);
-            const double fy = turn.horizontal * std::sin(a);
-            const double fz = turn.vertical;
+            const double level[3] = {turn.horizontal * std::cos(a), turn.horizontal * std::sin(a), turn.vertical};
+            double f[3];
+            for (int i = 0; i < 3; ++i)
+                f[i] = t[i] * level[0] + t[3 + i] * level[1] + t[6 + i] * level[2];
             stream.items.push_back(MagnetometerRecord(
-                Counts(turn.offset[0] + turn.gain[0] * fx + turn.zIntoX * fz),
-                Counts(turn.offset[1] + turn.gain[1] * fy), Counts(turn.offset[2] + turn.gain[2] * fz), turn.down));
+                Counts(turn.offset[0] + turn.gain[0] * f[0] + turn.zIntoX * f[2]),
+                Counts(turn.offset[1] + turn.gain[1] * f[1]), Counts(turn.offset[2] + turn.gain[2] * f[2]), turn.down,
+                turn.pitch, turn.roll));
         }
         stream.repeat = static_cast<unsigned>(std::max(1, turn.turns));
         stream.itemsPerSecond = turn.itemsPerSecond;
