@@ -108,6 +108,8 @@ BOOL CXqComm::WriteHeadConfig(const std::string& path, BOOL formatRecorder)
             head = BuildProbeHead(content.data());
             head[CXqConf::kHeadSize - 2] = 0;
             head[CXqConf::kHeadSize - 1] = 0;
+            // The record built from the file goes whole.
+            blockLength = CXqConf::kHeadSize;
         } else {
             if (length < CXqConf::kHeadSize)
                 return fileFault(3);

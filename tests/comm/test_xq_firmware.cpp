@@ -117,6 +117,9 @@ TEST_F(Firmware, FullUpgradeSendsWholeBlocksThenOnlyTheCrcAndReconnects)
         line += a.bytes;
     const std::string expected = "UG" + image + WordString(InstrumentSimulator::Crc16(image)) + "CR";
     EXPECT_NE(line.find(expected), std::string::npos);
+    // The boot loader is given 250 ms between the blocks and the CRC.
+    const auto sleeps = inst.Clock().Sleeps();
+    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), 250u), sleeps.end());
     EXPECT_EQ(progress.upper_, 64);
     EXPECT_EQ(progress.pos_, 64);
     EXPECT_EQ(progress.messages.back(), "Successful firmware upgrade!");
