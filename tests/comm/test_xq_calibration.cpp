@@ -93,7 +93,7 @@ protected:
         head.words = {{60, 0}, {61, a1}, {62, a0}};
         Install("QMR 1234", head);
         // Short polls keep the test quick; the wait still spans 20 polls.
-        link.m_calPollMs = 20;
+        link.m_calPollMs = 50;
     }
 
     // The instrument ends in command mode holding its own user record again.
@@ -158,6 +158,17 @@ TEST_F(PressureCalibration, SensorReadingZeroLowersA0ByOneDbarAndTriesAgain)
     EXPECT_TRUE(Contains(progress.messages, "Continuing..."));
     EXPECT_TRUE(Contains(progress.messages, "Calibrating... [#1]"));
     ExpectUserRestored();
+}
+
+TEST_F(PressureCalibration, ReferenceOfZeroIsTakenAsOneMillibar)
+{
+    Setup(20000, 4096);
+    inst.Sim().SetPressureReadings({1.0});
+    double result = -1.0;
+    ASSERT_TRUE(link.CalibratePressure(0.0, result)) << link.m_calibrationText;
+    // d = (0.001 - 1.0) dbar = -999 units.
+    EXPECT_EQ(WordOf(inst.Sim().Head(), 62), 20999);
+    EXPECT_NEAR(result, 0.0, 1e-9);
 }
 
 TEST_F(PressureCalibration, FailuresEndWithTheirTextAndTheUserRecordRestored)
@@ -323,7 +334,7 @@ TEST_F(CalibrationLink, RavikWaitsForStageRecords)
     head.words = {{60, 0}, {61, 4096}, {62, 20000}};
     Install("CRV 1234", head);
     ASSERT_EQ(link.m_instrumentType, kInstrumentRavik);
-    link.m_calPollMs = 20;
+    link.m_calPollMs = 50;
     inst.Sim().SetPressureReadings({9.0}, true);
     double result = 0.0;
     ASSERT_TRUE(link.CalibratePressure(10.0, result)) << link.m_calibrationText;
