@@ -460,6 +460,22 @@ TEST_F(MagCalibration, TiltedSamplesAreLevelledWithPitchAndRoll)
     EXPECT_EQ(link.m_sensorData.m_magZ, c.m_z.back());
 }
 
+TEST_F(MagCalibration, PointeloSystemRecordsCarryNoMagnetometer)
+{
+    testsupport::HeadFields head;
+    Install("PTO 1234", head);
+    ASSERT_EQ(link.m_instrumentType, kInstrumentPointelo);
+    InstrumentSimulator::MagTurn turn;
+    turn.samplesPerTurn = 16;
+    inst.Sim().SetMagnetometerTurn(turn);
+    ASSERT_TRUE(link.StartMagCalibration(CCompassCalib::kStepY, FALSE, 0, 0)) << link.m_errorText;
+    ASSERT_TRUE(inst.Sim().WaitStreamDone());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(link.StopMeasuring());
+    EXPECT_EQ(link.m_compassCalib.SampleCount(), 0u);
+    EXPECT_NE(link.m_latest02[1], 0);   // the records did arrive
+}
+
 TEST_F(MagCalibration, CompassRunStartsFromTheCalibrationHeld)
 {
     Setup({{75, 30000}, {79, 0x7FFF}, {83, 0x7FFF}, {84, static_cast<WORD>(-100)}, {85, 40}});
