@@ -1,5 +1,7 @@
 #include "app/main_frame.h"
 
+#include "app/accel_first.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -82,6 +84,7 @@ CMainFrame::CMainFrame(FrameInfo info, QWidget* parent) : QMainWindow(parent), i
         connect(timers_[id], &QTimer::timeout, this, [this, id] { OnTimer(id); });
     }
     BuildActions();
+    new AccelFirst(this);
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();

@@ -155,7 +155,7 @@ bool CXqComm::AskCancel()
 {
     if (!ProgressCreated() || !m_progress->CheckCancel())
         return false;
-    return plat::GetPrompt().MessageBox("Are you sure you want to Cancel?", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return plat::GetPrompt().MessageBox(Text(IDS_SURE_TO_CANCEL), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 CXqComm::ReplyRead CXqComm::ReadReplyByte(BYTE& b)

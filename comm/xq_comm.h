@@ -16,8 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "comm/compass_calib.h"
 #include "comm/modem.h"
 #include "comm/protocol_values.h"
+#include "config/coord_trans.h"
 #include "config/xq_conf.h"
 #include "config/xq_ctrl.h"
 #include "data/records/current_data.h"
@@ -216,6 +218,39 @@ public:
     DWORD m_pressCalAttempts = 0;
     short m_pressOffset = 0;
 
+    // The self-running zero calibration of the pressure sensor against a
+    // reference pressure (dbar): short sensor measurements until a reading
+    // arrives, then the head coefficient A0 or the instrument's offset
+    // corrected. The user configuration is restored at the end whatever
+    // happened. result: the difference left (dbar).
+    BOOL CalibratePressure(double reference, double& result);
+    // Seconds (poll intervals) the calibration waits for a reading: 25 on a
+    // Ravik, 20 on the others; also the range of its progress bar.
+    DWORD m_calSeconds = 20;
+    // The interval between the calibration's polls, in ms.
+    DWORD m_calPollMs = 1000;
+    plat::Event m_calibrationWait;
+    CXqConf::UserConfig m_userConfigBackup{};
+    // The final text of the last self-running calibration (success or
+    // failure and the difference), as its progress dialog shows it.
+    std::string m_calibrationText;
+
+    // Compass and magnetometer calibration: the collector is prepared and
+    // the instrument started for sensors only; every magnetometer sample of
+    // the stream then goes to the collector until the measurement stops.
+    // kind: the collector's mode (0, 1, 2, 3 or 10); tilt: samples are
+    // levelled with pitch and roll first; scaleAxes, option: the
+    // collector's settings.
+    BOOL StartMagCalibration(int kind, BOOL tilt, int scaleAxes, int option);
+    // The collector's present result: matrix (row by row), offsets, samples
+    // stored, samples counted as bad and the estimated heading error.
+    void GetCalibrationResult(std::array<double, 9>& matrix, std::array<double, 3>& offsets, std::size_t& stored,
+                              int& counted, double& quality);
+    // Writes the collector's result into the head's calibration words.
+    BOOL StoreMagCalibration();
+    CCompassCalib m_compassCalib;
+    CCoordTrans m_coordTrans;
+
     // Firmware upgrades of the instrument and of its data logger. Each
     // shows its own messages and returns 1 when the new firmware runs.
     BOOL UpgradeFirmware(const std::string& path, DWORD baudRate);
@@ -398,6 +433,22 @@ private:
     bool UpgradeCancelled();
     bool ReadExact(BYTE* bytes, DWORD count, DWORD& got);
     bool FirmwareReadBack(const std::vector<BYTE>& image, std::size_t blocks);
+
+    // Pressure calibration helpers: the head's A0 and A1 (false when A1 is
+    // 0); an offset sent with "OS" when it lies in the instrument's range.
+    bool PressureCoefficients(double& a0, double& a1);
+    bool SendPressureOffset(int offset);
+    // The self-running calibration's user configuration for a short sensor
+    // measurement; false for a type it cannot calibrate.
+    bool SetCalibrationUserConfig();
+    // The data logger is fitted (its start waits longer).
+    bool LoggerFitted() const;
+    // Feeds the magnetometer sample of the sensor record to the collector
+    // (under m_dataLock).
+    void FeedMagnetometer();
+    // The head's magnetometer calibration block, words 75-86.
+    CCompassCalib::Words GetCalibrationWords() const;
+    void SetCalibrationWords(const CCompassCalib::Words& words);
 
     // The start wrappers' report: the failure and the instrument's reason.
     BOOL ReportStartFailure();

@@ -3,8 +3,8 @@
 // table ("WG").
 #include <cmath>
 #include <cstring>
-#include <limits>
 
+#include "comm/word_values.h"
 #include "comm/xq_comm.h"
 #include "platform/string_table.h"
 
@@ -33,14 +33,7 @@ void PutWord(BYTE* at, std::int32_t v)
 // the word's range (not a number: 0).
 std::int16_t ToWord(double v)
 {
-    if (std::isnan(v))
-        return 0;
-    v = std::trunc(v);
-    if (v > std::numeric_limits<std::int16_t>::max())
-        return std::numeric_limits<std::int16_t>::max();
-    if (v < std::numeric_limits<std::int16_t>::min())
-        return std::numeric_limits<std::int16_t>::min();
-    return static_cast<std::int16_t>(v);
+    return RoundToWord(std::trunc(v));
 }
 
 }  // namespace
@@ -115,6 +108,8 @@ BOOL CXqComm::WriteHeadConfig(const std::string& path, BOOL formatRecorder)
             head = BuildProbeHead(content.data());
             head[CXqConf::kHeadSize - 2] = 0;
             head[CXqConf::kHeadSize - 1] = 0;
+            // The record built from the file goes whole.
+            blockLength = CXqConf::kHeadSize;
         } else {
             if (length < CXqConf::kHeadSize)
                 return fileFault(3);

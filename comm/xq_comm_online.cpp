@@ -286,6 +286,10 @@ bool CXqComm::ProcessRecord(const SYSTEMTIME* arrival, ByteView structure)
     case 0x02:
         KeepLatest(m_latest02, s);
         m_sensorData.Decode(arrival, s);
+        // Magnetometer samples go to the calibration only while one runs,
+        // so the collector does not grow through an ordinary measurement.
+        if (m_calibrationMode && m_instrumentType != kInstrumentPointelo)
+            FeedMagnetometer();
         break;
     case 0x03:
         if (arrival != nullptr)

@@ -79,7 +79,12 @@ BOOL CXqComm::OpenOnlineFiles(const std::string& basePath, BOOL timeStamp, BOOL 
         }
     }
     if (m_binaryOutput) {
-        OpenDataFile(base + m_binaryExtension, append);
+        // A binary file that cannot be made must not look like a recording
+        // in progress: nothing would reach the disk.
+        if (!OpenDataFile(base + m_binaryExtension, append)) {
+            CloseDataFiles();
+            return FALSE;
+        }
         if (m_instrumentType == kInstrumentPointelo)
             m_fileInfoDue = 1;
     }

@@ -126,6 +126,13 @@ BOOL CXqComm::GetCRC(WORD& crc)
 // ---------------------------------------------------------------------------
 // Start
 
+bool CXqComm::LoggerFitted() const
+{
+    const int type = m_conf.GetInstrumentType();
+    return type >= kInstrumentCorvane && type <= kInstrumentQumo && m_conf.GetFirmwareVersion() > 3.1 &&
+           (m_conf.GetHardwareWord(9) & kLoggerPresent) != 0;
+}
+
 BOOL CXqComm::StartMeasurement(int mode)
 {
     if (m_running)
@@ -134,9 +141,7 @@ BOOL CXqComm::StartMeasurement(int mode)
     const bool recording = mode == kStartSerialOutputWithRecorder || mode == kStartRecorderDeployment;
     const WORD status = m_conf.GetHardwareWord(9);
     const double firmware = m_conf.GetFirmwareVersion();
-    const bool loggerFitted = m_conf.GetInstrumentType() >= kInstrumentCorvane &&
-                              m_conf.GetInstrumentType() <= kInstrumentQumo && firmware > 3.1 &&
-                              (status & kLoggerPresent) != 0;
+    const bool loggerFitted = LoggerFitted();
     const bool pointelo = m_instrumentType == kInstrumentPointelo;
     const bool plusFirmware = m_conf.GetHardwareWord(18) == kPointeloPlusFirmware;
 

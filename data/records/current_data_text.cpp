@@ -16,10 +16,13 @@ bool HasPrefix(int burst, int sample)
     return burst >= 0 && sample > 0;
 }
 
-void DropLastCharacter(std::string& text)
+// Removes the separator that follows the last column, whatever its length;
+// an empty separator leaves the text as it is.
+void DropTrailingSeparator(std::string& text, const std::string& separator)
 {
-    if (!text.empty())
-        text.pop_back();
+    if (!separator.empty() && text.size() >= separator.size() &&
+        text.compare(text.size() - separator.size(), separator.size(), separator) == 0)
+        text.resize(text.size() - separator.size());
 }
 
 }  // namespace
@@ -148,7 +151,7 @@ std::string CCurrentData::FormatCsvHeader(const std::string& separator) const
         plat::AppendFormat(text, directionFormat, c + 1, CellDistance(c));
         text += separator;
     }
-    DropLastCharacter(text);
+    DropTrailingSeparator(text, separator);
     text += "\n";
     return text;
 }
@@ -164,7 +167,7 @@ std::string CCurrentData::FormatCsvLine(const std::string& separator) const
         plat::AppendFormat(text, "%7.2f", direction);
         text += separator;
     }
-    DropLastCharacter(text);
+    DropTrailingSeparator(text, separator);
     text += "\n";
     return text;
 }

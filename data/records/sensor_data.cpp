@@ -94,6 +94,9 @@ void CSensorData::CopyMeasuredFrom(const CSensorData& o)
     m_pressureRaw = o.m_pressureRaw;
     m_pressureTemperature = o.m_pressureTemperature;
     m_downLooking = o.m_downLooking;
+    m_magX = o.m_magX;
+    m_magY = o.m_magY;
+    m_magZ = o.m_magZ;
     m_valid = o.m_valid;
 }
 
@@ -125,6 +128,7 @@ void CSensorData::Reset()
     m_pressureRaw = 0;
     m_pressureTemperature = 0.0;
     m_downLooking = 0;
+    m_magX = m_magY = m_magZ = 0;
     m_valid = 0;
     m_averaging = 0;
     m_count = 0;
@@ -293,6 +297,11 @@ bool CSensorData::DecodeById(const SYSTEMTIME* time, ByteView s, int id)
             m_temperature = s.I16(16) * 0.01;
             m_soundSpeed = m_soundSpeedMode == 1 ? m_fixedSoundSpeed
                                                  : SoundSpeed(m_salinity, m_temperature, m_pressure);
+            if (s.Has(18, 6)) {
+                m_magX = s.I16(18);
+                m_magY = s.I16(20);
+                m_magZ = s.I16(22);
+            }
         }
         break;
     case 0x50:

@@ -71,6 +71,11 @@ public:
     WORD m_pressureRaw = 0;
     double m_pressureTemperature = 0.0;   // °C
     BYTE m_downLooking = 0;
+    // Magnetometer counts of an id-0x02 structure (the calibration feed
+    // may replace them in place).
+    std::int16_t m_magX = 0;
+    std::int16_t m_magY = 0;
+    std::int16_t m_magZ = 0;
     DWORD m_valid = 0;
     // Averaging.
     BYTE m_averaging = 0;

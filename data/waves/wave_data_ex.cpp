@@ -133,32 +133,28 @@ void CWaveDataEx::ProcessBurst(int /*unused*/)
     for (int i = 0; i < count; ++i) {
         const Sample& slot = m_samples[i];
         const float fourth = static_cast<float>(secondDistance ? slot.distance2 : slot.fourth);
+        // The fields both sample forms share.
+        auto fill = [&](auto& sample) {
+            sample.valid = slot.present;
+            sample.pressure = static_cast<float>(slot.pressure);
+            sample.surfaceDistance1 = static_cast<float>(slot.distance1);
+            sample.velocity1 = static_cast<float>(slot.velocity[0]);
+            sample.velocity2 = static_cast<float>(slot.velocity[1]);
+            sample.velocity3 = static_cast<float>(slot.velocity[2]);
+            sample.surfaceDistance2 = fourth;
+            for (int b = 0; b < 4; ++b)
+                sample.amplitude[b] = slot.amplitude[b];
+        };
         if (m_suv) {
             XqWaveSampleSuv sample{};
-            sample.valid = slot.present;
+            fill(sample);
             sample.suv[0] = static_cast<float>(slot.suvFirst);
             sample.suv[1] = static_cast<float>(slot.suvVelocity2);
             sample.suv[2] = static_cast<float>(slot.suvVelocity1);
-            sample.pressure = static_cast<float>(slot.pressure);
-            sample.surfaceDistance1 = static_cast<float>(slot.distance1);
-            sample.velocity1 = static_cast<float>(slot.velocity[0]);
-            sample.velocity2 = static_cast<float>(slot.velocity[1]);
-            sample.velocity3 = static_cast<float>(slot.velocity[2]);
-            sample.surfaceDistance2 = fourth;
-            for (int b = 0; b < 4; ++b)
-                sample.amplitude[b] = slot.amplitude[b];
             m_engine->SetWaveSampleSuv(&sample);
         } else {
             XqWaveSample sample{};
-            sample.valid = slot.present;
-            sample.pressure = static_cast<float>(slot.pressure);
-            sample.surfaceDistance1 = static_cast<float>(slot.distance1);
-            sample.velocity1 = static_cast<float>(slot.velocity[0]);
-            sample.velocity2 = static_cast<float>(slot.velocity[1]);
-            sample.velocity3 = static_cast<float>(slot.velocity[2]);
-            sample.surfaceDistance2 = fourth;
-            for (int b = 0; b < 4; ++b)
-                sample.amplitude[b] = slot.amplitude[b];
+            fill(sample);
             m_engine->SetWaveSample(&sample);
         }
         ++m_samplesHandedOver;

@@ -9,6 +9,8 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
+#include <QTest>
 #include <QToolBar>
 
 #include <set>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <thread>
 
+#include "app/accel_first.h"
 #include "app/commands.h"
 #include "app/frame_text.h"
 #include "app/main_frame.h"
@@ -211,6 +214,35 @@ TEST(MainWindow, AcceleratorsAndTexts)
     EXPECT_EQ(w.frame->Action(cmd::kConnect)->statusTip().toStdString(),
               "Connect to instrument and check communication");
     EXPECT_EQ(w.frame->Action(cmd::kConnect)->toolTip().toStdString(), "Check communication");
+}
+
+// "&Communication" underlines C, and Connect's accelerator is Alt+C: the
+// accelerator wins, the other Alt keys of the menu bar still open their menus.
+TEST(MainWindow, AcceleratorWinsOverMenuMnemonic)
+{
+    Window w;
+    w.frame->show();
+    w.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.frame.get()));
+    w.frame->UpdateCommandUi();
+    QAction* connectAction = w.frame->Action(cmd::kConnect);
+    ASSERT_TRUE(connectAction->isEnabled());
+    int connects = 0;
+    QObject::connect(connectAction, &QAction::triggered, [&] { ++connects; });
+
+    QTest::keyClick(w.frame.get(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(connects, 1);
+    // The port of this window does not exist: the connect command said so.
+    ASSERT_FALSE(w.prompt.History().empty());
+
+    // Keys that no accelerator claims are left to the menu bar and the window.
+    AccelFirst filter(w.frame.get());
+    QKeyEvent file(QEvent::KeyPress, Qt::Key_F, Qt::AltModifier);
+    QKeyEvent ctrlC(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QKeyEvent altC(QEvent::KeyPress, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(filter.Contested(file), nullptr);
+    EXPECT_EQ(filter.Contested(ctrlC), nullptr);
+    EXPECT_EQ(filter.Contested(altC), connectAction);
 }
 
 TEST(MainWindow, TitleStatusPanesAndToolbar)

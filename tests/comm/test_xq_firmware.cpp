@@ -47,23 +47,6 @@ std::string WithCheckWord(const std::string& image, std::uint16_t key = 0)
     return image + WordString(static_cast<std::uint16_t>(InstrumentSimulator::Crc16(image) ^ key));
 }
 
-// The Cancel button turns into OK at the end; the user presses it at once.
-class PressOkProgress : public testsupport::ScriptedProgress {
-public:
-    void SetButtonText(const std::string& text) override { buttonText = text; }
-    bool CheckCancel() override
-    {
-        if (cancelAtPos > 0 && pos_ >= cancelAtPos)
-            return true;
-        if (buttonText != "OK")
-            return ScriptedProgress::CheckCancel();
-        buttonText.clear();
-        return true;
-    }
-    std::string buttonText;
-    int cancelAtPos = 0;   // Cancel is pressed once the bar has come this far
-};
-
 class Firmware : public ::testing::Test {
 protected:
     void SetUp() override
@@ -110,7 +93,7 @@ protected:
     CXqComm link;
     testsupport::ScriptedPrompt prompt;
     testsupport::PromptScope promptScope{prompt};
-    PressOkProgress progress;
+    testsupport::PressOkProgress progress;
     testsupport::TempDir dir;
 };
 
@@ -134,6 +117,9 @@ TEST_F(Firmware, FullUpgradeSendsWholeBlocksThenOnlyTheCrcAndReconnects)
         line += a.bytes;
     const std::string expected = "UG" + image + WordString(InstrumentSimulator::Crc16(image)) + "CR";
     EXPECT_NE(line.find(expected), std::string::npos);
+    // The boot loader is given 250 ms between the blocks and the CRC.
+    const auto sleeps = inst.Clock().Sleeps();
+    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), 250u), sleeps.end());
     EXPECT_EQ(progress.upper_, 64);
     EXPECT_EQ(progress.pos_, 64);
     EXPECT_EQ(progress.messages.back(), "Successful firmware upgrade!");
@@ -161,6 +147,59 @@ TEST_F(Firmware, ExactBlockMultipleSendsNoRemainderAndNoCheckWord)
 
     ASSERT_TRUE(link.UpgradeFirmware(path, 115200)) << LastMessage();
     EXPECT_EQ(inst.Sim().FirmwareReceived(), image);
+}
+
+TEST_F(Firmware, BootLoaderFoundAt300BaudWhenTheBreakIsNotAnswered)
+{
+    const std::string image = Pattern(2 * 4096, 11);
+    const std::string path = Write("FLUXORA341.bin", WithCheckWord(image));
+    inst.Sim().SetFirmwareUpload(image.size(), true);
+    inst.Sim().SetBootLoaderRate(300);
+
+    ASSERT_TRUE(link.UpgradeFirmware(path, 115200)) << LastMessage();
+    // The break at the link's rate went unheard, the one at 300 baud was answered.
+    EXPECT_GT(inst.Sim().IgnoredBytes(), 0u);
+    EXPECT_EQ(inst.Sim().FirmwareReceived(), image);
+    EXPECT_EQ(inst.Sim().Boots(), 1);
+    // The booted instrument is found again at the link's rate.
+    EXPECT_EQ(link.m_baudRate, 115200u);
+    EXPECT_EQ(inst.Sim().BaudRate(), 115200u);
+    EXPECT_EQ(link.m_state, protocol::kStateCommand);
+}
+
+TEST_F(Firmware, BootLoaderThatNeverAnswersEndsWithTheBreakFailure)
+{
+    const std::string image = Pattern(2 * 4096, 12);
+    const std::string path = Write("FLUXORA341.bin", WithCheckWord(image));
+    inst.Sim().SetFirmwareUpload(image.size(), true);
+    inst.Sim().InjectFault({InstrumentSimulator::Fault::NoAck, "break", 2, 0});
+
+    EXPECT_FALSE(link.UpgradeFirmware(path, 115200));
+    const std::string message = LastMessage();
+    EXPECT_EQ(message.rfind("Command failed! (SendBreak)\rAcknowledge not received.", 0), 0u) << message;
+    EXPECT_NE(message.find("\r\rPlease check the serial port connection."), std::string::npos) << message;
+    EXPECT_EQ(inst.Sim().CountOf("UG"), 0u);
+    EXPECT_EQ(link.m_baudRate, 300u);
+    EXPECT_EQ(link.m_cmdTimeout, 1000u);
+}
+
+TEST_F(Firmware, InstrumentBootedAtAnotherRateIsSearchedFor)
+{
+    // The link runs at 57600 for the upgrade; the instrument boots at that
+    // rate while the link goes back to its configured 115200.
+    const std::string image = Pattern(2 * 4096, 13);
+    const std::string path = Write("FLUXORA341.bin", WithCheckWord(image));
+    inst.Sim().SetFirmwareUpload(image.size(), true);
+    ASSERT_TRUE(link.Configure(57600, 8, 0, 0, 2, 5, 1000));
+    inst.Sim().SetBaudRate(57600);
+
+    ASSERT_TRUE(link.UpgradeFirmware(path, 57600)) << LastMessage();
+    EXPECT_EQ(inst.Sim().Boots(), 1);
+    EXPECT_EQ(link.m_state, protocol::kStateCommand);
+    // Found by the search and set to the link's rate again.
+    EXPECT_EQ(link.m_linkBaud, 115200u);
+    EXPECT_EQ(inst.Sim().BaudRate(), 115200u);
+    EXPECT_GE(inst.Sim().CountOf("BR"), 1u);
 }
 
 TEST_F(Firmware, RefusedFilesSendNothing)

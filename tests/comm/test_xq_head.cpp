@@ -24,6 +24,12 @@ std::string S(const Bytes& b)
     return std::string(b.begin(), b.end());
 }
 
+WORD WordOf(const std::string& record, int n)
+{
+    const auto at = static_cast<std::size_t>(2 * n);
+    return static_cast<WORD>(static_cast<std::uint8_t>(record[at]) | (static_cast<std::uint8_t>(record[at + 1]) << 8));
+}
+
 WORD HeadChecksum(const std::string& head)
 {
     // The record's words summed with the start value, the last word excluded.
@@ -72,6 +78,74 @@ TEST_F(Head, LinkRecordIsWrittenReadBackAndTheRecorderErased)
     // Without formatRecorder the recorder is left alone.
     ASSERT_TRUE(link.WriteHeadConfig("", FALSE));
     EXPECT_EQ(inst.Sim().CountOf("FO"), 1u);
+}
+
+TEST_F(Head, PointeloUploadsWithHpAndKeepsItsRecorder)
+{
+    struct Case {
+        const char* headId;
+        std::size_t sentBytes;   // of the head record after "HP"
+    };
+    const Case cases[] = {
+        {"YPW 0042", 166},   // a YPW probe takes the short record
+        {"PHD 0042", 224},
+    };
+    testsupport::HardwareFields hw;
+    hw.identification = "PTO 1234";
+    const Bytes hardware = testsupport::BuildHardwareConfig(hw);
+    std::copy(hardware.begin(), hardware.end(), link.m_conf.Hardware().begin());
+    inst.Sim().SetConfiguration(S(hardware), S(testsupport::BuildHeadConfig()), S(testsupport::BuildUserConfig()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headId);
+        inst.Sim().SetHeadIdentification(c.headId);
+        inst.Sim().SetProbeHeadBytes(c.sentBytes);
+        link.m_conf.SetHeadWord(62, static_cast<WORD>(0x2200 + c.sentBytes));
+        ASSERT_TRUE(link.WriteHeadConfig("", TRUE)) << link.m_errorText;
+        EXPECT_EQ(link.m_instrumentType, kInstrumentPointelo);
+        const std::string sent = inst.Sim().HeadWrites().back();
+        ASSERT_EQ(sent.size(), 2 + c.sentBytes);
+        EXPECT_EQ(sent.substr(0, 2), "HP");
+        EXPECT_EQ(sent.substr(2), std::string(reinterpret_cast<const char*>(link.m_conf.Head().data()), c.sentBytes));
+        EXPECT_EQ(inst.Sim().Head().substr(0, 222),
+                  std::string(reinterpret_cast<const char*>(link.m_conf.Head().data()), 222));
+    }
+    // No recorder format follows a Pointelo's upload.
+    EXPECT_EQ(inst.Sim().CountOf("FO"), 0u);
+    EXPECT_EQ(inst.Sim().CountOf("HC"), 0u);
+}
+
+TEST_F(Head, ProbeFilesOnAPointeloWithAYpwProbe)
+{
+    testsupport::HardwareFields hw;
+    hw.identification = "PTO 1234";
+    const Bytes hardware = testsupport::BuildHardwareConfig(hw);
+    std::copy(hardware.begin(), hardware.end(), link.m_conf.Hardware().begin());
+    inst.Sim().SetConfiguration(S(hardware), S(testsupport::BuildHeadConfig()), S(testsupport::BuildUserConfig()));
+    inst.Sim().SetHeadIdentification("YPW 0042");
+    inst.Sim().SetProbeHeadBytes(224);
+    std::string probe(166, '\0');
+    probe.replace(10, 6, "654321");
+    probe[18] = 3;
+    const float one = 1.0f;
+    std::memcpy(&probe[120], &one, 4);
+
+    // The record built from the file goes whole, with its checksum, and is read back.
+    ASSERT_TRUE(link.WriteHeadConfig(dir.Write("probe.bin", probe), TRUE)) << link.m_errorText;
+    const std::string sent = inst.Sim().HeadWrites().back();
+    ASSERT_EQ(sent.size(), 2u + 224u);
+    EXPECT_EQ(sent.substr(0, 2), "HP");
+    const CXqConf::HeadConfig built = CXqComm::BuildProbeHead(reinterpret_cast<const BYTE*>(probe.data()));
+    EXPECT_EQ(sent.substr(2, 222), std::string(reinterpret_cast<const char*>(built.data()), 222));
+    EXPECT_EQ(sent.substr(12, 9), "YPW654321");
+    EXPECT_EQ(WordOf(sent.substr(2), 111), HeadChecksum(sent.substr(2)));
+    EXPECT_EQ(inst.Sim().CountOf("FO"), 0u);
+
+    // A file two bytes short passes the length test and is refused on reading.
+    const std::size_t writes = inst.Sim().HeadWrites().size();
+    EXPECT_FALSE(link.WriteHeadConfig(dir.Write("short.bin", probe.substr(0, 164)), FALSE));
+    EXPECT_EQ(link.m_errorText.rfind("Command failed! (WriteHeadConfig:2)\rInvalid or corrupted file.", 0), 0u)
+        << link.m_errorText;
+    EXPECT_EQ(inst.Sim().HeadWrites().size(), writes);
 }
 
 TEST_F(Head, HeadFiles)

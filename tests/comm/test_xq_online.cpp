@@ -492,6 +492,14 @@ TEST(Recording, BinaryOffAndAsciiFileNames)
     EXPECT_FALSE(link.OpenOnlineFiles(dir.File("no/such/folder/a"), FALSE, FALSE, FALSE));
     EXPECT_FALSE(link.m_filesOpen);
     EXPECT_FALSE(link.IsDataFileOpen());
+    // A binary file that cannot be made fails the opening and closes the
+    // ASCII file opened before it.
+    link.m_asciiOutput = 1;
+    std::filesystem::create_directory(dir.File("b.qmr"));
+    link.m_instrumentType = kInstrumentQumo;
+    EXPECT_FALSE(link.OpenOnlineFiles(dir.File("b"), FALSE, FALSE, FALSE));
+    EXPECT_FALSE(link.m_filesOpen);
+    EXPECT_FALSE(link.IsDataFileOpen());
     // Reopen mode without a path writes nothing and succeeds.
     link.m_asciiReopen = 1;
     link.m_asciiFilePath.clear();

@@ -603,6 +603,8 @@ TEST(CurrentDataText, MissingCellsAndBeamCoordinates)
 
     r.m_coordinateSystem = 2;
     EXPECT_EQ(r.FormatCsvLine(";"), "  0.000;   0.00;  0.000;   0.00\n");
+    // A separator of several characters is removed whole after the last column.
+    EXPECT_EQ(r.FormatCsvLine(", "), "  0.000,    0.00,   0.000,    0.00\n");
 }
 
 TEST(CurrentDataText, NoCells)
@@ -612,6 +614,8 @@ TEST(CurrentDataText, NoCells)
     EXPECT_EQ(r.FormatBeamVelocityLine(0, 1, 2), "    2     2 \n");
     EXPECT_EQ(r.FormatBeamVelocityLine(0, -1, 2), "\n");
     EXPECT_EQ(r.FormatCsvHeader(";"), "DateTime;Battery;Heading;Pitch;Roll;Pressure;Temperature;AnalogIn1;AnalogIn2\n");
+    EXPECT_EQ(r.FormatCsvHeader(" | "),
+              "DateTime | Battery | Heading | Pitch | Roll | Pressure | Temperature | AnalogIn1 | AnalogIn2\n");
     EXPECT_EQ(r.FormatProfileBlock(-1, 0), "");
 }
 

@@ -198,6 +198,9 @@ public:
     // instrument had before "BL".
     void SetFirmwareUpload(std::size_t imageBytes, bool checkWord);
     void SetAnswersFirmwareCrc(bool on);
+    // The boot loader talks at this rate once "BL" is acknowledged (0: at
+    // the instrument's rate).
+    void SetBootLoaderRate(std::uint32_t rate);
     std::string FirmwareReceived() const;
     int Boots() const;
     // The data logger behind "TS" 3: "RR" 0 answers its mode word, "IN"
@@ -213,6 +216,38 @@ public:
     std::string LoggerImage() const;           // their bytes, in order
     int LoggerRestarts() const;
     std::vector<LoggerBoot> LoggerBoots() const;
+
+    // A stream made at every start instead of the one SetStream set (an
+    // empty function: the set stream).
+    using StreamSource = std::function<Stream(InstrumentSimulator&)>;
+    void SetStreamSource(StreamSource source);
+
+    // Sensor streams (instrument_simulator_sensors.cpp). Pressure: every
+    // start sends the next reading of the list (the last one repeats; not a
+    // number: the start sends nothing), as single-cell velocity records
+    // (id 0x01) or, for a Ravik, as stage records (id 0x42).
+    void SetPressureReadings(const std::vector<double>& dbar, bool stageRecords = false);
+    // Magnetometer: sensor records (id 0x02) of a turn about the Z axis,
+    // as the sensor sees the field: offset + gain x (H cos a, H sin a, V),
+    // plus the coupling of Z into X, in counts.
+    struct MagTurn {
+        double horizontal = 300.0;
+        double vertical = 400.0;
+        std::array<double, 3> offset{};
+        std::array<double, 3> gain{1.0, 1.0, 1.0};
+        double zIntoX = 0.0;
+        int samplesPerTurn = 64;
+        int turns = 1;
+        bool down = false;            // status bit 0 set
+        double itemsPerSecond = 0.0;
+        // A tilted instrument (degrees, sent in the records): the sensor sees
+        // the level field turned back through pitch and roll.
+        double pitch = 0.0;
+        double roll = 0.0;
+    };
+    void SetMagnetometerTurn(const MagTurn& turn);
+    // The user record the instrument held at each start of a sensor stream.
+    std::vector<std::string> UserAtStarts() const;
 
     // Head uploads: "HC" takes the head record (and the extended record when
     // the head flags one), "HP" the first n bytes (224 unless set); each
@@ -327,6 +362,8 @@ private:
     std::string clock_;
     std::uint16_t crc_ = 0;
     Stream stream_;
+    StreamSource streamSource_;
+    std::vector<std::string> userAtStarts_;
     std::string lastStart_;
     std::thread streamThread_;
     std::atomic<bool> streaming_{false};
@@ -343,6 +380,7 @@ private:
     bool answersFirmwareCrc_ = true;
     std::string firmware_;
     std::uint32_t baudBeforeBoot_ = 0;
+    std::uint32_t bootLoaderRate_ = 0;
     int boots_ = 0;
     bool transparent_ = false;
     bool loggerStuck_ = false;

@@ -27,6 +27,12 @@ void InstrumentSimulator::SetAnswersFirmwareCrc(bool on)
     answersFirmwareCrc_ = on;
 }
 
+void InstrumentSimulator::SetBootLoaderRate(std::uint32_t rate)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    bootLoaderRate_ = rate;
+}
+
 std::string InstrumentSimulator::FirmwareReceived() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -104,14 +110,21 @@ void InstrumentSimulator::InstallFirmwareCommands()
 {
     using S = InstrumentSimulator;
     table_["BL"] = {4, [](S& sim, const std::string& args) {
-        std::lock_guard<std::mutex> lock(sim.mutex_);
-        if (sim.state_ != protocol::kStateCommand || Word(args, 0) != protocol::kBootLowerGuard1 ||
-            Word(args, 2) != protocol::kBootLowerGuard2)
-            return Reply::Refused();
-        sim.state_ = protocol::kStateFirmwareUpgrade;
-        sim.baudBeforeBoot_ = sim.baud_;
-        sim.firmware_.clear();
-        return Reply::Data({});
+        std::uint32_t bootRate = 0;
+        {
+            std::lock_guard<std::mutex> lock(sim.mutex_);
+            if (sim.state_ != protocol::kStateCommand || Word(args, 0) != protocol::kBootLowerGuard1 ||
+                Word(args, 2) != protocol::kBootLowerGuard2)
+                return Reply::Refused();
+            sim.state_ = protocol::kStateFirmwareUpgrade;
+            sim.baudBeforeBoot_ = sim.baud_;
+            sim.firmware_.clear();
+            bootRate = sim.bootLoaderRate_;
+        }
+        sim.Send(Reply::Data({}), "BL");
+        if (bootRate != 0)
+            sim.SetBaudRate(bootRate);
+        return Reply::None();
     }};
     // "UG": the boot loader's whole image, or one numbered logger block.
     AddCommand("UG", [this](const std::string&) {

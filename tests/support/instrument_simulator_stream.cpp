@@ -99,10 +99,14 @@ void InstrumentSimulator::StartStream()
 {
     StopStream();
     Stream stream;
+    StreamSource source;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stream = stream_;
+        source = streamSource_;
     }
+    if (source)
+        stream = source(*this);
     if (stream.items.empty())
         return;
     streamStop_ = false;

@@ -66,6 +66,25 @@ public:
     std::vector<std::string> percentTexts;
 };
 
+// A progress whose Cancel button turns into OK at the end of an operation;
+// the user presses that OK at once, and presses Cancel once the bar has come
+// to cancelAtPos (0: never).
+class PressOkProgress : public ScriptedProgress {
+public:
+    void SetButtonText(const std::string& text) override { buttonText = text; }
+    bool CheckCancel() override
+    {
+        if (cancelAtPos > 0 && pos_ >= cancelAtPos)
+            return true;
+        if (buttonText != "OK")
+            return ScriptedProgress::CheckCancel();
+        buttonText.clear();
+        return true;
+    }
+    std::string buttonText;
+    int cancelAtPos = 0;
+};
+
 class QueueMessageTarget : public plat::MessageTarget {
 public:
     struct Message {
