@@ -4,6 +4,7 @@
 // settings command.
 #include <gtest/gtest.h>
 
+#include "config/error_message.h"
 #include "online_fixture.h"
 
 using apptest::Profile;
@@ -240,6 +241,28 @@ TEST_F(Conn, CoordinateSystemFollowsTheCheckedConfiguration)
         EXPECT_EQ(doc.m_comm.m_conf.GetUserWord(16), c.after);
         EXPECT_EQ(!f.views.hints.empty() && f.views.hints.back() == doc.m_config.NumberOfCells, c.refreshed);
         EXPECT_EQ(f.views.graphSettings > graphSettings, c.refreshed);
+        doc.Disconnect();
+        f.Close();
+    }
+}
+
+// The planning model's text about a plan it could not take is shown for the
+// head variant that needs it, once; otherwise the instrument's own checks
+// speak.
+TEST_F(Conn, PlanNoticeOfTheHeadVariant)
+{
+    for (int variant : {0, 1}) {
+        SCOPED_TRACE(variant);
+        CDeployDoc& doc = Make();
+        ASSERT_TRUE(doc.Connect(true, false, false)) << LastMessage();
+        doc.m_config.AltHeadType = variant;
+        doc.m_config.NumberOfCells = 1000;
+        f.prompt.Clear();
+        doc.WriteConfiguration();
+        const bool shown = f.prompt.Count() > 0 && f.prompt.History()[0].text == "The maximum number of cells is 96.";
+        EXPECT_EQ(shown, variant == 1);
+        // Shown means taken; otherwise the text waits for its next reader.
+        EXPECT_EQ(TakeErrorMessage().empty(), variant == 1);
         doc.Disconnect();
         f.Close();
     }
