@@ -162,6 +162,9 @@ public:
     // Copies the beam and cell values of the instrument read into the plan
     // (with the head variant flag when the link opens).
     void CopyInstrumentValues(bool atLinkOpen);
+    // A plan of the current-meter families widens the window (for the data
+    // logger's status texts).
+    void WidenForPlanType();
     virtual void Disconnect();
     // Pane 3: the link text for the rate.
     void ShowLinkText(int baudRate);

@@ -91,6 +91,12 @@ void CDeployDoc::CopyInstrumentValues(bool atLinkOpen)
     }
 }
 
+void CDeployDoc::WidenForPlanType()
+{
+    if (m_config.InstrumentType == 0 || m_config.InstrumentType == 1)
+        Frame().EnsureMinimumWidth(m_comm.m_conf.HasTallor());
+}
+
 bool CDeployDoc::OpenLink(bool strict, bool takeOver)
 {
     const LinkSettings& link = m_settings.link;
@@ -113,6 +119,7 @@ bool CDeployDoc::OpenLink(bool strict, bool takeOver)
     if (!IsRunningState(state)) {
         const std::string& title = m_app.title;
         if (type == kInstrumentStilon || type == kInstrumentPointelo) {
+            WidenForPlanType();
             plat::GetPrompt().MessageBox(plat::Format(plat::LoadString(IDS_ONLINE_CAN_NOT_BE_USED).c_str(),
                                                       title.c_str(), TypeName(type)),
                                          MB_OK);
@@ -131,6 +138,7 @@ bool CDeployDoc::OpenLink(bool strict, bool takeOver)
     ShowLinkText(link.baudRate);
     CopyInstrumentValues(true);
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_PLAN_CONNECTED));
+    WidenForPlanType();
     return true;
 }
 

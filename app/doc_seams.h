@@ -143,6 +143,9 @@ public:
     virtual void RedrawAll() = 0;
     // Queues a command as if the person chose it.
     virtual void PostCommand(UINT id) = 0;
+    // Widens the window to the width the wide status bar of the data
+    // logger's instruments needs (only with flag set).
+    virtual void EnsureMinimumWidth(bool /*flag*/) {}
 };
 
 // The views (data tabs, graph tabs or probe view) as the document sees them.

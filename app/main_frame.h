@@ -87,7 +87,7 @@ public:
     // Appends a suffix to the window title (once).
     void SetTitleSuffix(const std::string& suffix);
     // Widens a normal window to at least 950 pixels.
-    void EnsureMinimumWidth(bool flag);
+    void EnsureMinimumWidth(bool flag) override;
 
     // Splitter column 0: ideal and minimum width.
     void SetSplitterColumn(int ideal, int minimum);

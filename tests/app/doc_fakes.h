@@ -27,12 +27,14 @@ public:
     void SetLargeButtons(bool large) override { largeButtons.push_back(large); }
     void RedrawAll() override { ++redraws; }
     void PostCommand(UINT id) override { posted.push_back(id); }
+    void EnsureMinimumWidth(bool flag) override { widened.push_back(flag); }
 
     std::string panes[4];
     std::string title;
     int timers[3] = {-1, -1, -1};
     std::vector<bool> largeButtons;
     std::vector<UINT> posted;
+    std::vector<bool> widened;
     int redraws = 0;
 };
 

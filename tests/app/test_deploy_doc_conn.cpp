@@ -81,7 +81,11 @@ TEST_F(Conn, InstrumentTypes)
                                     inst.Sim().User());
         CDeployDoc& doc = Make();
         doc.m_config.AltHeadType = 0;
+        // A current-meter plan widens the window as the link opens.
+        doc.m_config.InstrumentType = 1;
+        f.frame.widened.clear();
         EXPECT_EQ(doc.OpenLink(c.strict, false), c.opened);
+        EXPECT_FALSE(f.frame.widened.empty());
         EXPECT_EQ(LastMessage(), c.message);
         EXPECT_EQ(doc.m_config.AltHeadType, c.altHead);
         if (c.opened) {
