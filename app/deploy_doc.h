@@ -212,6 +212,9 @@ public:
     // path takes its name. False when there is none or it cannot be read.
     bool LoadLatestFile(std::string& path);
     void ForgetLatestFile() { m_strDownloadFolder.clear(); }
+    // A record of the auxiliary device in slot index: kind 0 is its sensor
+    // record, shown in the data tabs.
+    void OnAuxData(int index, int kind);
 
     // ---- Communication log (deploy_doc_online.cpp) -------------------------
     void AppendCommLog(const std::string& text, COLORREF color, int timeStamp);

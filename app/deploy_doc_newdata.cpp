@@ -347,3 +347,19 @@ bool CDeployDoc::LoadLatestFile(std::string& path)
     m_strDownloadFolder = newest;
     return true;
 }
+
+// ---- Auxiliary devices ---------------------------------------------------------------
+
+void CDeployDoc::OnAuxData(int index, int kind)
+{
+    if (kind != 0 || index < 0 || index >= DeploySettings::kMaxAuxDevices)
+        return;
+    CXqComm* reader = m_settings.aux[static_cast<std::size_t>(index)].reader;
+    if (reader == nullptr || (!reader->WorkerRunning() && !reader->IsOpen()))
+        return;
+    {
+        plat::CriticalSectionLock lock(reader->m_dataLock);
+        m_sensor2 = reader->m_sensorData;
+    }
+    Views().UpdateActiveDataView();
+}

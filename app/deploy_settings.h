@@ -78,8 +78,13 @@ struct ExportOptions {
     std::string delimiter = ";";
 };
 
+class CXqComm;
+
 struct AuxDeviceSlot {
     std::int32_t type = 0;
+    // The device's reader while it runs (not stored; owned by the code that
+    // starts the auxiliary devices).
+    CXqComm* reader = nullptr;
     LinkSettings link;
 };
 

@@ -703,6 +703,7 @@ LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_COMM_ERROR: return OnCommError(wParam, lParam);
     case WM_NEW_RECORD: return OnNewRecord(wParam, lParam);
+    case WM_AUX_DATA: return OnAuxData(wParam, lParam);
     case WM_COMM_LOG: return OnCommLog(wParam, lParam);
     case WM_RESULTS_UPDATED: return OnResultsUpdated(wParam, lParam);
     default: return 0;
@@ -735,6 +736,15 @@ LRESULT CMainFrame::OnNewRecord(WPARAM wParam, LPARAM)
             SetTimer(2, plan.delayMs);
     }
     doc_->OnNewData(static_cast<int>(wParam & 0xFF));
+    return 1;
+}
+
+LRESULT CMainFrame::OnAuxData(WPARAM, LPARAM lParam)
+{
+    // lParam: low word the kind of record, high word the device's slot.
+    if (doc_ == nullptr || doc_->m_bCollecting == 0)
+        return 0;
+    doc_->OnAuxData(static_cast<int>((lParam >> 16) & 0xFFFF), static_cast<int>(lParam & 0xFFFF));
     return 1;
 }
 

@@ -141,6 +141,7 @@ private:
     LRESULT OnCommError(WPARAM wParam, LPARAM lParam);
     LRESULT OnNewRecord(WPARAM wParam, LPARAM lParam);
     LRESULT OnCommLog(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAuxData(WPARAM wParam, LPARAM lParam);
     LRESULT OnResultsUpdated(WPARAM wParam, LPARAM lParam);
 
     FrameInfo info_;

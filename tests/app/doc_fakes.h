@@ -44,8 +44,10 @@ public:
     void ApplyGraphSettings(int) override { ++graphSettings; }
     void ApplyProbeColorScheme() override { ++probeColors; }
     void SetDataViewFont(const LogFont& font) override { fonts.push_back(font); }
+    void UpdateActiveDataView() override { ++dataViewUpdates; }
 
     std::vector<long> hints;
+    int dataViewUpdates = 0;
     int graphSettings = 0;
     int probeColors = 0;
     std::vector<LogFont> fonts;

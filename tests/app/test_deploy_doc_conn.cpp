@@ -434,3 +434,43 @@ TEST(SetBaudRate, LeftAloneWithAFixedRate)
 }
 
 } // namespace
+
+namespace {
+
+// The sensor record of an auxiliary instrument reaches the document while its
+// reader's port is open; records of other kinds and empty slots are ignored.
+TEST(AuxData, SensorRecordOfAnOpenReader)
+{
+    testsupport::SimulatedInstrument aux{testsupport::LineKind::Pty};
+    CXqComm reader;
+    reader.m_sensorData.m_heading = 123.4;
+    apptest::DocFixture f;
+    CDeployDoc& doc = f.Make();
+    doc.m_settings.aux[2].reader = &reader;
+    struct Case {
+        const char* name;
+        int slot, kind;
+        bool open;
+        bool copied;
+    } cases[] = {
+        {"closed reader", 2, 0, false, false},
+        {"open reader", 2, 0, true, true},
+        {"another kind", 2, 3, true, false},
+        {"an empty slot", 3, 0, true, false},
+        {"a slot out of range", 10, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.open && !reader.IsOpen()) {
+            ASSERT_TRUE(aux.Connect(reader));
+        }
+        doc.m_sensor2.m_heading = 0.0;
+        f.views.dataViewUpdates = 0;
+        doc.OnAuxData(c.slot, c.kind);
+        EXPECT_EQ(doc.m_sensor2.m_heading, c.copied ? 123.4 : 0.0);
+        EXPECT_EQ(f.views.dataViewUpdates, c.copied ? 1 : 0);
+    }
+    doc.m_settings.aux[2].reader = nullptr;
+}
+
+}  // namespace
