@@ -78,6 +78,9 @@ int main(int argc, char** argv)
     if (!id.empty())
         sim.SetIdentification(id.substr(0, 8));
     sim.SetRecorderModule(module);
+    // The break that ends the program's baud-rate search leaves a
+    // command-mode instrument in command mode.
+    sim.SetBreakKeepsCommandMode(true);
     // Firmware with the surface tracking, which the program requires.
     testsupport::HardwareFields hardware;
     hardware.firmwareOption = kFirmwareOptionZlr;
