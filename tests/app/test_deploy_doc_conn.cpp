@@ -435,7 +435,8 @@ TEST(SetBaudRate, LeftAloneWithAFixedRate)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // The sensor record of an auxiliary instrument reaches the document while its
 // reader's port is open; records of other kinds and empty slots are ignored.
@@ -453,10 +454,8 @@ TEST(AuxData, SensorRecordOfAnOpenReader)
         bool open;
         bool copied;
     } cases[] = {
-        {"closed reader", 2, 0, false, false},
-        {"open reader", 2, 0, true, true},
-        {"another kind", 2, 3, true, false},
-        {"an empty slot", 3, 0, true, false},
+        {"closed reader", 2, 0, false, false},       {"open reader", 2, 0, true, true},
+        {"another kind", 2, 3, true, false},         {"an empty slot", 3, 0, true, false},
         {"a slot out of range", 10, 0, true, false},
     };
     for (const Case& c : cases) {
@@ -473,4 +472,4 @@ TEST(AuxData, SensorRecordOfAnOpenReader)
     doc.m_settings.aux[2].reader = nullptr;
 }
 
-}  // namespace
+} // namespace
