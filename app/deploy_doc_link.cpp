@@ -237,8 +237,12 @@ bool CDeployDoc::CheckBaudRate()
         return true;
     if (plat::GetPrompt().MessageBox(plat::Format(plat::LoadString(question).c_str(), 9600), MB_OKCANCEL) != IDOK)
         return false;
-    // The instrument is searched at the next connection whatever its rate.
+    // The instrument is searched at the next connection whatever its rate;
+    // the port starts afresh at the rate the instrument has now.
     m_comm.m_autoConnect = 1;
+    m_comm.Close();
+    if (!OpenPort())
+        return false;
     link.baudRate = 9600;
     if (!SetBaudRate(9600)) {
         ShowMessage(IDS_UNABLE_TO_CONFIGURE_PORT);
