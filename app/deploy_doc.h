@@ -178,6 +178,9 @@ public:
     // ---- New data (deploy_doc_newdata.cpp) ---------------------------------
     void OnNewData(int id);
     void UpdateViewsForRecord(int id);
+    // The views a record just taken over refreshes, as bits: 1 data tabs,
+    // 2 current graphs, 4 sensor graphs, 8 wave graphs.
+    unsigned NewRecordRefresh(int id) const;
     void ShowWaveStatus();
     void UpdateCellSummary(const CCurrentData& profile);
     // Restarts the display filters and empties the records and views.

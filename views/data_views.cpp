@@ -52,11 +52,21 @@ dataview::Sources SourcesFromDoc(const CDeployDoc& doc)
     analogConf.GetAnalogInputs(s.analogMode[0], s.analogMode[1]);
     s.diskRecording = doc.m_bDiskRecording != 0;
     s.recordingFile = doc.m_comm.m_dataFilePath;
-    s.dataFile = doc.m_comm.m_dataFilePath;
+    // Not recording: the data file whose last records the document shows.
+    s.dataFile = doc.m_strDownloadFolder;
     s.bytesWritten = doc.m_comm.m_dataFileLength;
-    s.sdModule = doc.m_comm.m_oviPresent != 0 || doc.m_comm.m_oviFitted != 0;
+    // The recorder module as the link detected it, or as the plan asks for it.
+    s.sdModule = doc.m_comm.m_oviPresent != 0 || doc.m_config.AppOption40 != 0;
     s.sdStatus = doc.m_comm.m_oviStatus;
     s.sdVersion = doc.m_comm.GetOviVersionText();
+    // The module's file information: free space, then capacity, in bytes.
+    const ByteView info(doc.m_comm.m_oviFileInfo);
+    info.ReadU64(0, s.sdFree);
+    info.ReadU64(8, s.sdCapacity);
+    for (std::size_t k = 0; k < s.cellSummary.size(); ++k) {
+        const CDeployDoc::CellSummary& c = doc.m_cellSummary[k];
+        s.cellSummary[k] = {c.speed, c.direction, c.distance};
+    }
     return s;
 }
 
