@@ -146,6 +146,62 @@ TEST(DataTabs, TableViewsReadTheDocumentsRecords)
     EXPECT_TRUE(tabs.m_pSensorView->m_bShowRaw) << "once shown, the raw rows stay";
 }
 
+std::string BoxValue(const dataview::Table& t, const std::string& label, int xChars)
+{
+    for (const dataview::TableItem& i : t)
+        if (i.kind == dataview::TableItem::Box && i.label == label && i.xChars == xChars)
+            return i.value;
+    return "<none>";
+}
+
+bool HasHeading(const dataview::Table& t, const std::string& text)
+{
+    for (const dataview::TableItem& i : t)
+        if (i.kind == dataview::TableItem::Text && i.value == text)
+            return true;
+    return false;
+}
+
+TEST(DataTabs, RecorderModuleAndFileColumnsFollowTheLinkAndThePlan)
+{
+    Doc d;
+    d.FeedProfile(1);
+    CDataTabbedView tabs(d.doc.get(), false);
+    CDeployDoc& doc = *d.doc;
+    struct Case {
+        const char* name;
+        int oviPresent, oviSwitch, planned;
+        bool column;
+    };
+    for (const Case c : {Case{"none", 0, 0, 0, false}, Case{"switch only", 0, 1, 0, false},
+                         Case{"detected", 1, 0, 0, true}, Case{"planned", 0, 0, 1, true}}) {
+        SCOPED_TRACE(c.name);
+        doc.m_comm.m_oviPresent = c.oviPresent;
+        doc.m_comm.m_oviFitted = c.oviSwitch;
+        doc.m_config.AppOption40 = c.planned;
+        EXPECT_EQ(HasHeading(tabs.m_pStatusView->BuildTable(), "SD Memory Card"), c.column);
+        EXPECT_EQ(HasHeading(tabs.m_pSystemView->BuildTable(), "SD Memory Card"), c.column);
+    }
+    // The module's file information: free space, then capacity (64-bit LE).
+    const std::uint64_t free = 2500000000ull, capacity = 31914983424ull;
+    for (int k = 0; k < 8; ++k) {
+        doc.m_comm.m_oviFileInfo[static_cast<std::size_t>(k)] = static_cast<BYTE>(free >> (8 * k));
+        doc.m_comm.m_oviFileInfo[static_cast<std::size_t>(8 + k)] = static_cast<BYTE>(capacity >> (8 * k));
+    }
+    doc.m_comm.m_oviStatus = 1;
+    EXPECT_EQ(BoxValue(tabs.m_pStatusView->BuildTable(), "Free space", 50), "2500");
+    EXPECT_EQ(BoxValue(tabs.m_pStatusView->BuildTable(), "Status", 50), "ON");
+    EXPECT_EQ(BoxValue(tabs.m_pSystemView->BuildTable(), "Capacity", 50), "31914");
+
+    // The file: the recording's while it runs, else the data file shown.
+    doc.m_strDownloadFolder = "/data/latest.qmr";
+    doc.m_comm.m_dataFilePath = "/data/rec.qmr";
+    EXPECT_EQ(BoxValue(tabs.m_pStatusView->BuildTable(), "Disk file", 0), "/data/latest.qmr");
+    doc.m_bDiskRecording = 1;
+    EXPECT_EQ(BoxValue(tabs.m_pStatusView->BuildTable(), "Disk file", 0), "/data/rec.qmr");
+    doc.m_bDiskRecording = 0;
+}
+
 TEST(DataTabs, FontGoesToTheVisibleTabOnly)
 {
     Doc d;
