@@ -1,5 +1,6 @@
 #include "views/data_views.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTimerEvent>
 
@@ -553,4 +555,25 @@ bool CDataTabbedView::PrintSummary(QPagedPaintDevice& device, int pages) const
     }
     p.end();
     return true;
+}
+
+int CDataTabbedView::MaxPrintPage() const
+{
+    for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget())
+        if (qobject_cast<CDataScrollView*>(w) != nullptr && isAncestorOf(w))
+            return 1;
+    return 2;
+}
+
+bool CDataTabbedView::Print(QPrinter& printer, int lastPage) const
+{
+    int from = printer.fromPage();
+    int to = printer.toPage();
+    if (from <= 0 || to <= 0) {
+        from = 1;
+        to = lastPage;
+    }
+    from = std::clamp(from, 1, lastPage);
+    to = std::clamp(to, from, lastPage);
+    return PrintSummary(printer, to - from + 1);
 }

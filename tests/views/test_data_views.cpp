@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QApplication>
 #include <QPdfWriter>
+#include <QPrinter>
 
+#include "app/commands.h"
 #include "app/deploy_doc.h"
 #include "app/main_frame.h"
+#include "platform/format.h"
 #include "support/data_builders.h"
 #include "support/gui_app.h"
 #include "support/temp_dir.h"
@@ -236,6 +240,49 @@ TEST(DataTabs, SummaryPrintsWholeLinesOnEveryPage)
     EXPECT_TRUE(f.readAll().contains("/Count 2"));
 }
 
+int PdfPages(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray pdf = f.readAll();
+    const int at = pdf.indexOf("/Count ");
+    return at < 0 ? 0 : pdf.mid(at + 7, 3).trimmed().split('/').front().split('\n').front().toInt();
+}
+
+TEST(DataTabs, PrintingFollowsTheFocusAndThePageRange)
+{
+    Doc d;
+    CDataTabbedView tabs(d.doc.get(), false);
+    tabs.summaryText = [] { return std::string("Deployment : HARB01\r\n"); };
+    tabs.show();
+    tabs.activateWindow();
+    tabs.m_pProfileView->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(tabs.MaxPrintPage(), 2) << "the list prints as the data tabs";
+    tabs.setCurrentWidget(tabs.m_pStatusView);
+    tabs.m_pStatusView->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tabs.m_pStatusView);
+    EXPECT_EQ(tabs.MaxPrintPage(), 1) << "a table view prints one page";
+
+    TempDir dir;
+    struct Case {
+        int from, to, last, pages;
+    };
+    for (const Case c : {Case{0, 0, 2, 2}, Case{2, 2, 2, 1}, Case{1, 5, 2, 2}, Case{0, 0, 1, 1}}) {
+        const std::string path = dir.File(plat::Format("p%d%d%d.pdf", c.from, c.to, c.last));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(path));
+            printer.setFromTo(c.from, c.to);
+            ASSERT_TRUE(tabs.Print(printer, c.last));
+        }
+        EXPECT_EQ(PdfPages(path), c.pages) << c.from << "-" << c.to << " of " << c.last;
+    }
+}
+
 TEST(DataTabs, MainWindowLeftPaneIsTheDataTabs)
 {
     Doc d;
@@ -253,6 +300,12 @@ TEST(DataTabs, MainWindowLeftPaneIsTheDataTabs)
     EXPECT_EQ(tabs->m_pProfileView->Model()->rowCount(), 3);
     EXPECT_EQ(tabs->m_pSensorView->Document(), d.doc.get());
     frame.UpdateActiveDataView();
+    // File > Print goes to a PDF printer.
+    frame.UpdateCommandUi();
+    for (UINT id : {cmd::kFilePrint, cmd::kFilePrintPreview, cmd::kFilePrintSetup})
+        EXPECT_TRUE(frame.Action(id)->isEnabled()) << id;
+    EXPECT_EQ(frame.Printer().outputFormat(), QPrinter::PdfFormat);
+    EXPECT_TRUE(frame.Printer().outputFileName().endsWith(QStringLiteral(".pdf")));
 }
 
 }  // namespace
