@@ -91,7 +91,10 @@ void CExtDC::Write(const QRect& r, int align, const std::string& text)
     const Qt::Alignment h = align == 0 ? Qt::AlignLeft : align == 2 ? Qt::AlignRight : Qt::AlignHCenter;
     m_p.save();
     m_p.setClipRect(r, Qt::IntersectClip);
-    m_p.drawText(r.adjusted(3, 0, -3, 0), static_cast<int>(h | Qt::AlignTop), QString::fromStdString(text));
+    // The text starts 3 pixels inside its edge and is cut only at the area's
+    // own edges.
+    m_p.drawText(r.adjusted(3, 0, -3, 0), static_cast<int>(h | Qt::AlignTop | Qt::TextDontClip),
+                 QString::fromStdString(text));
     m_p.restore();
 }
 
@@ -144,7 +147,10 @@ bool CDataScrollView::SetViewFont(const LogFont& font)
 {
     m_font = FontFromLogFont(font, QWidget::font());
     const QFontMetrics fm(m_font);
-    m_nCharWidth = fm.averageCharWidth();
+    // The grid is counted in characters of mostly numbers; a proportional
+    // font's average is narrower than its digits, so the wider of both is
+    // the unit and the values fit the boxes they were sized for.
+    m_nCharWidth = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0')));
     m_nLineHeight = fm.height();
     UpdateScrollSizes();
     viewport()->update();

@@ -6,12 +6,15 @@
 
 #include <QFile>
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 
 #include "app/commands.h"
 #include "app/deploy_doc.h"
 #include "app/main_frame.h"
+#include "app/qt_seams.h"
 #include "platform/format.h"
 #include "support/data_builders.h"
 #include "support/gui_app.h"
@@ -204,6 +207,88 @@ TEST(DataTabs, RecorderModuleAndFileColumnsFollowTheLinkAndThePlan)
     doc.m_bDiskRecording = 1;
     EXPECT_EQ(BoxValue(tabs.m_pStatusView->BuildTable(), "Disk file", 0), "/data/rec.qmr");
     doc.m_bDiskRecording = 0;
+}
+
+// Columns of an image that hold a colour, within rows [top, bottom).
+std::vector<int> ColumnsWith(const QImage& img, QRgb colour, int top, int bottom)
+{
+    std::vector<int> cols;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = top; y < bottom; ++y)
+            if (img.pixel(x, y) == colour) {
+                cols.push_back(x);
+                break;
+            }
+    return cols;
+}
+
+TEST(DataTabs, DrawingHelpersKeepTextInsideItsBox)
+{
+    GuiApp();
+    QImage img(300, 60, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    const QColor cell(200, 200, 200), frame(10, 200, 10), text(0, 0, 0);
+    {
+        QPainter p(&img);
+        CExtDC dc(p);
+        dc.m_clrLabelText = dc.m_clrValueText = text;
+        dc.m_clrLabelBack = Qt::white;
+        dc.m_clrCell = cell;
+        dc.m_clrFrameTopLeft = dc.m_clrFrameBottomRight = frame;
+        dc.m_nCellHeight = 16;
+        dc.m_nCellWidth = 40;
+        // An empty label: the box starts at x itself, its frame 2 pixels out.
+        dc.m_nLabelWidth = 0;
+        dc.DrawCell(100, 20, "");
+        dc.m_nValueAlign = 0;   // left-aligned, so a long text runs past the right edge
+        dc.DrawCellText(100, 20, "88888888888888888888");
+    }
+    const std::vector<int> frameCols = ColumnsWith(img, frame.rgb(), 0, 60);
+    ASSERT_FALSE(frameCols.empty());
+    EXPECT_EQ(frameCols.front(), 98);
+    EXPECT_EQ(frameCols.back(), 141);   // the right side is the last pixel inside the inflated box
+    const std::vector<int> textCols = ColumnsWith(img, text.rgb(), 20, 36);
+    ASSERT_FALSE(textCols.empty());
+    EXPECT_GE(textCols.front(), 102) << "the left 2 pixels of the box stay clear of text";
+    EXPECT_LT(textCols.back(), 140) << "the text is cut at the box's right edge";
+}
+
+TEST(DataTabs, ScrolledTablesPaintTheirBoxesShifted)
+{
+    Doc d;
+    d.FeedProfile(2);
+    CDataTabbedView tabs(d.doc.get(), false);
+    const CSensorView& v = *tabs.m_pSensorView;
+    auto paint = [&v](QPoint scroll) {
+        QImage img(500, 300, QImage::Format_RGB32);
+        QPainter p(&img);
+        v.PaintTable(p, img.rect(), scroll);
+        return img;
+    };
+    const QImage still = paint({0, 0});
+    const QImage scrolled = paint({13, 21});
+    int differing = 0;
+    for (int y = 0; y < 250; ++y)
+        for (int x = 0; x < 450; ++x)
+            differing += scrolled.pixel(x, y) != still.pixel(x + 13, y + 21);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(DataTabs, NumbersFitTheBoxesSizedForThem)
+{
+    Doc d;
+    CDataTabbedView tabs(d.doc.get(), false);
+    for (int pixels : {11, 13, 16, 20}) {
+        LogFont font = d.doc->m_settings.tabFont;
+        font.height = -pixels;
+        CWaveHeadView& v = *tabs.m_pWaveHeadView;
+        ASSERT_TRUE(v.SetViewFont(font));
+        const QFontMetrics fm(FontFromLogFont(font, v.font()));
+        // The widest value of the tables: four noise counts in a 20-character box,
+        // and a label that fills its 16-character area.
+        EXPECT_LE(fm.horizontalAdvance(QStringLiteral("  888  888  888  888")), 20 * v.m_nCharWidth - 5) << pixels;
+        EXPECT_LE(fm.horizontalAdvance(QStringLiteral("Mean 0x period")), 16 * v.m_nCharWidth - 3) << pixels;
+    }
 }
 
 TEST(DataTabs, FontGoesToTheVisibleTabOnly)
