@@ -318,9 +318,10 @@ std::vector<ProfileColumn> ProfileColumns(int beams, int coordSystem)
 ProfileLayout LayoutFromPlan(const CConfig& plan)
 {
     ProfileLayout l;
-    l.beams = std::clamp(static_cast<int>(plan.NumberOfBeams), 1, 4);
+    // Both fields are signed 16-bit values in the plan's block.
+    l.beams = std::clamp(static_cast<int>(static_cast<std::int16_t>(plan.NumberOfBeams)), 1, 4);
     l.coordSystem = plan.CoordinateSystem;
-    l.cells = std::clamp(static_cast<int>(plan.NumberOfCells), 0, CCurrentData::kMaxCells);
+    l.cells = std::clamp(static_cast<int>(static_cast<std::int16_t>(plan.NumberOfCells)), 0, CCurrentData::kMaxCells);
     l.subType = plan.ProfilerSubType != 0;
     l.cellSize = plan.CellSize;
     l.blankingCm = plan.BlankingDistance;

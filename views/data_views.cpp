@@ -474,6 +474,8 @@ CDataTabbedView::CDataTabbedView(CDeployDoc* doc, bool waveProcessing, QWidget* 
     setMovable(true);
     setUsesScrollButtons(true);
     tabBar()->setAutoHide(true);
+    // The active tab's label in bold.
+    tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
     if (doc != nullptr)
         m_pProfileView->OnUpdate(doc->m_config.NumberOfCells);
     UpdateActiveView();

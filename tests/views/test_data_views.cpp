@@ -16,6 +16,7 @@
 #include "app/main_frame.h"
 #include "app/qt_seams.h"
 #include "platform/format.h"
+#include "support/config_builders.h"
 #include "support/data_builders.h"
 #include "support/gui_app.h"
 #include "support/temp_dir.h"
@@ -289,6 +290,38 @@ TEST(DataTabs, NumbersFitTheBoxesSizedForThem)
         EXPECT_LE(fm.horizontalAdvance(QStringLiteral("  888  888  888  888")), 20 * v.m_nCharWidth - 5) << pixels;
         EXPECT_LE(fm.horizontalAdvance(QStringLiteral("Mean 0x period")), 16 * v.m_nCharWidth - 3) << pixels;
     }
+}
+
+TEST(DataTabs, PlanValuesOutsideTheirRangesAreClampedAndDrawingChangesNothing)
+{
+    Doc d;
+    d.FeedProfile(3);
+    CDataTabbedView tabs(d.doc.get(), false);
+    ProfileListModel& m = *tabs.m_pProfileView->Model();
+    struct Case {
+        int beams, columns;
+    };
+    // ENU: Cell, Dist, speed, direction, then velocity and amplitude per beam.
+    for (const Case c : {Case{-3, 6}, Case{0, 6}, Case{2, 8}, Case{9, 12}}) {
+        d.doc->m_config.NumberOfBeams = static_cast<std::uint16_t>(c.beams);   // a signed field
+        tabs.OnUpdate(3);
+        EXPECT_EQ(m.columnCount(), c.columns) << c.beams << " beams";
+        for (int col = 0; col < m.columnCount(); ++col)
+            EXPECT_FALSE(m.data(m.index(2, col), Qt::DisplayRole).toString().isEmpty()) << col;
+    }
+
+    // The head frequency shows as 190 kHz; painting leaves the stored 200.
+    HeadFields head;
+    head.frequencyKHz = 200;
+    ASSERT_TRUE(d.doc->m_lastConf.SetAllConfig(BuildHardwareConfig(), BuildHeadConfig(head), BuildUserConfig()));
+    ASSERT_EQ(d.doc->m_lastConf.GetHeadWord(3), 200u);
+    QImage img(600, 300, QImage::Format_RGB32);
+    {
+        QPainter p(&img);
+        tabs.m_pSystemView->PaintTable(p, img.rect(), {});
+    }
+    EXPECT_EQ(BoxValue(tabs.m_pSystemView->BuildTable(), "Frequency", 0), "190");
+    EXPECT_EQ(d.doc->m_lastConf.GetHeadWord(3), 200u);
 }
 
 TEST(DataTabs, FontGoesToTheVisibleTabOnly)
