@@ -53,10 +53,15 @@ dataview::Sources SourcesFromDoc(const CDeployDoc& doc)
     const CXqConf& analogConf = Online(doc) || doc.m_bPlayback ? doc.m_comm.m_conf : doc.m_lastConf;
     analogConf.GetAnalogInputs(s.analogMode[0], s.analogMode[1]);
     s.diskRecording = doc.m_bDiskRecording != 0;
-    s.recordingFile = doc.m_comm.m_dataFilePath;
+    {
+        // The reader thread writes the recording and its length under the
+        // file lock.
+        plat::CriticalSectionLock lock(const_cast<plat::CriticalSection&>(doc.m_comm.m_fileLock));
+        s.recordingFile = doc.m_comm.m_dataFilePath;
+        s.bytesWritten = doc.m_comm.m_dataFileLength;
+    }
     // Not recording: the data file whose last records the document shows.
     s.dataFile = doc.m_strDownloadFolder;
-    s.bytesWritten = doc.m_comm.m_dataFileLength;
     // The recorder module as the link detected it, or as the plan asks for it.
     s.sdModule = doc.m_comm.m_oviPresent != 0 || doc.m_config.AppOption40 != 0;
     s.sdStatus = doc.m_comm.m_oviStatus;
