@@ -202,6 +202,7 @@ void CDataScrollView::PaintTable(QPainter& p, const QRect& clip, QPoint scroll) 
     p.setFont(m_font);
     const int cw = m_nCharWidth;
     const int lh = m_nLineHeight;
+    const int ascent = QFontMetrics(m_font).ascent();
     const int pitch = lh + 6;
     const int x0 = cw / 2 + 2 - scroll.x();
     const int y0 = lh / 2 + 3 - scroll.y();
@@ -218,7 +219,7 @@ void CDataScrollView::PaintTable(QPainter& p, const QRect& clip, QPoint scroll) 
         const int y = y0 + item.halfLines * lh / 2 + item.pitches * pitch;
         if (item.kind == dataview::TableItem::Text) {
             p.setPen(colors.label);
-            p.drawText(QPoint(x + 3, y + QFontMetrics(m_font).ascent()), QString::fromStdString(item.value));
+            p.drawText(QPoint(x + item.xPixels, y + ascent), QString::fromStdString(item.value));
             continue;
         }
         dc.m_nLabelWidth = item.label.empty() ? 0 : item.labelChars * cw;
