@@ -339,9 +339,11 @@ TEST(StatusTableText, CodesFileAndRecorderModule)
     EXPECT_EQ(FindBox(t, "Mode")->value, "Continuous");
     EXPECT_EQ(FindBox(t, "Free space")->value, "2500");
     // Headings sit 3 pixels inside their column, units at their column.
-    for (const TableItem& i : t)
-        if (i.kind == TableItem::Text)
+    for (const TableItem& i : t) {
+        if (i.kind == TableItem::Text) {
             EXPECT_EQ(i.xPixels, i.value == "SD Memory Card" ? 3 : 0) << i.value;
+        }
+    }
 }
 
 TEST(WaveTablesText, HeaderValuesTimeAndOptionalRow)
