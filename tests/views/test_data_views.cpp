@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -322,6 +324,53 @@ TEST(DataTabs, PlanValuesOutsideTheirRangesAreClampedAndDrawingChangesNothing)
     }
     EXPECT_EQ(BoxValue(tabs.m_pSystemView->BuildTable(), "Frequency", 0), "190");
     EXPECT_EQ(d.doc->m_lastConf.GetHeadWord(3), 200u);
+}
+
+TEST(DataTabs, AnalogModesFollowTheLinkWhileDataStreamIn)
+{
+    Doc d;
+    d.FeedProfile(1);
+    CDataTabbedView tabs(d.doc.get(), false);
+    CDeployDoc& doc = *d.doc;
+    doc.m_lastConf.SetUserWord(35, 0x0000);   // the file's configuration: no inputs
+    doc.m_comm.m_conf.SetUserWord(35, 0x0001); // the link's: input 1 with the profiles
+    struct Case {
+        const char* name;
+        int collecting, check, playback;
+        bool linkModes;
+    };
+    for (const Case c : {Case{"idle", 0, 0, 0, false}, Case{"collecting", 1, 0, 0, true},
+                         Case{"check", 0, 1, 0, true}, Case{"playback", 0, 0, 1, true}}) {
+        doc.m_bCollecting = c.collecting;
+        doc.m_bCheckRunning = c.check;
+        doc.m_bPlayback = c.playback;
+        const std::string value = BoxValue(tabs.m_pSensorView->BuildTable(), "Analog In1", 50);
+        EXPECT_EQ(value != "N/A", c.linkModes) << c.name << ": " << value;
+    }
+    doc.m_bCollecting = doc.m_bCheckRunning = doc.m_bPlayback = 0;
+}
+
+TEST(DataTabs, ListTimerRefreshesOnlyWhileOnline)
+{
+    Doc d;
+    d.FeedProfile(2);
+    CDataTabbedView tabs(d.doc.get(), false);
+    tabs.OnUpdate(2);
+    ProfileListModel& m = *tabs.m_pProfileView->Model();
+    int refreshes = 0;
+    QObject::connect(&m, &QAbstractItemModel::dataChanged, [&refreshes] { ++refreshes; });
+    auto runFor = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    runFor(1150);
+    EXPECT_EQ(refreshes, 0) << "idle: the once-a-second timer leaves the list alone";
+    EXPECT_EQ(m.rowCount(), 2) << "the rows of the last record stay";
+    d.doc->m_bCollecting = 1;
+    runFor(1150);
+    EXPECT_GE(refreshes, 1);
+    d.doc->m_bCollecting = 0;
 }
 
 TEST(DataTabs, FontGoesToTheVisibleTabOnly)
