@@ -373,6 +373,27 @@ TEST(DataTabs, ListTimerRefreshesOnlyWhileOnline)
     d.doc->m_bCollecting = 0;
 }
 
+TEST(DataTabs, OnlyTheVisibleTabIsRefreshed)
+{
+    Doc d;
+    d.FeedProfile(2);
+    CDataTabbedView tabs(d.doc.get(), false);
+    tabs.OnUpdate(2);
+    int listRefreshes = 0;
+    QObject::connect(tabs.m_pProfileView->Model(), &QAbstractItemModel::dataChanged,
+                     [&listRefreshes] { ++listRefreshes; });
+    tabs.setCurrentWidget(tabs.m_pStatusView);
+    tabs.UpdateActiveView();
+    EXPECT_EQ(listRefreshes, 0) << "the hidden list is not touched";
+    // A new record while "Status" shows; "Current" shows it once it is chosen.
+    d.doc->m_current.m_cell[0].amplitude[0] = 77;
+    tabs.setCurrentWidget(tabs.m_pProfileView);
+    const ProfileListModel& m = *tabs.m_pProfileView->Model();
+    EXPECT_EQ(m.data(m.index(0, 7), Qt::DisplayRole).toString().toStdString(), "  77");
+    tabs.UpdateActiveView();
+    EXPECT_EQ(listRefreshes, 1);
+}
+
 TEST(DataTabs, FontGoesToTheVisibleTabOnly)
 {
     Doc d;
