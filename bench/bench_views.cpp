@@ -72,7 +72,10 @@ struct Fixture {
         // Shown (offscreen), so that the tabs and the list are laid out as
         // on the screen and paint their full size.
         tabs->show();
-        QApplication::processEvents();
+        for (int i = tabs->count() - 1; i >= 0; --i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+        }
     }
     ~Fixture()
     {
