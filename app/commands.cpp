@@ -113,6 +113,10 @@ void SetClockCmd(CDeployDoc& d, UINT)
 {
     d.OnSetClock();
 }
+void SerialPortCmd(CDeployDoc& d, UINT)
+{
+    d.OnSerialPort();
+}
 void ConnectCmd(CDeployDoc& d, UINT)
 {
     d.OnConnect();
@@ -156,7 +160,7 @@ const std::vector<Command>& Commands()
         {kFilePrintSetup, "P&rint Setup...", "", F, nullptr, nullptr, nullptr},
         {kAppExit, "E&xit", "", F, nullptr, nullptr, nullptr},
         // Communication.
-        {kSerialPort, "&Serial Port...\tAlt+S", "Alt+S", D, nullptr, nullptr, nullptr},
+        {kSerialPort, "&Serial Port...\tAlt+S", "Alt+S", D, SerialPortCmd, nullptr, nullptr},
         {kTerminal, "&Terminal Emulator...\tAlt+T", "Alt+T", D, nullptr, Idle, nullptr},
         {kConnect, "&Connect\tAlt+C", "Alt+C", D, ConnectCmd, Idle, nullptr},
         {kModem, "&Modem...", "", D, nullptr, nullptr, nullptr},

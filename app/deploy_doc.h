@@ -37,6 +37,7 @@
 #include "data/waves/wave_data_ex.h"
 #include "data/waves/wave_history.h"
 #include "platform/file.h"
+#include "platform/sync.h"
 
 class RecentFileList;
 
@@ -62,8 +63,11 @@ struct DocAppInfo {
     std::string definitionsFolder;
     // The system's message font (the fonts' fallback).
     LogFont messageFont;
-    // The companion program's folder.
+    // The companion program's folder, whether it is installed and whether
+    // its service program is there.
     std::string brinemarFolder;
+    bool brinemarInstalled = false;
+    bool brinemarService = false;
 };
 
 // The seams a document works through; null members take do-nothing ones.
@@ -151,6 +155,12 @@ public:
     virtual bool Connect(bool strict, bool takeOver, bool askAlways);
     // Opens and configures the port and wakes the instrument.
     virtual bool OpenLink(bool strict, bool takeOver);
+    // Opens and configures the port of the link settings; false (with its
+    // message) when it cannot be opened.
+    bool OpenPort();
+    // Copies the beam and cell values of the instrument read into the plan
+    // (with the head variant flag when the link opens).
+    void CopyInstrumentValues(bool atLinkOpen);
     virtual void Disconnect();
     // Pane 3: the link text for the rate.
     void ShowLinkText(int baudRate);
@@ -161,6 +171,9 @@ public:
     virtual bool SendConfiguration();
     // "Connect": checks the link to the instrument and closes it again.
     void OnConnect();
+    // "Serial Port...": the port settings dialog; the port is reopened
+    // afterwards unless a collection holds it.
+    void OnSerialPort();
 
     // ---- Online collection and disk recording (deploy_doc_online.cpp) ------
     void OnStartDataCollection();
@@ -190,6 +203,14 @@ public:
     int SurfaceCellIndex(double pressure, double hm0) const;
     // Free bytes on the file system of a folder (the recording's own).
     virtual std::uint64_t FreeSpace(const std::string& folder) const;
+    // Reads the records of a data file from a position (0: the whole file)
+    // into the document's records, with the file's configuration and plan;
+    // false when the file cannot be read (the records stay as they were).
+    bool LoadLastDataFromFile(const std::string& path, std::uint64_t position);
+    // The same for the newest non-empty ".qmr" file of the data folder;
+    // path takes its name. False when there is none or it cannot be read.
+    bool LoadLatestFile(std::string& path);
+    void ForgetLatestFile() { m_strDownloadFolder.clear(); }
 
     // ---- Communication log (deploy_doc_online.cpp) -------------------------
     void AppendCommLog(const std::string& text, COLORREF color, int timeStamp);
@@ -296,4 +317,11 @@ protected:
     std::string m_strTitle;
     bool m_bModified = false;
     bool m_bCommLogOpen = false;
+    // Held while the newest data file is read.
+    plat::CriticalSection m_downloadLock;
+
+private:
+    // Reads an opened-by-path data file into the records (the common part
+    // of the two loaders).
+    bool ReadDataFile(std::string path, std::uint64_t position);
 };

@@ -10,6 +10,7 @@
 
 #include "app/deploy_doc.h"
 #include "config/record_helpers.h"
+#include "data/files/xq_file.h"
 #include "platform/format.h"
 #include "platform/string_table.h"
 
@@ -340,4 +341,63 @@ void CDeployDoc::Reset()
         for (int beam = 0; beam < beams; ++beam)
             reset(m_filters[static_cast<std::size_t>(1 + group * 4 + beam)]);
     UpdateAllViews(0);
+}
+
+// ---- The last records of a data file -------------------------------------------
+
+bool CDeployDoc::ReadDataFile(std::string path, std::uint64_t position)
+{
+    CXqFile reader;
+    if (!reader.OpenDataFile(path, true, false))
+        return false;
+    m_procPar.method = reader.m_conf.HasZlr() ? 4 : 3;
+    reader.m_procPar = m_procPar;
+    reader.ReadRecordsFrom(position);
+    m_current = reader.m_current;
+    m_sensor = reader.m_sensor;
+    reader.GetWaveResults(m_waveData);
+    m_lastConf = reader.m_conf;
+    m_config = reader.m_plan;
+    reader.Close();
+    return true;
+}
+
+bool CDeployDoc::LoadLastDataFromFile(const std::string& path, std::uint64_t position)
+{
+    if (path.empty())
+        return false;
+    ForgetLatestFile();
+    return ReadDataFile(path, position);
+}
+
+bool CDeployDoc::LoadLatestFile(std::string& path)
+{
+    // The newest non-empty data file; of two with the same time the first found stays.
+    namespace fs = std::filesystem;
+    std::string newest;
+    fs::file_time_type newestTime{};
+    std::error_code ec;
+    for (fs::directory_iterator it(m_settings.dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        for (char& ch : ext)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        std::error_code fileError;
+        if (ext != ".qmr" || !it->is_regular_file(fileError) || it->file_size(fileError) == 0 || fileError)
+            continue;
+        const fs::file_time_type time = it->last_write_time(fileError);
+        if (fileError)
+            continue;
+        if (newest.empty() || time > newestTime) {
+            newest = it->path().string();
+            newestTime = time;
+        }
+    }
+    if (newest.empty())
+        return false;
+    plat::CriticalSectionLock lock(m_downloadLock);
+    if (!ReadDataFile(newest, 0))
+        return false;
+    path = newest;
+    m_strDownloadFolder = newest;
+    return true;
 }
