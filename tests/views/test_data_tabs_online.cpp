@@ -20,6 +20,7 @@
 #include "support/simulated_instrument.h"
 #include "support/temp_dir.h"
 #include "support/time_fixtures.h"
+#include "support/wave_burst_stream.h"
 #include "views/data_views.h"
 
 namespace {
@@ -270,6 +271,38 @@ TEST_F(DataTabsOnline, WaveBurstFillsTheWaveHeaderTab)
     EXPECT_EQ(ValueOf(head, "Min pressure"), "17.50");
     EXPECT_EQ(ValueOf(head, "Max pressure"), "19.25");
     EXPECT_EQ(ValueOf(head, "Noise B1-4"), "  011  012  013  014");
+    Stop();
+}
+
+TEST_F(DataTabsOnline, ProcessedBurstFillsTheWaveTab)
+{
+    CCmdLineInfo switches;
+    switches.m_bZezoZurcessing = 1;
+    CDeployDoc& d = Make(switches);
+    CDataTabbedView& tabs = *frame->DataTabView();
+    ASSERT_NE(tabs.m_pWaveView, nullptr);
+    ASSERT_EQ(tabs.currentWidget(), tabs.m_pWaveView);
+    WaveBurstStream burst;
+    std::vector<std::string> items{S(Profile())};
+    for (const std::string& item : WaveBurstItems(burst))
+        items.push_back(item);
+    items.push_back(S(Profile()));
+    inst.Sim().SetStream({items, 1, 0.0, 200000, false});
+    d.OnStartDataCollection();
+    ASSERT_EQ(d.m_bCollecting, 1);
+    Pump();
+    ASSERT_TRUE(d.m_waveData.m_resultsValid);
+
+    const CWaveView& wave = *tabs.m_pWaveView;
+    const XqWavePar& par = d.m_waveData.m_wavePar;
+    EXPECT_EQ(ValueOf(wave, "Sign. height"), plat::Format("%8.2f", static_cast<double>(par.hm0)));
+    EXPECT_GT(par.hm0, 0.1f) << "a processed sea, not an empty record";
+    EXPECT_EQ(ValueOf(wave, "Peak period"), plat::Format("%8.1f", static_cast<double>(par.tp)));
+    EXPECT_EQ(ValueOf(wave, "Main direction"), plat::Format("%6.1f", static_cast<double>(par.meanDir)));
+    EXPECT_EQ(ValueOf(wave, "Date & Time"), dataview::TimeStampText(burst.clock));
+    // The current rows: the profile's cells 2 (south, 0.4 m/s at 3 m) sits in the middle.
+    EXPECT_NE(Box(wave.BuildTable(), "Current (3.0m)"), nullptr);
+    EXPECT_EQ(ValueOf(wave, "Current (3.0m)"), "    0.40");
     Stop();
 }
 
