@@ -120,6 +120,8 @@ void CMainFrame::AttachDocument(CDeployDoc* doc)
         doc_->m_comm.m_ownerWnd = this;
         docTitle_ = doc_->GetTitle();
         dataTabs_->AttachDocument(doc_);
+        // Printing shows the deployment summary as of the computer's clock.
+        dataTabs_->summaryText = [doc] { return doc->BuildSummaryForPrinting(); };
         RefreshTitle();
         ApplySchemeToPanes();
     }

@@ -210,7 +210,8 @@ public:
     // File > Print: the summary on the pages of 1..lastPage that the
     // printer's range asks for (all of them when it asks for none).
     bool Print(QPrinter& printer, int lastPage) const;
-    // The document's deployment summary (empty until the document builds one).
+    // The deployment summary to print, asked for at every printout (the main
+    // frame hands in the document's, rebuilt with the computer's clock).
     std::function<std::string()> summaryText;
 
     CWaveView* m_pWaveView = nullptr;
