@@ -113,6 +113,10 @@ void SetClockCmd(CDeployDoc& d, UINT)
 {
     d.OnSetClock();
 }
+void SerialPortCmd(CDeployDoc& d, UINT)
+{
+    d.OnSerialPort();
+}
 void ConnectCmd(CDeployDoc& d, UINT)
 {
     d.OnConnect();
@@ -151,12 +155,12 @@ const std::vector<Command>& Commands()
         {kFileOpen, "&Open...\tCtrl+O", "Ctrl+O", D, FileOpen, FileNewOpenRule, nullptr},
         {kFileSave, "&Save\tCtrl+S", "Ctrl+S", D, FileSave, nullptr, nullptr},
         {kFileSaveAs, "Save &As...", "", D, FileSaveAs, nullptr, nullptr},
-        {kFilePrint, "&Print...\tCtrl+P", "Ctrl+P", D, nullptr, nullptr, nullptr},
-        {kFilePrintPreview, "Print Pre&view", "", D, nullptr, nullptr, nullptr},
-        {kFilePrintSetup, "P&rint Setup...", "", D, nullptr, nullptr, nullptr},
+        {kFilePrint, "&Print...\tCtrl+P", "Ctrl+P", F, nullptr, nullptr, nullptr},
+        {kFilePrintPreview, "Print Pre&view", "", F, nullptr, nullptr, nullptr},
+        {kFilePrintSetup, "P&rint Setup...", "", F, nullptr, nullptr, nullptr},
         {kAppExit, "E&xit", "", F, nullptr, nullptr, nullptr},
         // Communication.
-        {kSerialPort, "&Serial Port...\tAlt+S", "Alt+S", D, nullptr, nullptr, nullptr},
+        {kSerialPort, "&Serial Port...\tAlt+S", "Alt+S", D, SerialPortCmd, nullptr, nullptr},
         {kTerminal, "&Terminal Emulator...\tAlt+T", "Alt+T", D, nullptr, Idle, nullptr},
         {kConnect, "&Connect\tAlt+C", "Alt+C", D, ConnectCmd, Idle, nullptr},
         {kModem, "&Modem...", "", D, nullptr, nullptr, nullptr},

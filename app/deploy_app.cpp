@@ -104,6 +104,8 @@ bool CDeployApp::InitInstance(const std::vector<std::string>& args)
     appInfo.definitionsFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
     appInfo.messageFont = LogFontFromFont(QApplication::font());
     appInfo.brinemarFolder = m_strBrinemarFolder;
+    appInfo.brinemarInstalled = m_bBrinemarInstalled;
+    appInfo.brinemarService = m_bBrinemarService;
     DocSeams seams;
     seams.files = m_files.get();
     seams.dialogs = m_dialogs.get();

@@ -106,6 +106,7 @@ void CDeployDoc::SetDefaults()
         m_settings.baudSearch = 0;
     if (sw.m_bSwitchSo)
         m_settings.serialOutput = 1;
+    m_comm.m_autoConnect = m_settings.baudSearch;
 
     // The command time-out is also the port's read time-out when it opens.
     m_comm.m_cmdTimeout = static_cast<DWORD>(m_settings.link.commTimeout) * 1000;

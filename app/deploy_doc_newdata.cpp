@@ -10,6 +10,7 @@
 
 #include "app/deploy_doc.h"
 #include "config/record_helpers.h"
+#include "data/files/xq_file.h"
 #include "platform/format.h"
 #include "platform/string_table.h"
 
@@ -44,6 +45,39 @@ bool CopyStructure(std::array<BYTE, N>& to, const std::array<BYTE, M>& from)
         return false;
     std::memcpy(to.data(), from.data(), std::min({bytes, N, M}));
     return true;
+}
+
+// The views a record refreshes.
+enum ViewRefresh : unsigned { kDataTabs = 1, kCurrentGraphs = 2, kSensorGraphs = 4, kWaveGraphs = 8 };
+
+bool IsProfileRecord(int id)
+{
+    switch (id) {
+    case 0x01: case 0x20: case 0x21: case 0x24: case 0x28: case 0x29: case 0x2A: case 0x40: case 0x70: case 0x81:
+        return true;
+    default: return false;
+    }
+}
+
+void RefreshViews(DocViews& views, unsigned what)
+{
+    if (what & kDataTabs)
+        views.UpdateActiveDataView();
+    if (what & kCurrentGraphs)
+        views.UpdateCurrentGraphs();
+    if (what & kSensorGraphs)
+        views.UpdateSensorGraphs();
+    if (what & kWaveGraphs)
+        views.UpdateWaveGraphs();
+}
+
+// The end of a wave burst: without processing on the computer the burst's
+// header and samples are shown; with it, only valid results are.
+unsigned BurstEndRefresh(bool processing, bool resultsValid)
+{
+    if (!processing)
+        return kDataTabs | kWaveGraphs;
+    return resultsValid ? kDataTabs | kCurrentGraphs : 0u;
 }
 
 }  // namespace
@@ -155,7 +189,8 @@ void CDeployDoc::OnNewData(int id)
     }
     default: break;
     }
-    UpdateViewsForRecord(id);
+    RefreshViews(Views(), NewRecordRefresh(id));
+    ShowWaveStatus();
 
     if (!m_bDiskRecording || m_bBrinemarRunning)
         return;
@@ -194,21 +229,41 @@ void CDeployDoc::OnNewData(int id)
     }
 }
 
+unsigned CDeployDoc::NewRecordRefresh(int id) const
+{
+    if (IsProfileRecord(id))
+        return kDataTabs | kCurrentGraphs | kSensorGraphs;
+    switch (id) {
+    case 0x02: case 0x11: return Views().ProbeViewShown() ? 0u : kSensorGraphs | kDataTabs;
+    case 0x50: return kDataTabs | kSensorGraphs;
+    // With the plan's IMU flag (offset 1254) the inertial records feed the graphs.
+    case 0x10: return m_config.StilonFlag1254 != 0 ? 0u : kCurrentGraphs;
+    case 0x51: case 0x71: return kCurrentGraphs;
+    case 0x30: case 0x31: case 0x36: case 0x39: return kDataTabs | kWaveGraphs;
+    case 0x34: return BurstEndRefresh(Switches().m_bZezoZurcessing != 0, m_waveData.m_resultsValid != 0);
+    case 0x42: return !m_bCheckRunning && m_config.ProfilerReg1980 != 0 ? kCurrentGraphs : 0u;
+    default: return 0u;
+    }
+}
+
 void CDeployDoc::UpdateViewsForRecord(int id)
 {
-    // The views re-read the document's records; the split by view kind is the
-    // views' own.
-    switch (id) {
-    case 0x01: case 0x20: case 0x21: case 0x24: case 0x28: case 0x29: case 0x2A: case 0x40: case 0x70: case 0x81:
-    case 0x31: case 0x30: case 0x36: case 0x39: case 0x10: case 0x51: case 0x02: case 0x11: case 0x50:
-        UpdateAllViews(0);
-        break;
-    case 0x34:
-        if (!Switches().m_bZezoZurcessing || m_waveData.m_resultsValid)
-            UpdateAllViews(0);
-        break;
-    default: break;
+    // Nothing new is copied; the views re-read the document's records.
+    unsigned what = 0;
+    if (IsProfileRecord(id)) {
+        UpdateCellSummary(m_current);
+        what = kDataTabs | kCurrentGraphs | kSensorGraphs;
+    } else {
+        switch (id) {
+        case 0x31: what = kDataTabs | kWaveGraphs; break;
+        case 0x30: case 0x36: case 0x39: what = kWaveGraphs; break;
+        case 0x34: what = BurstEndRefresh(Switches().m_bZezoZurcessing != 0, m_waveData.m_resultsValid != 0); break;
+        case 0x10: case 0x51: what = kCurrentGraphs; break;
+        case 0x02: case 0x11: case 0x50: what = kSensorGraphs | kDataTabs; break;
+        default: break;
+        }
     }
+    RefreshViews(Views(), what);
     ShowWaveStatus();
 }
 
@@ -286,4 +341,63 @@ void CDeployDoc::Reset()
         for (int beam = 0; beam < beams; ++beam)
             reset(m_filters[static_cast<std::size_t>(1 + group * 4 + beam)]);
     UpdateAllViews(0);
+}
+
+// ---- The last records of a data file -------------------------------------------
+
+bool CDeployDoc::ReadDataFile(std::string path, std::uint64_t position)
+{
+    CXqFile reader;
+    if (!reader.OpenDataFile(path, true, false))
+        return false;
+    m_procPar.method = reader.m_conf.HasZlr() ? 4 : 3;
+    reader.m_procPar = m_procPar;
+    reader.ReadRecordsFrom(position);
+    m_current = reader.m_current;
+    m_sensor = reader.m_sensor;
+    reader.GetWaveResults(m_waveData);
+    m_lastConf = reader.m_conf;
+    m_config = reader.m_plan;
+    reader.Close();
+    return true;
+}
+
+bool CDeployDoc::LoadLastDataFromFile(const std::string& path, std::uint64_t position)
+{
+    if (path.empty())
+        return false;
+    ForgetLatestFile();
+    return ReadDataFile(path, position);
+}
+
+bool CDeployDoc::LoadLatestFile(std::string& path)
+{
+    // The newest non-empty data file; of two with the same time the first found stays.
+    namespace fs = std::filesystem;
+    std::string newest;
+    fs::file_time_type newestTime{};
+    std::error_code ec;
+    for (fs::directory_iterator it(m_settings.dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        for (char& ch : ext)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        std::error_code fileError;
+        if (ext != ".qmr" || !it->is_regular_file(fileError) || it->file_size(fileError) == 0 || fileError)
+            continue;
+        const fs::file_time_type time = it->last_write_time(fileError);
+        if (fileError)
+            continue;
+        if (newest.empty() || time > newestTime) {
+            newest = it->path().string();
+            newestTime = time;
+        }
+    }
+    if (newest.empty())
+        return false;
+    plat::CriticalSectionLock lock(m_downloadLock);
+    if (!ReadDataFile(newest, 0))
+        return false;
+    path = newest;
+    m_strDownloadFolder = newest;
+    return true;
 }

@@ -84,6 +84,28 @@ struct DiskFilesModel {
     bool waveProcessing = false;
 };
 
+// The serial-port settings: the port (a device path, chosen or typed), the
+// link's rate and the recorder/upgrade rate, the read time-out (s), the
+// USB-serial latency (ms), the break kind, the baud-rate search and the SD
+// card. locked: the port is in use, so the port and both rate lists cannot
+// change. fastDriver: the port's adapter takes the highest rates (and has a
+// latency timer); expert and ovi are the switches that widen the dialog.
+struct CommModel {
+    std::string port;
+    int baudRate = 9600;
+    int highBaudRate = 115200;
+    int locked = 0;
+    int hardBreak = 0;
+    int latency = 2;
+    int timeout = 1;
+    int search = 1;
+    int sdCard = 0;
+    int rts = 0;
+    bool fastDriver = false;
+    bool expert = false;
+    bool ovi = false;
+};
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -91,6 +113,7 @@ public:
     virtual DialogResult RunPlanning(PlanningModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunSetClock(SetClockModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunDiskFiles(DiskFilesModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunComm(CommModel&) { return DialogResult::Cancel; }
     // The font dialog, screen fonts only.
     virtual DialogResult ChooseFont(LogFont&) { return DialogResult::Cancel; }
 };
@@ -136,6 +159,12 @@ public:
     virtual void SetDataViewFont(const LogFont& font) = 0;
     // The visible data tab shows the document's latest records.
     virtual void UpdateActiveDataView() {}
+    // The graph tabs redraw their current-profile, sensor or wave graphs.
+    virtual void UpdateCurrentGraphs() {}
+    virtual void UpdateSensorGraphs() {}
+    virtual void UpdateWaveGraphs() {}
+    // The right pane shows the probe view instead of the graph tabs.
+    virtual bool ProbeViewShown() const { return false; }
 };
 
 // Seams that do nothing, for a document without a screen.

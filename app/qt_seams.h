@@ -30,6 +30,9 @@ public:
     // qt_seams_plan.cpp
     DialogResult RunPlanning(PlanningModel& model) override;
     DialogResult RunSetClock(SetClockModel& model) override;
+    // qt_seams_conn.cpp
+    DialogResult RunDiskFiles(DiskFilesModel& model) override;
+    DialogResult RunComm(CommModel& model) override;
 
 private:
     QWidget* parent_;

@@ -80,6 +80,23 @@ public:
     }
     std::function<DialogResult(SetClockModel&)> setClock;
     std::vector<SetClockModel> setClockSeen;
+
+    // The serial-port and disk-recording file settings: what they were
+    // given, and how they edit and end.
+    DialogResult RunComm(CommModel& model) override
+    {
+        commSeen.push_back(model);
+        return comm ? comm(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(CommModel&)> comm;
+    std::vector<CommModel> commSeen;
+    DialogResult RunDiskFiles(DiskFilesModel& model) override
+    {
+        diskFilesSeen.push_back(model);
+        return diskFiles ? diskFiles(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(DiskFilesModel&)> diskFiles;
+    std::vector<DiskFilesModel> diskFilesSeen;
 };
 
 class FakeFiles : public FileDialogs {

@@ -9,36 +9,25 @@
 
 #include "comm/protocol_values.h"
 #include "doc_fakes.h"
+#include "online_fixture.h"
 #include "platform/format.h"
 #include "platform/messages.h"
 #include "support/config_builders.h"
+#include "support/data_file_builder.h"
 #include "support/data_builders.h"
 #include "support/scripted.h"
 #include "support/simulated_instrument.h"
 #include "support/temp_dir.h"
+#include "support/wave_burst_stream.h"
 
 using apptest::DocFixture;
+using apptest::Profile;
+using apptest::S;
 using testsupport::Bytes;
 using testsupport::LineKind;
 using testsupport::SimulatedInstrument;
 
 namespace {
-
-std::string S(const Bytes& b)
-{
-    return std::string(b.begin(), b.end());
-}
-
-Bytes Profile(std::int16_t marker)
-{
-    testsupport::ProfileFields f;
-    f.id = 0x20;
-    f.beams = 3;
-    f.cells = 2;
-    f.velocity.assign(3, std::vector<std::int16_t>(2, marker));
-    f.amplitude.assign(3, std::vector<BYTE>(2, 50));
-    return testsupport::BuildProfile(f);
-}
 
 std::vector<std::string> Files(const std::string& folder, const std::string& ext)
 {
@@ -50,56 +39,7 @@ std::vector<std::string> Files(const std::string& folder, const std::string& ext
     return out;
 }
 
-// The document on a simulated instrument streaming on a pseudo-terminal; the
-// link's messages land in a queue that the test hands to the document as the
-// main frame does.
-class Online : public ::testing::Test {
-protected:
-    Online()
-    {
-        f.store.WriteProfileString("Settings", "SerialPort", inst.PortName());
-        f.store.WriteProfileString("Settings", "BaudRate", "115200");
-        inst.Sim().SetBaudRate(115200);
-        inst.Sim().SetState(protocol::kStateCommand);
-        // Firmware that supports the surface tracking.
-        testsupport::HardwareFields hw;
-        hw.firmwareOption = kFirmwareOptionZlr;
-        inst.Sim().SetConfiguration(S(testsupport::BuildHardwareConfig(hw)), inst.Sim().Head(), inst.Sim().User());
-    }
-
-    CDeployDoc& Make()
-    {
-        CDeployDoc& doc = f.Make();
-        doc.m_comm.m_ownerWnd = &owner;
-        doc.m_comm.m_showErrors = 0;
-        // The plan of the profiles the simulator sends.
-        doc.m_config.NumberOfCells = 2;
-        doc.m_config.NumberOfBeams = 3;
-        f.prompt.Clear();
-        return doc;
-    }
-
-    // Hands the announced records to the document until the stream is sent
-    // and the queue stays empty.
-    int Pump(CDeployDoc& doc)
-    {
-        int records = 0;
-        inst.Sim().WaitStreamDone();
-        testsupport::QueueMessageTarget::Message m{};
-        while (owner.Take(m, 500)) {
-            if (m.msg == WM_NEW_RECORD) {
-                doc.OnNewData(static_cast<int>(m.wParam & 0xFF));
-                ++records;
-            }
-        }
-        return records;
-    }
-
-    SimulatedInstrument inst{LineKind::Pty};
-    DocFixture f{nullptr, false};
-    testsupport::QueueMessageTarget owner;
-    testsupport::TempDir dir;
-};
+using Online = apptest::OnlineFixture;
 
 TEST_F(Online, CollectRecordAndStop)
 {
@@ -209,6 +149,63 @@ TEST_F(Online, ListenOnlyWritesNothingToTheInstrument)
     doc.OnStopDataCollection();
     EXPECT_EQ(doc.m_bCollecting, 0);
     EXPECT_FALSE(doc.m_comm.IsOpen());
+}
+
+// Wave bursts streamed by the instrument and processed on this computer: a
+// burst with too many damaged samples shows the status text and writes no
+// result, a good one writes its ".wap" line beside the recording.
+TEST_F(Online, WaveBurstsProcessedIntoResults)
+{
+    CCmdLineInfo switches;
+    switches.m_bZezoZurcessing = 1;
+    f.app.cmdInfo = &switches;
+    struct Case {
+        const char* name;
+        int damaged;
+        const char* pane1;   // "": no error text (a processing status may show)
+        std::size_t lines;   // result lines in the ".wap" file afterwards (it is continued)
+    } cases[] = {
+        {"half the samples damaged", 1024, "Error! Insufficient wave data: 50.0% bad or missing.", 0},
+        {"an eighth damaged", 256, "Error! Insufficient wave data: 12.5% bad or missing.", 0},
+        {"a good burst", 0, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WaveBurstStream burst;
+        burst.damaged = c.damaged;
+        std::vector<std::string> items = testsupport::WaveBurstItems(burst);
+        // A profile after the burst closes a burst whose count fell short.
+        items.push_back(S(Profile(3)));
+        inst.Sim().SetStream({items, 1, 0.0, 200000, false});
+        CDeployDoc& doc = Make();
+        doc.m_settings.asciiFormat = 1;
+        doc.m_settings.binaryFormat = 1;
+        doc.m_settings.append = 1;
+        doc.m_strDiskFile = dir.File("waves");
+        doc.OnStartDiskRecording();
+        ASSERT_EQ(doc.m_bDiskRecording, 1);
+        doc.OnStartDataCollection();
+        ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
+        f.frame.panes[1] = "before";
+        Pump(doc);
+        EXPECT_EQ(doc.m_waveData.m_missing, c.damaged);
+        EXPECT_EQ(doc.m_waveData.m_sampleCount, 2048);
+        if (c.pane1[0] != '\0') {
+            EXPECT_EQ(f.frame.panes[1], c.pane1);
+            EXPECT_FALSE(doc.m_waveData.m_resultsValid);
+        } else {
+            EXPECT_TRUE(doc.m_waveData.m_resultsValid);
+            EXPECT_EQ(f.frame.panes[1].rfind("Error!", 0), std::string::npos) << f.frame.panes[1];
+        }
+        f.prompt.QueueAnswer(IDYES);
+        doc.OnStopDataCollection();
+        const std::string wap = testsupport::TempDir::Read(dir.File("waves.wap"));
+        std::size_t lines = 0;
+        for (char ch : wap)
+            lines += ch == '\n' ? 1 : 0;
+        EXPECT_EQ(lines, c.lines) << wap;
+        f.Close();
+    }
 }
 
 // ---- Without an instrument ---------------------------------------------------
@@ -402,6 +399,54 @@ TEST(DiskRecording, WaveResultFilesFollowTheDataFileAndAppend)
     doc.StopDiskRecording();
     EXPECT_FALSE(doc.m_waveData.IsLogOpen());
     EXPECT_EQ(testsupport::TempDir::Read(dir.File("run1.2024.wap")), "kept\n");
+}
+
+// The last records of a data file, and of the newest data file of the data
+// folder, become the document's records with the file's plan.
+TEST(DataFiles, LastRecordsOfAFileAndOfTheNewest)
+{
+    testsupport::TempDir dir;
+    auto write = [&](const std::string& title, std::int16_t marker, int cells) {
+        testsupport::DataFileBuilder builder(testsupport::HolderSpec(), cells);
+        testsupport::ProfileFields p;
+        p.id = 0x20;
+        p.beams = 3;
+        p.cells = cells;
+        p.velocity.assign(3, std::vector<std::int16_t>(static_cast<std::size_t>(cells), marker));
+        p.amplitude.assign(3, std::vector<BYTE>(static_cast<std::size_t>(cells), 60));
+        builder.Add(testsupport::BuildProfile(p));
+        return builder.Write(dir.Path(), title);
+    };
+    const std::string older = write("older", 100, 4);
+    const std::string newer = write("newer", 200, 6);
+    dir.Write("empty.qmr", "");
+    dir.Write("notes.txt", "x");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(older, now - std::chrono::hours(2));
+    std::filesystem::last_write_time(newer, now - std::chrono::hours(1));
+    std::filesystem::last_write_time(dir.File("empty.qmr"), now);
+
+    DocFixture f;
+    CDeployDoc& doc = f.Make();
+    EXPECT_FALSE(doc.LoadLastDataFromFile("", 0));
+    EXPECT_FALSE(doc.LoadLastDataFromFile(dir.File("missing.qmr"), 0));
+    ASSERT_TRUE(doc.LoadLastDataFromFile(older, 0));
+    EXPECT_EQ(doc.m_current.Cells(), 4);
+    EXPECT_EQ(doc.m_config.NumberOfCells, 4);
+    EXPECT_NEAR(doc.m_current.m_cell[0].velocity[0], 0.1, 1e-9);
+
+    doc.m_settings.dataFolder = dir.Path();
+    std::string path = "unchanged";
+    ASSERT_TRUE(doc.LoadLatestFile(path));
+    EXPECT_EQ(path, newer);
+    EXPECT_EQ(doc.m_current.Cells(), 6);
+    EXPECT_EQ(doc.m_config.NumberOfCells, 6);
+
+    // No data file: false, the path as it was.
+    doc.m_settings.dataFolder = dir.File("nothing");
+    path = "unchanged";
+    EXPECT_FALSE(doc.LoadLatestFile(path));
+    EXPECT_EQ(path, "unchanged");
 }
 
 TEST(CommLog, NamesLinesAndReopening)

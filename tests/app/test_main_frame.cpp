@@ -151,7 +151,7 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kColorWhite,   cmd::kColorBlack, cmd::kUseExisting, cmd::kLoadFromInstrument,
                             cmd::kLoadFromFile, cmd::kSetClock,  cmd::kConnect,   cmd::kStartDataCollection, cmd::kEraseRecorder,
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
-                            cmd::kStopDiskRecording};
+                            cmd::kStopDiskRecording, cmd::kSerialPort};
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;
@@ -162,6 +162,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     EXPECT_FALSE(enabled(cmd::kFileNew));
     EXPECT_FALSE(enabled(cmd::kFileOpen));
     EXPECT_TRUE(enabled(cmd::kFileSave));
+    // The port settings stay open to a running collection (its port is locked there).
+    EXPECT_TRUE(enabled(cmd::kSerialPort));
     w.doc->m_bCollecting = 0;
     w.doc->m_bDataRecordOpen = true;
     EXPECT_FALSE(enabled(cmd::kFileOpen));

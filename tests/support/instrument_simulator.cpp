@@ -456,6 +456,10 @@ void InstrumentSimulator::AnswerBreak(bool commandModeRequest)
         } else if (commandModeRequest) {
             state_ = protocol::kStateCommand;
             text = "\r\nCommand mode\r\n";
+        } else if (state_ == protocol::kStateCommand && breakKeepsCommandMode_) {
+            // An instrument already in command mode stays there (the break
+            // that follows a baud-rate search).
+            text = "\r\nConfirm:\r\n";
         } else {
             state_ = protocol::kStateConfirmation;
             text = "\r\nConfirm:\r\n";

@@ -269,6 +269,9 @@ public:
     // instrument whose line cannot carry one).
     void SetAnswersHardwareBreak(bool on);
     void SetAnswersSoftBreak(bool on);
+    // A break that reaches an instrument in command mode leaves it there
+    // (off by default: every break asks for the confirmation).
+    void SetBreakKeepsCommandMode(bool on) { breakKeepsCommandMode_ = on; }
 
     // What arrived.
     std::vector<std::string> Commands() const;   // names of the commands handled, in order
@@ -389,6 +392,7 @@ private:
     std::string breakAnswer_;
     bool answersHardBreak_ = true;
     bool answersSoftBreak_ = true;
+    std::atomic<bool> breakKeepsCommandMode_{false};
     std::atomic<std::uint64_t> breaksSeen_{0};
     // Work in hand, for WorkState and WaitIdle.
     std::atomic<std::uint64_t> consumed_{0};   // bytes taken from the line and handled

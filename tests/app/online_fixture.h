@@ -1,0 +1,88 @@
+// The document on a simulated instrument on a pseudo-terminal: the link's
+// messages land in a queue that the test hands to the document as the main
+// frame does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "comm/protocol_values.h"
+#include "doc_fakes.h"
+#include "platform/messages.h"
+#include "support/config_builders.h"
+#include "support/data_builders.h"
+#include "support/scripted.h"
+#include "support/simulated_instrument.h"
+#include "support/temp_dir.h"
+
+namespace apptest {
+
+inline std::string S(const testsupport::Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
+
+// A profile of two cells and three beams, every velocity the marker.
+inline testsupport::Bytes Profile(std::int16_t marker)
+{
+    testsupport::ProfileFields f;
+    f.id = 0x20;
+    f.beams = 3;
+    f.cells = 2;
+    f.velocity.assign(3, std::vector<std::int16_t>(2, marker));
+    f.amplitude.assign(3, std::vector<BYTE>(2, 50));
+    return testsupport::BuildProfile(f);
+}
+
+class OnlineFixture : public ::testing::Test {
+protected:
+    OnlineFixture()
+    {
+        f.store.WriteProfileString("Settings", "SerialPort", inst.PortName());
+        f.store.WriteProfileString("Settings", "BaudRate", "115200");
+        inst.Sim().SetBaudRate(115200);
+        inst.Sim().SetState(protocol::kStateCommand);
+        // Firmware that supports the surface tracking.
+        testsupport::HardwareFields hw;
+        hw.firmwareOption = kFirmwareOptionZlr;
+        inst.Sim().SetConfiguration(S(testsupport::BuildHardwareConfig(hw)), inst.Sim().Head(), inst.Sim().User());
+    }
+
+    CDeployDoc& Make()
+    {
+        CDeployDoc& doc = f.Make();
+        doc.m_comm.m_ownerWnd = &owner;
+        doc.m_comm.m_showErrors = 0;
+        // The plan of the profiles the simulator sends.
+        doc.m_config.NumberOfCells = 2;
+        doc.m_config.NumberOfBeams = 3;
+        f.prompt.Clear();
+        return doc;
+    }
+
+    // Hands the announced records to the document until the stream is sent
+    // and the queue stays empty; the number of records handed.
+    int Pump(CDeployDoc& doc)
+    {
+        int records = 0;
+        inst.Sim().WaitStreamDone();
+        testsupport::QueueMessageTarget::Message m{};
+        while (owner.Take(m, 500)) {
+            if (m.msg == WM_NEW_RECORD) {
+                doc.OnNewData(static_cast<int>(m.wParam & 0xFF));
+                ++records;
+            }
+        }
+        return records;
+    }
+
+    std::string LastMessage() const { return f.prompt.Count() ? f.prompt.History().back().text : std::string(); }
+
+    testsupport::SimulatedInstrument inst{testsupport::LineKind::Pty};
+    DocFixture f{nullptr, false};
+    testsupport::QueueMessageTarget owner;
+    testsupport::TempDir dir;
+};
+
+}  // namespace apptest
