@@ -155,9 +155,9 @@ const std::vector<Command>& Commands()
         {kFileOpen, "&Open...\tCtrl+O", "Ctrl+O", D, FileOpen, FileNewOpenRule, nullptr},
         {kFileSave, "&Save\tCtrl+S", "Ctrl+S", D, FileSave, nullptr, nullptr},
         {kFileSaveAs, "Save &As...", "", D, FileSaveAs, nullptr, nullptr},
-        {kFilePrint, "&Print...\tCtrl+P", "Ctrl+P", D, nullptr, nullptr, nullptr},
-        {kFilePrintPreview, "Print Pre&view", "", D, nullptr, nullptr, nullptr},
-        {kFilePrintSetup, "P&rint Setup...", "", D, nullptr, nullptr, nullptr},
+        {kFilePrint, "&Print...\tCtrl+P", "Ctrl+P", F, nullptr, nullptr, nullptr},
+        {kFilePrintPreview, "Print Pre&view", "", F, nullptr, nullptr, nullptr},
+        {kFilePrintSetup, "P&rint Setup...", "", F, nullptr, nullptr, nullptr},
         {kAppExit, "E&xit", "", F, nullptr, nullptr, nullptr},
         // Communication.
         {kSerialPort, "&Serial Port...\tAlt+S", "Alt+S", D, SerialPortCmd, nullptr, nullptr},

@@ -14,6 +14,7 @@
 //   deploy_doc_link.cpp      the connection steps the instrument commands share
 //   deploy_doc_online.cpp    online collection, disk recording, communication log
 //   deploy_doc_newdata.cpp   the records arriving from the instrument
+//   deploy_doc_summary.cpp   deployment summary, coupler test, deployment log
 #pragma once
 
 #include <array>
@@ -195,6 +196,9 @@ public:
     // ---- New data (deploy_doc_newdata.cpp) ---------------------------------
     void OnNewData(int id);
     void UpdateViewsForRecord(int id);
+    // The views a record just taken over refreshes, as bits: 1 data tabs,
+    // 2 current graphs, 4 sensor graphs, 8 wave graphs.
+    unsigned NewRecordRefresh(int id) const;
     void ShowWaveStatus();
     void UpdateCellSummary(const CCurrentData& profile);
     // Restarts the display filters and empties the records and views.
@@ -219,6 +223,26 @@ public:
     // ---- Communication log (deploy_doc_online.cpp) -------------------------
     void AppendCommLog(const std::string& text, COLORREF color, int timeStamp);
     std::string CommLogName() const;
+
+    // ---- Deployment summary and log (deploy_doc_summary.cpp) ---------------
+    // Rebuilds m_strSummary (lines end in CR LF) with now (a date value) as
+    // the current time: the instrument clock before a deployment starts, the
+    // computer's clock when printing.
+    void BuildDeploymentSummary(double now);
+    // The summary built with the computer's clock, as the data views print it.
+    const std::string& BuildSummaryForPrinting();
+    // The short description of a companion-service deployment starting at
+    // localStart (a date value).
+    std::string BuildBrinemarSummary(double localStart) const;
+    // The two impedance tests of the inductive coupler; false when the person
+    // aborts the deployment.
+    bool TestInductiveCoupler();
+    // Appends the summary to the deployment's log file (m_strDeploymentLog).
+    void WriteDeploymentLog();
+    // The log file of the deployment: the document path with ".log" in place
+    // of its extension, else the deployment name with ".log" in the current
+    // folder.
+    std::string DeploymentLogPath() const;
 
     // ---- Command-line switches --------------------------------------------
     const CCmdLineInfo& Switches() const { return *m_app.cmdInfo; }
@@ -245,6 +269,15 @@ public:
     CDeviceDefinitions m_deviceDefs;
     CXqCtrl m_station;
     std::string m_strDeploymentLog;
+    // The deployment summary and the state of the last coupler test: which
+    // tests were skipped (-1 none, 1 test 1, 2 test 2, 3 both), the impedance
+    // Z (-1 when ignored or not measured) and the impedance of test 1.
+    std::string m_strSummary;
+    int m_nCouplerCancel = -1;
+    int m_nCouplerZ = -1;
+    int m_nCouplerZ1 = -1;
+    // Free bytes of the recorder, kept by the recorder deployment start.
+    std::uint64_t m_nRecorderFree = 0;
     // The last records shown, of the instrument and of an auxiliary one.
     CCurrentData m_current;
     CSensorData m_sensor;
@@ -323,6 +356,16 @@ protected:
     bool m_bCommLogOpen = false;
     // Held while the newest data file is read.
     plat::CriticalSection m_downloadLock;
+
+    // The blocks of the deployment summary, appended to m_strSummary.
+    void BuildSummaryHeader(double now);
+    void BuildSummaryProfile();
+    void BuildSummarySensors();
+    void BuildSummarySystem();
+    void BuildSummaryZezoZurcessing();
+    void BuildSummaryLogger();
+    // One reading of the coupler impedance (signed).
+    int MeasureCouplerImpedance();
 
 private:
     // Reads an opened-by-path data file into the records (the common part

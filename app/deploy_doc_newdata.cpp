@@ -47,6 +47,39 @@ bool CopyStructure(std::array<BYTE, N>& to, const std::array<BYTE, M>& from)
     return true;
 }
 
+// The views a record refreshes.
+enum ViewRefresh : unsigned { kDataTabs = 1, kCurrentGraphs = 2, kSensorGraphs = 4, kWaveGraphs = 8 };
+
+bool IsProfileRecord(int id)
+{
+    switch (id) {
+    case 0x01: case 0x20: case 0x21: case 0x24: case 0x28: case 0x29: case 0x2A: case 0x40: case 0x70: case 0x81:
+        return true;
+    default: return false;
+    }
+}
+
+void RefreshViews(DocViews& views, unsigned what)
+{
+    if (what & kDataTabs)
+        views.UpdateActiveDataView();
+    if (what & kCurrentGraphs)
+        views.UpdateCurrentGraphs();
+    if (what & kSensorGraphs)
+        views.UpdateSensorGraphs();
+    if (what & kWaveGraphs)
+        views.UpdateWaveGraphs();
+}
+
+// The end of a wave burst: without processing on the computer the burst's
+// header and samples are shown; with it, only valid results are.
+unsigned BurstEndRefresh(bool processing, bool resultsValid)
+{
+    if (!processing)
+        return kDataTabs | kWaveGraphs;
+    return resultsValid ? kDataTabs | kCurrentGraphs : 0u;
+}
+
 }  // namespace
 
 void CDeployDoc::OnNewData(int id)
@@ -156,7 +189,8 @@ void CDeployDoc::OnNewData(int id)
     }
     default: break;
     }
-    UpdateViewsForRecord(id);
+    RefreshViews(Views(), NewRecordRefresh(id));
+    ShowWaveStatus();
 
     if (!m_bDiskRecording || m_bBrinemarRunning)
         return;
@@ -195,21 +229,41 @@ void CDeployDoc::OnNewData(int id)
     }
 }
 
+unsigned CDeployDoc::NewRecordRefresh(int id) const
+{
+    if (IsProfileRecord(id))
+        return kDataTabs | kCurrentGraphs | kSensorGraphs;
+    switch (id) {
+    case 0x02: case 0x11: return Views().ProbeViewShown() ? 0u : kSensorGraphs | kDataTabs;
+    case 0x50: return kDataTabs | kSensorGraphs;
+    // With the plan's IMU flag (offset 1254) the inertial records feed the graphs.
+    case 0x10: return m_config.StilonFlag1254 != 0 ? 0u : kCurrentGraphs;
+    case 0x51: case 0x71: return kCurrentGraphs;
+    case 0x30: case 0x31: case 0x36: case 0x39: return kDataTabs | kWaveGraphs;
+    case 0x34: return BurstEndRefresh(Switches().m_bZezoZurcessing != 0, m_waveData.m_resultsValid != 0);
+    case 0x42: return !m_bCheckRunning && m_config.ProfilerReg1980 != 0 ? kCurrentGraphs : 0u;
+    default: return 0u;
+    }
+}
+
 void CDeployDoc::UpdateViewsForRecord(int id)
 {
-    // The views re-read the document's records; the split by view kind is the
-    // views' own.
-    switch (id) {
-    case 0x01: case 0x20: case 0x21: case 0x24: case 0x28: case 0x29: case 0x2A: case 0x40: case 0x70: case 0x81:
-    case 0x31: case 0x30: case 0x36: case 0x39: case 0x10: case 0x51: case 0x02: case 0x11: case 0x50:
-        UpdateAllViews(0);
-        break;
-    case 0x34:
-        if (!Switches().m_bZezoZurcessing || m_waveData.m_resultsValid)
-            UpdateAllViews(0);
-        break;
-    default: break;
+    // Nothing new is copied; the views re-read the document's records.
+    unsigned what = 0;
+    if (IsProfileRecord(id)) {
+        UpdateCellSummary(m_current);
+        what = kDataTabs | kCurrentGraphs | kSensorGraphs;
+    } else {
+        switch (id) {
+        case 0x31: what = kDataTabs | kWaveGraphs; break;
+        case 0x30: case 0x36: case 0x39: what = kWaveGraphs; break;
+        case 0x34: what = BurstEndRefresh(Switches().m_bZezoZurcessing != 0, m_waveData.m_resultsValid != 0); break;
+        case 0x10: case 0x51: what = kCurrentGraphs; break;
+        case 0x02: case 0x11: case 0x50: what = kSensorGraphs | kDataTabs; break;
+        default: break;
+        }
     }
+    RefreshViews(Views(), what);
     ShowWaveStatus();
 }
 

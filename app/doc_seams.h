@@ -162,6 +162,12 @@ public:
     virtual void SetDataViewFont(const LogFont& font) = 0;
     // The visible data tab shows the document's latest records.
     virtual void UpdateActiveDataView() {}
+    // The graph tabs redraw their current-profile, sensor or wave graphs.
+    virtual void UpdateCurrentGraphs() {}
+    virtual void UpdateSensorGraphs() {}
+    virtual void UpdateWaveGraphs() {}
+    // The right pane shows the probe view instead of the graph tabs.
+    virtual bool ProbeViewShown() const { return false; }
 };
 
 // Seams that do nothing, for a document without a screen.

@@ -8,12 +8,17 @@
 #include <QShowEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QThread>
@@ -118,6 +123,8 @@ void CMainFrame::AttachDocument(CDeployDoc* doc)
         doc_->m_comm.m_ownerWnd = this;
         docTitle_ = doc_->GetTitle();
         dataTabs_->AttachDocument(doc_);
+        // Printing shows the deployment summary as of the computer's clock.
+        dataTabs_->summaryText = [doc] { return doc->BuildSummaryForPrinting(); };
         RefreshTitle();
         ApplySchemeToPanes();
     }
@@ -382,6 +389,29 @@ void CMainFrame::OnFrameCommand(UINT id)
     case cmd::kViewStatusBar:
         statusBar()->setVisible(!statusBar()->isVisible());
         break;
+    case cmd::kFilePrint: {
+        // The page count follows the view that had the focus, before the
+        // dialog takes it.
+        const int pages = dataTabs_->MaxPrintPage();
+        QPrintDialog dialog(&Printer(), this);
+        dialog.setMinMax(1, pages);
+        if (dialog.exec() == QDialog::Accepted)
+            dataTabs_->Print(Printer(), pages);
+        break;
+    }
+    case cmd::kFilePrintPreview: {
+        const int pages = dataTabs_->MaxPrintPage();
+        QPrintPreviewDialog preview(&Printer(), this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [this, pages](QPrinter* printer) { dataTabs_->Print(*printer, pages); });
+        preview.exec();
+        break;
+    }
+    case cmd::kFilePrintSetup: {
+        QPageSetupDialog setup(&Printer(), this);
+        setup.exec();
+        break;
+    }
     default:
         if (info_.appCommand)
             info_.appCommand(id);
@@ -620,6 +650,19 @@ QTabWidget* CMainFrame::DataTabs() const
 void CMainFrame::UpdateActiveDataView()
 {
     dataTabs_->UpdateActiveView();
+}
+
+QPrinter& CMainFrame::Printer()
+{
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        QString name = QFileInfo(QString::fromStdString(docTitle_)).completeBaseName();
+        if (name.isEmpty())
+            name = QStringLiteral("Untitled");
+        printer_->setOutputFileName(QDir::home().filePath(name + QStringLiteral(".pdf")));
+    }
+    return *printer_;
 }
 
 // ---- Splitter -----------------------------------------------------------------

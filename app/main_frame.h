@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "app/cmd_line_info.h"
 #include "app/doc_seams.h"
@@ -25,6 +26,7 @@ class CDeployDoc;
 class CDataTabbedView;
 class QAction;
 class QMenu;
+class QPrinter;
 class RecentFileList;
 
 // What the frame takes from the application.
@@ -109,6 +111,9 @@ public:
 
     // Timer 1 and 2 work.
     void OnTimer(int id);
+    // The printer of File > Print, Print Preview and Print Setup: a PDF
+    // file by default, its settings kept while the program runs.
+    QPrinter& Printer();
 
     // Called before the window closes: the window's placement and the
     // splitter's widths for the application to save.
@@ -156,6 +161,7 @@ private:
     QLabel* panes_[4] = {};
     QTimer* timers_[3] = {};
     QTimer* uiTimer_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
     unsigned autoPeriodMs_ = 0;
     bool autoTimer_ = false;
     bool toolbarVisible_ = true;

@@ -69,6 +69,13 @@ struct Fixture {
         tabs = std::make_unique<CDataTabbedView>(doc.get(), true);
         tabs->resize(700, 450);
         tabs->OnUpdate(cells);
+        // Shown (offscreen), so that the tabs and the list are laid out as
+        // on the screen and paint their full size.
+        tabs->show();
+        for (int i = tabs->count() - 1; i >= 0; --i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+        }
     }
     ~Fixture()
     {
@@ -104,5 +111,50 @@ void RefreshAllTables(benchmark::State& state)
     }
 }
 BENCHMARK(RefreshAllTables)->Unit(benchmark::kMillisecond);
+
+// The data tabs as the document's views: a new record refreshes the visible tab.
+class TabsAsViews : public DocViews {
+public:
+    explicit TabsAsViews(CDataTabbedView*& tabs) : tabs_(tabs) {}
+    void UpdateAllViews(long hint) override { tabs_->OnUpdate(hint); }
+    void ApplyGraphSettings(int) override {}
+    void ApplyProbeColorScheme() override {}
+    void SetDataViewFont(const LogFont&) override {}
+    void UpdateActiveDataView() override { tabs_->UpdateActiveView(); }
+
+private:
+    CDataTabbedView*& tabs_;
+};
+
+// What one record costs the GUI thread: the document takes the profile over
+// from the link (the copy, the cell summary, the visible tab's refresh) and the
+// visible tab repaints. Argument: the visible tab's index (0 Wave, 1 Current,
+// 3 Sensors).
+void NewRecordOnTheVisibleTab(benchmark::State& state)
+{
+    Fixture fx;
+    CDataTabbedView* tabs = fx.tabs.get();
+    TabsAsViews views(tabs);
+    DocAppInfo app;
+    app.cmdInfo = &fx.switches;
+    DocSeams seams;
+    seams.settings = &fx.store;
+    seams.views = &views;
+    CDeployDoc doc(app, seams);
+    doc.m_config = fx.doc->m_config;
+    doc.m_comm.m_currentData = fx.doc->m_current;
+    doc.m_comm.m_sensorData = fx.doc->m_sensor;
+    tabs->AttachDocument(&doc);
+    tabs->setCurrentIndex(static_cast<int>(state.range(0)));
+    QApplication::processEvents();
+    QWidget* visible = tabs->currentWidget();
+    QImage image(visible->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        doc.OnNewData(0x21);
+        visible->render(&image);
+    }
+    tabs->AttachDocument(fx.doc.get());
+}
+BENCHMARK(NewRecordOnTheVisibleTab)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

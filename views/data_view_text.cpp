@@ -26,13 +26,14 @@ TableItem Box(int x, int pitches, int halfLines, std::string label, int labelCha
     return t;
 }
 
-TableItem Text(int x, int pitches, int halfLines, std::string text)
+TableItem Text(int x, int pitches, int halfLines, std::string text, int xPixels = 0)
 {
     TableItem t;
     t.kind = TableItem::Text;
     t.xChars = x;
     t.pitches = pitches;
     t.halfLines = halfLines;
+    t.xPixels = xPixels;
     t.value = std::move(text);
     return t;
 }
@@ -49,9 +50,10 @@ struct Builder {
         if (unitX >= 0)
             items.push_back(Text(unitX, pitches, halfLines, unit));
     }
-    void Heading(int x, int pitches, int halfLines, const std::string& text)
+    // A column's heading, 3 pixels inside the column like its labels.
+    void Heading(int x, int pitches, int halfLines, const std::string& text, int xPixels = 3)
     {
-        items.push_back(Text(x, pitches, halfLines, text));
+        items.push_back(Text(x, pitches, halfLines, text, xPixels));
     }
 };
 
@@ -237,7 +239,8 @@ Table WaveHeaderTable(const Sources& s)
     b.Row(0, 2, 1, "Cell size", 16, 8, v(&CWaveData::m_cellSize, "%.2lf"), 26, "(m)");
     b.Row(0, 3, 1, "Min pressure", 16, 8, v(&CWaveData::m_minPressure, "%.2lf"), 26, "(m)");
     b.Row(0, 4, 1, "Max pressure", 16, 8, v(&CWaveData::m_maxPressure, "%.2lf"), 26, "(m)");
-    b.Heading(0, 5, 1, " ZLR window");
+    // Written at the column's own edge; the text brings its own space.
+    b.Heading(0, 5, 1, " ZLR window", 0);
     b.Row(0, 6, 1, "  Start", 16, 8, v(&CWaveData::m_cellPosition, "%.2lf"), 26, "(m)");
     b.Row(0, 7, 1, "  Size", 16, 8, v(&CWaveData::m_zlrWindowSize, "%.2lf"), 26, "(m)");
     b.Row(0, 8, 1, "  Offset", 16, 8, v(&CWaveData::m_zlrOffset, "%.2lf"), 26, "(m)");
@@ -318,9 +321,10 @@ std::vector<ProfileColumn> ProfileColumns(int beams, int coordSystem)
 ProfileLayout LayoutFromPlan(const CConfig& plan)
 {
     ProfileLayout l;
-    l.beams = std::clamp(static_cast<int>(plan.NumberOfBeams), 1, 4);
+    // Both fields are signed 16-bit values in the plan's block.
+    l.beams = std::clamp(static_cast<int>(static_cast<std::int16_t>(plan.NumberOfBeams)), 1, 4);
     l.coordSystem = plan.CoordinateSystem;
-    l.cells = std::clamp(static_cast<int>(plan.NumberOfCells), 0, CCurrentData::kMaxCells);
+    l.cells = std::clamp(static_cast<int>(static_cast<std::int16_t>(plan.NumberOfCells)), 0, CCurrentData::kMaxCells);
     l.subType = plan.ProfilerSubType != 0;
     l.cellSize = plan.CellSize;
     l.blankingCm = plan.BlankingDistance;

@@ -27,6 +27,7 @@ struct TableItem {
     int xChars = 0;
     int pitches = 0;
     int halfLines = 0;
+    int xPixels = 0;         // Text: pixels right of x (3 for column headings)
     std::string label;       // Box: its label (empty: the box starts at x)
     int labelChars = 16;     // Box: width of the label area
     int boxChars = 12;       // Box: width of the value box

@@ -1,5 +1,6 @@
 #include "views/data_views.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTimerEvent>
 
@@ -51,12 +53,27 @@ dataview::Sources SourcesFromDoc(const CDeployDoc& doc)
     const CXqConf& analogConf = Online(doc) || doc.m_bPlayback ? doc.m_comm.m_conf : doc.m_lastConf;
     analogConf.GetAnalogInputs(s.analogMode[0], s.analogMode[1]);
     s.diskRecording = doc.m_bDiskRecording != 0;
-    s.recordingFile = doc.m_comm.m_dataFilePath;
-    s.dataFile = doc.m_comm.m_dataFilePath;
-    s.bytesWritten = doc.m_comm.m_dataFileLength;
-    s.sdModule = doc.m_comm.m_oviPresent != 0 || doc.m_comm.m_oviFitted != 0;
+    {
+        // The reader thread writes the recording and its length under the
+        // file lock.
+        plat::CriticalSectionLock lock(const_cast<plat::CriticalSection&>(doc.m_comm.m_fileLock));
+        s.recordingFile = doc.m_comm.m_dataFilePath;
+        s.bytesWritten = doc.m_comm.m_dataFileLength;
+    }
+    // Not recording: the data file whose last records the document shows.
+    s.dataFile = doc.m_strDownloadFolder;
+    // The recorder module as the link detected it, or as the plan asks for it.
+    s.sdModule = doc.m_comm.m_oviPresent != 0 || doc.m_config.AppOption40 != 0;
     s.sdStatus = doc.m_comm.m_oviStatus;
     s.sdVersion = doc.m_comm.GetOviVersionText();
+    // The module's file information: free space, then capacity, in bytes.
+    const ByteView info(doc.m_comm.m_oviFileInfo);
+    info.ReadU64(0, s.sdFree);
+    info.ReadU64(8, s.sdCapacity);
+    for (std::size_t k = 0; k < s.cellSummary.size(); ++k) {
+        const CDeployDoc::CellSummary& c = doc.m_cellSummary[k];
+        s.cellSummary[k] = {c.speed, c.direction, c.distance};
+    }
     return s;
 }
 
@@ -79,7 +96,10 @@ void CExtDC::Write(const QRect& r, int align, const std::string& text)
     const Qt::Alignment h = align == 0 ? Qt::AlignLeft : align == 2 ? Qt::AlignRight : Qt::AlignHCenter;
     m_p.save();
     m_p.setClipRect(r, Qt::IntersectClip);
-    m_p.drawText(r.adjusted(3, 0, -3, 0), static_cast<int>(h | Qt::AlignTop), QString::fromStdString(text));
+    // The text starts 3 pixels inside its edge and is cut only at the area's
+    // own edges.
+    m_p.drawText(r.adjusted(3, 0, -3, 0), static_cast<int>(h | Qt::AlignTop | Qt::TextDontClip),
+                 QString::fromStdString(text));
     m_p.restore();
 }
 
@@ -132,7 +152,10 @@ bool CDataScrollView::SetViewFont(const LogFont& font)
 {
     m_font = FontFromLogFont(font, QWidget::font());
     const QFontMetrics fm(m_font);
-    m_nCharWidth = fm.averageCharWidth();
+    // The grid is counted in characters of mostly numbers; a proportional
+    // font's average is narrower than its digits, so the wider of both is
+    // the unit and the values fit the boxes they were sized for.
+    m_nCharWidth = std::max(fm.averageCharWidth(), fm.horizontalAdvance(QLatin1Char('0')));
     m_nLineHeight = fm.height();
     UpdateScrollSizes();
     viewport()->update();
@@ -179,6 +202,7 @@ void CDataScrollView::PaintTable(QPainter& p, const QRect& clip, QPoint scroll) 
     p.setFont(m_font);
     const int cw = m_nCharWidth;
     const int lh = m_nLineHeight;
+    const int ascent = QFontMetrics(m_font).ascent();
     const int pitch = lh + 6;
     const int x0 = cw / 2 + 2 - scroll.x();
     const int y0 = lh / 2 + 3 - scroll.y();
@@ -195,7 +219,7 @@ void CDataScrollView::PaintTable(QPainter& p, const QRect& clip, QPoint scroll) 
         const int y = y0 + item.halfLines * lh / 2 + item.pitches * pitch;
         if (item.kind == dataview::TableItem::Text) {
             p.setPen(colors.label);
-            p.drawText(QPoint(x + 3, y + QFontMetrics(m_font).ascent()), QString::fromStdString(item.value));
+            p.drawText(QPoint(x + item.xPixels, y + ascent), QString::fromStdString(item.value));
             continue;
         }
         dc.m_nLabelWidth = item.label.empty() ? 0 : item.labelChars * cw;
@@ -456,6 +480,8 @@ CDataTabbedView::CDataTabbedView(CDeployDoc* doc, bool waveProcessing, QWidget* 
     setMovable(true);
     setUsesScrollButtons(true);
     tabBar()->setAutoHide(true);
+    // The active tab's label in bold.
+    tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
     if (doc != nullptr)
         m_pProfileView->OnUpdate(doc->m_config.NumberOfCells);
     UpdateActiveView();
@@ -543,4 +569,25 @@ bool CDataTabbedView::PrintSummary(QPagedPaintDevice& device, int pages) const
     }
     p.end();
     return true;
+}
+
+int CDataTabbedView::MaxPrintPage() const
+{
+    for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget())
+        if (qobject_cast<CDataScrollView*>(w) != nullptr && isAncestorOf(w))
+            return 1;
+    return 2;
+}
+
+bool CDataTabbedView::Print(QPrinter& printer, int lastPage) const
+{
+    int from = printer.fromPage();
+    int to = printer.toPage();
+    if (from <= 0 || to <= 0) {
+        from = 1;
+        to = lastPage;
+    }
+    from = std::clamp(from, 1, lastPage);
+    to = std::clamp(to, from, lastPage);
+    return PrintSummary(printer, to - from + 1);
 }

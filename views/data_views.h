@@ -20,6 +20,7 @@
 class CDeployDoc;
 class QPainter;
 class QPagedPaintDevice;
+class QPrinter;
 struct LogFont;
 
 // What the data views need of the document, gathered afresh at each drawing.
@@ -203,7 +204,14 @@ public:
     void OnUpdate(long hint);
     // Prints the deployment summary on `pages` pages.
     bool PrintSummary(QPagedPaintDevice& device, int pages = 2) const;
-    // The document's deployment summary (empty until the document builds one).
+    // Pages of a printout: one from a table view that has the focus, two
+    // from the data tabs.
+    int MaxPrintPage() const;
+    // File > Print: the summary on the pages of 1..lastPage that the
+    // printer's range asks for (all of them when it asks for none).
+    bool Print(QPrinter& printer, int lastPage) const;
+    // The deployment summary to print, asked for at every printout (the main
+    // frame hands in the document's, rebuilt with the computer's clock).
     std::function<std::string()> summaryText;
 
     CWaveView* m_pWaveView = nullptr;

@@ -68,16 +68,8 @@ protected:
 
 namespace filestest {
 
-// The user's date as year-month-day, so time texts have one width.
-class IsoDateFormatter : public plat::DateFormatter {
-public:
-    std::string ShortDate(const SYSTEMTIME& st) override
-    {
-        return plat::Format("%4.4d-%2.2d-%2.2d", st.wYear, st.wMonth, st.wDay);
-    }
-};
-
 using testsupport::DateFormatterScope;
+using testsupport::IsoDateFormatter;
 
 // A conversion with the arguments the tests vary; the rest as the dialog's defaults.
 struct ConvertRun {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/calendar.h"
+#include "platform/format.h"
 
 namespace testsupport {
 
@@ -21,6 +22,15 @@ inline SYSTEMTIME MakeSystemTime(int year, int month, int day, int hour = 0, int
         st.wDayOfWeek = static_cast<WORD>(plat::DayOfWeek(year, month, day));
     return st;
 }
+
+// The user's date as year-month-day, so time texts have one width.
+class IsoDateFormatter : public plat::DateFormatter {
+public:
+    std::string ShortDate(const SYSTEMTIME& st) override
+    {
+        return plat::Format("%4.4d-%2.2d-%2.2d", st.wYear, st.wMonth, st.wDay);
+    }
+};
 
 // Installs a date formatter for the life of the object.
 class DateFormatterScope {

@@ -338,6 +338,12 @@ TEST(StatusTableText, CodesFileAndRecorderModule)
     EXPECT_EQ(FindBox(t, "Status", 50)->value, "ON");
     EXPECT_EQ(FindBox(t, "Mode")->value, "Continuous");
     EXPECT_EQ(FindBox(t, "Free space")->value, "2500");
+    // Headings sit 3 pixels inside their column, units at their column.
+    for (const TableItem& i : t) {
+        if (i.kind == TableItem::Text) {
+            EXPECT_EQ(i.xPixels, i.value == "SD Memory Card" ? 3 : 0) << i.value;
+        }
+    }
 }
 
 TEST(WaveTablesText, HeaderValuesTimeAndOptionalRow)

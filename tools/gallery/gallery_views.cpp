@@ -21,7 +21,8 @@ using namespace testsupport;
 // parameters and an instrument configuration, and the data tabs on it.
 class TabsOnDocument : public QWidget {
 public:
-    explicit TabsOnDocument(int tab)
+    // module: the instrument answers through the SD-card recorder module.
+    explicit TabsOnDocument(int tab, bool module = false)
     {
         DocAppInfo app;
         app.cmdInfo = &switches_;
@@ -32,13 +33,16 @@ public:
         doc_ = std::make_unique<CDeployDoc>(app, seams);
         doc_->OnNewDocument();
         Fill(*doc_);
+        if (module)
+            AddRecorderModule(*doc_);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         tabs_ = new CDataTabbedView(doc_.get(), true, this);
         layout->addWidget(tabs_);
         tabs_->OnUpdate(doc_->m_config.NumberOfCells);
         tabs_->setCurrentIndex(tab);
-        resize(tab == 1 ? 760 : 620, 420);
+        // The data logger's columns reach far to the right.
+        resize(tab == 5 && !module ? 1000 : 800, 420);
     }
     ~TabsOnDocument() override
     {
@@ -83,6 +87,7 @@ private:
         r.m_configuredCells = r.m_cells = cells;
         r.Decode(nullptr, BuildProfile(f));
         doc.m_sensor.Decode(nullptr, BuildProfile(f));
+        doc.UpdateCellSummary(r);
 
         CWaveDataEx& w = doc.m_waveData;
         w.m_instrumentType = 3;
@@ -91,13 +96,18 @@ private:
         WaveHeaderFields h;
         h.clock = clock;
         h.samples = 1024;
+        h.flags = 0x40;   // cell size in millimetres
+        h.blanking = 58;
         h.battery = 130;
         h.heading = 2130;
+        h.pitch = -11;
+        h.roll = 25;
         h.temperature = 1470;
-        h.cellSize = 50;
+        h.cellSize = 500;
         h.minPressure = 17800;
         h.maxPressure = 18900;
-        h.zlrWindowSize = 300;
+        h.zlrWindowClipped = 80;
+        h.zlrWindowSize = 100;
         h.zlrOffset = 20;
         h.noise = {21, 23, 22, 0};
         w.Decode(nullptr, BuildWaveHeader(h), true);
@@ -122,6 +132,20 @@ private:
         doc.m_lastConf.SetAllConfig(BuildHardwareConfig(hw), BuildHeadConfig(head), BuildUserConfig());
         doc.m_comm.m_dataFilePath = "/home/user/data/Harbour01.qmr";
         doc.m_comm.m_dataFileLength = 1536000;
+        doc.m_bDiskRecording = 1;
+    }
+
+    // The recorder module: recording, continuous, 7.5 GB free of 32 GB.
+    static void AddRecorderModule(CDeployDoc& doc)
+    {
+        doc.m_comm.m_oviPresent = 1;
+        doc.m_comm.m_oviVersion = 0x0501;   // 1.05
+        doc.m_comm.m_oviStatus = 3;
+        const std::uint64_t free = 7500000000ull, capacity = 31914983424ull;
+        for (int k = 0; k < 8; ++k) {
+            doc.m_comm.m_oviFileInfo[static_cast<std::size_t>(k)] = static_cast<BYTE>(free >> (8 * k));
+            doc.m_comm.m_oviFileInfo[static_cast<std::size_t>(8 + k)] = static_cast<BYTE>(capacity >> (8 * k));
+        }
     }
 
     CCmdLineInfo switches_;
@@ -160,4 +184,14 @@ GALLERY_ENTRY(data_tab_status, "Data tabs: Status")
 GALLERY_ENTRY(data_tab_system, "Data tabs: System (data logger fitted)")
 {
     return std::make_unique<TabsOnDocument>(5);
+}
+
+GALLERY_ENTRY(data_tab_status_module, "Data tabs: Status (SD-card recorder module)")
+{
+    return std::make_unique<TabsOnDocument>(4, true);
+}
+
+GALLERY_ENTRY(data_tab_system_module, "Data tabs: System (SD-card recorder module)")
+{
+    return std::make_unique<TabsOnDocument>(5, true);
 }
