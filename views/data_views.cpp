@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
@@ -553,6 +554,11 @@ bool CDataTabbedView::PrintSummary(QPagedPaintDevice& device, int pages) const
     QPainter p;
     if (!p.begin(&device))
         return false;
+    // The summary lines up its values behind labels padded with blanks: a
+    // fixed-pitch font keeps the colons and values in their columns.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    p.setFont(font);
     const QFontMetrics fm(p.font());
     const int step = fm.height() + fm.descent();
     // The same text on every page, from the top; 300 and 400 are 1/1200 inch

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPrinter>
 
 #include <cstring>
@@ -662,6 +664,10 @@ TEST(DeploySummary, PrintedFromTheMainWindowWithTheComputerClock)
     EXPECT_TRUE(bytes.contains("/Count 2"));
     // Pages with text carry a font; blank pages have none.
     EXPECT_TRUE(bytes.contains("/FontFile")) << "blank pages";
+    // The labels are padded with blanks: the printout uses the fixed-pitch
+    // font so that the values stand in one column.
+    const QString fixedFamily = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+    EXPECT_TRUE(bytes.contains(fixedFamily.toLatin1().replace(' ', ""))) << fixedFamily.toStdString();
     s.Doc().m_comm.m_ownerWnd = nullptr;
 }
 
