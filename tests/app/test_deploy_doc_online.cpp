@@ -210,6 +210,8 @@ TEST_F(Online, WaveBurstsProcessedIntoResults)
         items.push_back(S(Profile(3)));
         inst.Sim().SetStream({items, 1, 0.0, 200000, false});
         CDeployDoc& doc = Make();
+        // The bursts are synthesised at 2 Hz: the plan samples waves at 2 Hz.
+        doc.m_config.WaveSamplingRateCode = 1;
         doc.m_settings.asciiFormat = 1;
         doc.m_settings.binaryFormat = 1;
         doc.m_settings.append = 1;
@@ -228,6 +230,10 @@ TEST_F(Online, WaveBurstsProcessedIntoResults)
         } else {
             EXPECT_TRUE(doc.m_waveData.m_resultsValid);
             EXPECT_EQ(f.frame.panes[1].rfind("Error!", 0), std::string::npos) << f.frame.panes[1];
+            // The sea the burst was made from comes back out of the chain.
+            const XqWavePar& par = doc.m_waveData.m_wavePar;
+            EXPECT_NEAR(par.hm0, burst.sea.hs, 0.15 * burst.sea.hs);
+            EXPECT_NEAR(par.tp, burst.sea.tp, 1.0);
         }
         f.prompt.QueueAnswer(IDYES);
         doc.OnStopDataCollection();
