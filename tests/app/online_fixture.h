@@ -27,13 +27,7 @@ inline std::string S(const testsupport::Bytes& b)
 // A profile of two cells and three beams, every velocity the marker.
 inline testsupport::Bytes Profile(std::int16_t marker)
 {
-    testsupport::ProfileFields f;
-    f.id = 0x20;
-    f.beams = 3;
-    f.cells = 2;
-    f.velocity.assign(3, std::vector<std::int16_t>(2, marker));
-    f.amplitude.assign(3, std::vector<BYTE>(2, 50));
-    return testsupport::BuildProfile(f);
+    return testsupport::MarkerProfile(marker);
 }
 
 class OnlineFixture : public ::testing::Test

@@ -29,13 +29,7 @@ using testsupport::AsString;
 
 Bytes Profile(std::int16_t marker = 100)
 {
-    testsupport::ProfileFields f;
-    f.id = 0x20;
-    f.beams = 3;
-    f.cells = 2;
-    f.velocity.assign(3, std::vector<std::int16_t>(2, marker));
-    f.amplitude.assign(3, std::vector<BYTE>(2, 50));
-    return testsupport::BuildProfile(f);
+    return testsupport::MarkerProfile(marker);
 }
 
 double Ole(const SYSTEMTIME& t)

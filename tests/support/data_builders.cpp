@@ -206,6 +206,17 @@ std::size_t ProfileDataOffset(BYTE id)
     }
 }
 
+Bytes MarkerProfile(std::int16_t marker)
+{
+    ProfileFields f;
+    f.id = 0x20;
+    f.beams = 3;
+    f.cells = 2;
+    f.velocity.assign(3, std::vector<std::int16_t>(2, marker));
+    f.amplitude.assign(3, std::vector<BYTE>(2, 50));
+    return BuildProfile(f);
+}
+
 Bytes BuildProfile(const ProfileFields& f)
 {
     const bool highRes = f.id == 0x2A || f.id == 0x2B;

@@ -155,6 +155,9 @@ struct ProfileFields {
     WORD ravikAnalog2 = 0;
 };
 Bytes BuildProfile(const ProfileFields& f);
+// A small 0x20 profile (three beams, two cells, amplitude 50) whose every
+// velocity is `marker`: streams of them tell records apart.
+Bytes MarkerProfile(std::int16_t marker = 100);
 // The data offset of a profile id (where the velocity block starts).
 std::size_t ProfileDataOffset(BYTE id);
 
