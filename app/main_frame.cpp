@@ -40,6 +40,7 @@
 #include "platform/messages.h"
 #include "platform/string_table.h"
 #include "views/data_views.h"
+#include "views/graph_tabs.h"
 
 namespace {
 
@@ -64,17 +65,6 @@ std::int64_t NowSeconds()
 {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
-
-struct DataTab {
-    const char* label;
-    bool waveOnly;
-};
-constexpr DataTab kGraphTabs[] = {{"Polar", true},        {"Spectrum", true},  {"Contour", true},
-                                  {"Profile", false},     {"Vel/Dir", false},  {"Wave Vel", false},
-                                  {"Wave Amp", false},    {"Wave Pos", false}, {"Velocity", false},
-                                  {"Amplitude", false},   {"Sound speed", false}, {"Temperature", false},
-                                  {"Pressure", false},    {"Battery", false},  {"Attitude", false},
-                                  {"Analog inputs", false}};
 
 }  // namespace
 
@@ -123,6 +113,7 @@ void CMainFrame::AttachDocument(CDeployDoc* doc)
         doc_->m_comm.m_ownerWnd = this;
         docTitle_ = doc_->GetTitle();
         dataTabs_->AttachDocument(doc_);
+        graphTabs_->AttachDocument(doc_);
         // Printing shows the deployment summary as of the computer's clock.
         dataTabs_->summaryText = [doc] { return doc->BuildSummaryForPrinting(); };
         RefreshTitle();
@@ -250,18 +241,7 @@ void CMainFrame::BuildPanes()
     splitter_->setObjectName(QStringLiteral("splitter"));
     const bool waves = info_.switches->m_bZezoZurcessing != 0;
     dataTabs_ = new CDataTabbedView(nullptr, waves, splitter_);
-    graphTabs_ = new QTabWidget(splitter_);
-    graphTabs_->setObjectName(QStringLiteral("graphTabs"));
-    auto fill = [waves](QTabWidget* tabs, const DataTab* list, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (list[i].waveOnly && !waves)
-                continue;
-            auto* page = new QWidget(tabs);
-            page->setAutoFillBackground(true);
-            tabs->addTab(page, QString::fromUtf8(list[i].label));
-        }
-    };
-    fill(graphTabs_, kGraphTabs, std::size(kGraphTabs));
+    graphTabs_ = new CGraphTabbedView(nullptr, waves, splitter_);
     splitter_->setCollapsible(0, false);
     splitter_->setStretchFactor(1, 1);
     setCentralWidget(splitter_);
@@ -608,7 +588,7 @@ void CMainFrame::ApplySchemeToPanes()
     QColor back = FromColorRef(doc_->m_clrScheme[2]);
     QColor text = FromColorRef(doc_->m_clrScheme[1]);
     dataTabs_->ApplyColors();
-    for (QTabWidget* tabs : {static_cast<QTabWidget*>(dataTabs_), graphTabs_}) {
+    for (QTabWidget* tabs : {static_cast<QTabWidget*>(dataTabs_), static_cast<QTabWidget*>(graphTabs_)}) {
         for (int i = 0; i < tabs->count(); ++i) {
             QWidget* page = tabs->widget(i);
             QPalette pal = page->palette();
@@ -624,12 +604,21 @@ void CMainFrame::ApplySchemeToPanes()
 void CMainFrame::UpdateAllViews(long hint)
 {
     dataTabs_->OnUpdate(hint);
-    graphTabs_->currentWidget() != nullptr ? graphTabs_->currentWidget()->update() : void();
+    // A new plan (its number of cells as hint) rescales the profile charts
+    // and restarts the sweeps.
+    if (hint != 0 && doc_ != nullptr)
+        graphTabs_->SetTimeSpan(doc_->m_settings.timeSpan);
+    graphTabs_->OnUpdate(0);
 }
 
-void CMainFrame::ApplyGraphSettings(int)
+void CMainFrame::ApplyGraphSettings(int flag)
 {
     ApplySchemeToPanes();
+    graphTabs_->ApplySettings(flag);
+    // After a configuration write, planning or a playback file the profile
+    // charts take the plan's cells and the sweeps the time span.
+    if (flag == 0 && doc_ != nullptr)
+        graphTabs_->SetTimeSpan(doc_->m_settings.timeSpan);
 }
 
 void CMainFrame::ApplyProbeColorScheme()
@@ -640,6 +629,26 @@ void CMainFrame::ApplyProbeColorScheme()
 void CMainFrame::SetDataViewFont(const LogFont& font)
 {
     dataTabs_->SetViewFont(font);
+}
+
+QTabWidget* CMainFrame::GraphTabs() const
+{
+    return graphTabs_;
+}
+
+void CMainFrame::UpdateCurrentGraphs()
+{
+    graphTabs_->UpdateCurrentGraphs();
+}
+
+void CMainFrame::UpdateSensorGraphs()
+{
+    graphTabs_->UpdateSensorGraphs();
+}
+
+void CMainFrame::UpdateWaveGraphs()
+{
+    graphTabs_->UpdateWaveGraphs();
 }
 
 QTabWidget* CMainFrame::DataTabs() const

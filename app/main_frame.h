@@ -24,6 +24,7 @@
 
 class CDeployDoc;
 class CDataTabbedView;
+class CGraphTabbedView;
 class QAction;
 class QMenu;
 class QPrinter;
@@ -70,6 +71,9 @@ public:
     void ApplyProbeColorScheme() override;
     void SetDataViewFont(const LogFont& font) override;
     void UpdateActiveDataView() override;
+    void UpdateCurrentGraphs() override;
+    void UpdateSensorGraphs() override;
+    void UpdateWaveGraphs() override;
 
     // MessageTarget.
     bool Post(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -105,7 +109,8 @@ public:
     QString StatusPaneText(int pane) const;
     QTabWidget* DataTabs() const;
     CDataTabbedView* DataTabView() const { return dataTabs_; }
-    QTabWidget* GraphTabs() const { return graphTabs_; }
+    QTabWidget* GraphTabs() const;
+    CGraphTabbedView* GraphTabView() const { return graphTabs_; }
     QToolBar* ToolBar() const { return toolBar_; }
     int ToolbarIconSize() const;
 
@@ -157,7 +162,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     QSplitter* splitter_ = nullptr;
     CDataTabbedView* dataTabs_ = nullptr;
-    QTabWidget* graphTabs_ = nullptr;
+    CGraphTabbedView* graphTabs_ = nullptr;
     QLabel* panes_[4] = {};
     QTimer* timers_[3] = {};
     QTimer* uiTimer_ = nullptr;
