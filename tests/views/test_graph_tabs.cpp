@@ -1,0 +1,208 @@
+// The graph tabs of the main window's right pane: which tabs exist, how the
+// document's refresh reaches them, and the Profile graph filled by records
+// that the simulated instrument streams.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/deploy_doc.h"
+#include "app/main_frame.h"
+#include "support/gui_app.h"
+#include "views/chart_view.h"
+#include "views/graph_tabs.h"
+#include "views/main_window_online.h"
+
+namespace {
+
+using chart::kNoData;
+using namespace testsupport;
+
+std::vector<std::string> Labels(const QTabWidget& tabs)
+{
+    std::vector<std::string> labels;
+    for (int i = 0; i < tabs.count(); ++i)
+        labels.push_back(tabs.tabText(i).toStdString());
+    return labels;
+}
+
+struct Window {
+    explicit Window(bool waves)
+    {
+        GuiApp();
+        switches.m_bZezoZurcessing = waves ? 1 : 0;
+        app.cmdInfo = &switches;
+        FrameInfo info;
+        info.switches = &switches;
+        frame = std::make_unique<CMainFrame>(info);
+        DocSeams seams;
+        seams.settings = &store;
+        seams.frame = frame.get();
+        seams.views = frame.get();
+        doc = std::make_unique<CDeployDoc>(app, seams);
+        doc->OnNewDocument();
+        frame->AttachDocument(doc.get());
+        doc->m_config.NumberOfBeams = 3;
+        doc->m_config.NumberOfCells = 4;
+        doc->m_config.CellSize = 1.0;
+        doc->m_config.CoordinateSystem = 0;
+        doc->UpdateAllViews(doc->m_config.NumberOfCells);
+    }
+    ~Window()
+    {
+        doc.reset();
+        frame.reset();
+    }
+    CGraphTabbedView& Tabs() { return *frame->GraphTabView(); }
+    CCmdLineInfo switches;
+    DocAppInfo app;
+    plat::MemorySettingsStore store;
+    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<CDeployDoc> doc;
+};
+
+const chart::ChartModel& M(const CChartView* v, int graph = 0)
+{
+    return v->Graph(graph)->Model();
+}
+
+TEST(GraphTabs, TabsFollowTheWaveProcessingSwitch)
+{
+    const std::vector<std::string> common{"Profile",     "Vel/Dir",  "Wave Vel", "Wave Amp",    "Wave Pos",
+                                          "Velocity",    "Amplitude", "Sound speed", "Temperature",
+                                          "Pressure",    "Battery",  "Attitude", "Analog inputs"};
+    Window plain(false);
+    EXPECT_EQ(Labels(plain.Tabs()), common);
+    EXPECT_EQ(plain.Tabs().m_pPolar, nullptr);
+    EXPECT_EQ(plain.Tabs().currentIndex(), 0);
+    EXPECT_EQ(plain.frame->GraphTabs(), &plain.Tabs());
+
+    Window waves(true);
+    std::vector<std::string> all{"Polar", "Spectrum", "Contour"};
+    all.insert(all.end(), common.begin(), common.end());
+    EXPECT_EQ(Labels(waves.Tabs()), all);
+    CGraphTabbedView& t = waves.Tabs();
+    const std::pair<CChartView*, int> charts[] = {
+        {t.m_pPolar, kGraphPolar},     {t.m_pSpectrum, kGraphSpectrum}, {t.m_pContour, kGraphContour},
+        {t.m_pProfile, kGraphProfile}, {t.m_pVelDir, kGraphVelDir},     {t.m_pWaveVel, kGraphWaveVel},
+        {t.m_pWaveAmp, kGraphWaveAmp}, {t.m_pWavePos, kGraphWavePos}};
+    for (const auto& [view, type] : charts) {
+        ASSERT_NE(view, nullptr) << type;
+        EXPECT_EQ(view->GraphType(), type);
+        EXPECT_EQ(view->Owner(), &t);
+        EXPECT_EQ(view->Document(), waves.doc.get());
+        EXPECT_NE(view->Graph(0), nullptr) << type;
+    }
+
+    // The sweep tabs are added once.
+    t.AddSweepTabs();
+    EXPECT_EQ(t.count(), 16);
+}
+
+// A profile whose beam-1 velocity in cell c is 0.1 (c + 1) m/s.
+void FeedProfile(CDeployDoc& doc)
+{
+    for (std::size_t c = 0; c < 4; ++c) {
+        doc.m_current.m_cell[c].velocity[0] = 0.1 * static_cast<double>(c + 1);
+        doc.m_current.m_cell[c].amplitude[0] = 77;
+    }
+}
+
+void FeedBurst(CDeployDoc& doc)
+{
+    CWaveDataEx& w = doc.m_waveData;
+    w.m_sampleCount = 3;
+    w.m_sampleIndex = 3;
+    w.m_samplingRateCode = 1;
+    for (std::size_t i = 0; i < 3; ++i) {
+        w.m_samples[i].pressure = 20.0;
+        w.m_samples[i].present = 1;
+    }
+}
+
+TEST(GraphTabs, RefreshRoutesReachTheirCharts)
+{
+    Window w(true);
+    CGraphTabbedView& t = w.Tabs();
+    FeedProfile(*w.doc);
+    FeedBurst(*w.doc);
+
+    // Wave graphs only: the profile charts keep what they had.
+    w.frame->UpdateWaveGraphs();
+    EXPECT_EQ(M(t.m_pWavePos).At(0).y[2], 20.0);
+    EXPECT_EQ(M(t.m_pProfile).At(0).x[1], kNoData);
+
+    // Current graphs fill every chart, hidden tabs included.
+    ASSERT_NE(t.currentWidget(), t.m_pProfile);
+    w.frame->UpdateCurrentGraphs();
+    EXPECT_DOUBLE_EQ(M(t.m_pProfile).At(0).x[1], 0.2);
+    EXPECT_EQ(M(t.m_pProfile, 1).At(0).x[3], 77.0);
+    EXPECT_DOUBLE_EQ(M(t.m_pVelDir).At(0).x[3], 0.4);
+    EXPECT_EQ(M(t.m_pPolar, 1).points.size(), 1u) << "no results: the note";
+    w.frame->UpdateSensorGraphs();
+
+    // Clear empties the profile charts and leaves the wave charts.
+    t.ClearAll();
+    EXPECT_EQ(M(t.m_pProfile).At(0).x[1], kNoData);
+    EXPECT_EQ(M(t.m_pVelDir).At(0).x[3], kNoData);
+    EXPECT_EQ(M(t.m_pWavePos).At(0).y[2], 20.0);
+
+    // A new plan rescales the profile charts to its cells.
+    w.doc->m_config.NumberOfCells = 6;
+    w.doc->UpdateAllViews(6);
+    EXPECT_EQ(M(t.m_pProfile).PointCount(), 6);
+    EXPECT_EQ(M(t.m_pVelDir, 1).PointCount(), 6);
+}
+
+TEST(GraphTabs, ColourSchemeReachesEveryChart)
+{
+    Window w(true);
+    CGraphTabbedView& t = w.Tabs();
+    w.doc->m_clrSchemeChart[2] = 0xFF123456;
+    w.doc->m_clrSchemeChart[7] = 0xFF00AA00;   // series colour 1
+    w.frame->ApplyGraphSettings(1);
+    for (CChartView* v : t.Charts())
+        EXPECT_EQ(M(v).colors.background, 0xFF123456u) << v->GraphType();
+    EXPECT_EQ(M(t.m_pProfile).At(0).color, 0xFF00AA00u);
+    EXPECT_EQ(M(t.m_pWaveVel).At(0).color, 0xFF00AA00u);
+    // Without the colour flag only the layout is renewed.
+    w.doc->m_clrSchemeChart[2] = 0xFF654321;
+    w.frame->ApplyGraphSettings(0);
+    EXPECT_EQ(M(t.m_pProfile).colors.background, 0xFF123456u);
+}
+
+class GraphTabsOnline : public DataTabsOnline {};
+
+TEST_F(GraphTabsOnline, CollectedProfilesFillTheProfileGraph)
+{
+    CCmdLineInfo switches;
+    CDeployDoc& d = Make(switches);
+    CGraphTabbedView& tabs = *frame->GraphTabView();
+    inst.Sim().SetStream({{S(Profile())}, 3, 50.0, 0, false});
+    d.OnStartDataCollection();
+    ASSERT_EQ(d.m_bCollecting, 1) << (prompt.Count() ? prompt.History().back().text : "");
+    const std::vector<int> ids = Pump();
+    ASSERT_FALSE(ids.empty());
+
+    // Beam 1 (east) 0.3 m/s in cell 2, beam 2 (north) -0.4 m/s in cell 3;
+    // amplitudes 100 + 10 b + c.
+    const chart::ChartModel& vel = M(tabs.m_pProfile, 0);
+    const chart::ChartModel& amp = M(tabs.m_pProfile, 1);
+    ASSERT_EQ(vel.SubsetCount(), 3);
+    ASSERT_EQ(vel.PointCount(), 4);
+    EXPECT_DOUBLE_EQ(vel.At(0).x[1], 0.3);
+    EXPECT_DOUBLE_EQ(vel.At(1).x[2], -0.4);
+    EXPECT_EQ(vel.At(2).x[0], 0.0);
+    EXPECT_EQ(amp.At(2).x[3], 123.0);
+    // Cells stand at their vertical distance: (c + 1) x cos 25 x 1 m above
+    // the vertical blanking.
+    EXPECT_DOUBLE_EQ(tabs.m_pProfile->m_dCellSize, 0.906);
+    EXPECT_DOUBLE_EQ(vel.At(0).y[1], 2 * 0.906 + tabs.m_pProfile->m_dBlanking);
+    const chart::ChartModel& dir = M(tabs.m_pVelDir, 1);
+    EXPECT_DOUBLE_EQ(dir.At(0).x[1], 90.0);
+    EXPECT_DOUBLE_EQ(dir.At(0).x[2], 180.0);
+    Stop();
+}
+
+}  // namespace
