@@ -1,10 +1,11 @@
-// The main window as a first run shows it: a new deployment, default
-// settings, the splitter with the data and graph tabs.
+// The main window: a new deployment with the gallery's profile shown in the
+// data tabs and the Profile graph.
 #include <memory>
 
 #include "app/deploy_doc.h"
 #include "app/main_frame.h"
 #include "gallery.h"
+#include "gallery_document.h"
 #include "platform/settings.h"
 
 namespace {
@@ -25,6 +26,10 @@ public:
         doc_ = std::make_unique<CDeployDoc>(app, seams);
         frame->AttachDocument(doc_.get());
         doc_->OnNewDocument();
+        gallery::FillDemoDocument(*doc_);
+        doc_->UpdateAllViews(doc_->m_config.NumberOfCells);
+        frame->UpdateCurrentGraphs();
+        frame->UpdateActiveDataView();
     }
     ~DocumentHolder() override { doc_.reset(); }
 
@@ -35,7 +40,7 @@ private:
 
 }  // namespace
 
-GALLERY_ENTRY(main_window, "Main window, first run")
+GALLERY_ENTRY(main_window, "Main window with a profile")
 {
     auto frame = std::make_unique<CMainFrame>();
     new DocumentHolder(frame.get());
