@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QMenu>
+
 #include "app/deploy_doc.h"
 #include "support/gui_app.h"
 #include "views/chart_view.h"
@@ -431,6 +433,37 @@ TEST(ChartView, ContourOfAnUndirectedSeaIsFlatOverDirections)
     w.m_wavePar.errorCode = 0x10;
     v->FillGraphs(nullptr);
     EXPECT_EQ(m.At(9).z[4], kNoData);
+}
+
+TEST(ChartView, ScalingOnlyWhereTheAxesCanBeSetAndHalvesOfEqualWidth)
+{
+    const int types[] = {kGraphProfile, kGraphVelDir, kGraphWaveVel, kGraphWavePos,
+                         kGraphPolar,   kGraphSpectrum, kGraphContour, kGraphWaveAmp};
+    ChartFixture f;
+    for (int type : types) {
+        auto v = f.Make(type);
+        std::unique_ptr<QMenu> menu(v->BuildContextMenu(nullptr));
+        QAction* scaling = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("&Scaling..."))
+                scaling = a;
+        ASSERT_NE(scaling, nullptr);
+        EXPECT_EQ(scaling->isEnabled(), type != kGraphSpectrum && type != kGraphContour) << type;
+        const bool two = type == kGraphProfile || type == kGraphVelDir || type == kGraphPolar || type == kGraphSpectrum;
+        EXPECT_EQ(v->Graph(1) != nullptr, two) << type;
+        v->resize(401, 300);
+        if (two) {
+            EXPECT_EQ(v->Graph(0)->geometry(), QRect(0, 0, 200, 300));
+            EXPECT_EQ(v->Graph(1)->geometry(), QRect(200, 0, 200, 300));
+        } else {
+            EXPECT_EQ(v->Graph(0)->geometry(), QRect(0, 0, 401, 300));
+        }
+    }
+    // Without a document there are no graphs and filling does nothing.
+    CChartView bare(nullptr);
+    bare.SetGraphType(kGraphProfile, nullptr);
+    bare.FillGraphs(nullptr);
+    EXPECT_EQ(bare.Graph(0), nullptr);
 }
 
 }  // namespace
