@@ -667,9 +667,21 @@ void CSingleSweepView::AddData(QWidget* active)
     case kTemperature: put(0, sen.m_temperature); break;
     case kPressure: put(0, SweepCollectionKind(*m_doc) == 0 ? sen.m_pressure : cur.m_pressure); break;
     case kAnalogInputs: {
+        // An input with a conversion is drawn in the unit its axis shows.
         const CConfig& cfg = m_doc->m_config;
-        m.SetCell(0, p, x, WithProfiles(cfg.AnalogInput1) ? sen.m_analogInput1 : chart::kNoData);
-        m.SetCell(1, p, x, WithProfiles(cfg.AnalogInput2) ? sen.m_analogInput2 : chart::kNoData);
+        const DeploySettings& set = m_doc->m_settings;
+        auto input = [&](int series, int mode, WORD raw, int conversion) {
+            double y = chart::kNoData;
+            if (WithProfiles(mode)) {
+                y = raw;
+                if (conversion)
+                    y = ScaleAnalogInput(m_doc->m_analog[static_cast<std::size_t>(series)], raw, sen.m_temperature,
+                                         cfg.SalinitySetting);
+            }
+            m.SetCell(series, p, x, y);
+        };
+        input(0, cfg.AnalogInput1, sen.m_analogInput1, set.conversion1);
+        input(1, cfg.AnalogInput2, sen.m_analogInput2, set.conversion2);
         break;
     }
     case kAttitude:

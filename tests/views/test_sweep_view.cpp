@@ -282,6 +282,16 @@ TEST(SweepView, AnalogInputsShowOnlyTheInputsSampledWithProfiles)
     v->AddData(nullptr);
     EXPECT_DOUBLE_EQ(Y(*v, 0, 0), 1234);
     EXPECT_TRUE(Model(*v).IsNoData(Y(*v, 1, 0)));
+
+    // With a conversion the axis shows the converted range of 0 to 65535
+    // counts and the points are converted alike.
+    d.doc->m_settings.conversion1 = 1;
+    d.doc->m_analog[0] = CAnalogInput{0, 0.0, 5.0, 0.0, 50.0, 0.0};
+    v->SetupAnalogLabels();
+    EXPECT_NEAR(Model(*v).yScale.minimum, 0.0, 1e-9);
+    EXPECT_NEAR(Model(*v).yScale.maximum, 50.0, 1e-9);
+    v->AddData(nullptr);
+    EXPECT_NEAR(Y(*v, 0, 1), 1234.0 / 65535.0 * 50.0, 1e-6);
 }
 
 TEST(SweepView, FrozenSweepKeepsPictureAndPositionAndFreezeAllClearsOwnFlag)
