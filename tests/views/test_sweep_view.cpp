@@ -515,3 +515,24 @@ TEST(SweepView, ScalingDialogCancelChangesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SweepView, WithoutADocumentNothingIsWrittenOrCleared)
+{
+    testsupport::GuiApp();
+    CSingleSweepView v(nullptr, nullptr);
+    v.SetQuantity(CSingleSweepView::kAttitude, nullptr);
+    v.AddData(&v);
+    v.OnClear();
+    v.OnScaling();
+    EXPECT_EQ(v.SweepPosition(), 0);
+    std::unique_ptr<QMenu> m(v.BuildContextMenu(nullptr));
+    for (QAction* a : m->actions()) {
+        if (a->data().toInt() == CDataSweepView::kCmdFreeze) {
+            EXPECT_FALSE(a->isEnabled());
+        }
+    }
+}
+
+}  // namespace
