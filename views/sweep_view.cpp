@@ -609,6 +609,7 @@ void CSingleSweepView::SetTimeSpan(int span)
     for (int i = 0; i < static_cast<int>(m.VerticalLines().size()); ++i)
         m.VerticalLine(i).shown = false;
     if (m_doc && m_doc->m_bRefreshDue) {
+        m.cursorColor = kMarkColor;
         const long long step = std::llround(static_cast<double>(span) / m_nPoints);
         int index = 0;
         for (int p = 0; p < m_nPoints && (p == 0 || step > 0); ++p) {

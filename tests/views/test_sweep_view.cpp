@@ -384,6 +384,7 @@ TEST(SweepView, LongSpansOfTheRefreshingDisplayGetHourMarks)
     const std::vector<std::pair<double, std::string>> want = {
         {0, "|B00:00:00"}, {1800, ""}, {3600, "|B01:00:00"}, {5400, ""}, {7200, "|B02:00:00"}, {9000, ""}};
     EXPECT_EQ(marks, want);
+    EXPECT_EQ(Model(*v).cursorColor, 0xFFFFFFFFu);
 }
 
 TEST(SweepView, ContextMenuFollowsTheDocument)
