@@ -17,26 +17,6 @@ constexpr SweepTab kSweepTabs[CGraphTabbedView::kSweeps] = {
     {"Pressure", 7}, {"Battery", 4},   {"Attitude", 16},   {"Analog inputs", 15},
 };
 
-// The view of one sweep tab.
-QWidget* MakeSweepView(CGraphTabbedView* owner, int quantity)
-{
-    (void)quantity;
-    auto* page = new QWidget(owner);
-    page->setAutoFillBackground(true);
-    return page;
-}
-
-// What the graph tabs ask of a sweep.
-void SweepAddData(QWidget*, QWidget*) {}
-void SweepSetup(QWidget*, int, bool) {}
-void SweepSetTimeSpan(QWidget*, int) {}
-void SweepClear(QWidget*) {}
-void SweepToggleFreezeAll(QWidget*) {}
-void SweepRedraw(QWidget* sweep)
-{
-    sweep->update();
-}
-
 }  // namespace
 
 CGraphTabbedView::CGraphTabbedView(CDeployDoc* doc, bool waveProcessing, QWidget* parent)
@@ -45,6 +25,19 @@ CGraphTabbedView::CGraphTabbedView(CDeployDoc* doc, bool waveProcessing, QWidget
     setObjectName(QStringLiteral("graphTabs"));
     setUsesScrollButtons(true);
     setDocumentMode(false);
+    Build();
+}
+
+void CGraphTabbedView::Build()
+{
+    while (count() > 0) {
+        QWidget* view = widget(0);
+        removeTab(0);
+        delete view;
+    }
+    m_pPolar = m_pSpectrum = m_pContour = nullptr;
+    m_sweeps.fill(nullptr);
+    m_bSweepTabsPending = true;
     if (m_bWaves) {
         m_pPolar = AddChart("Polar", kGraphPolar);
         m_pSpectrum = AddChart("Spectrum", kGraphSpectrum);
@@ -75,35 +68,19 @@ void CGraphTabbedView::AddSweepTabs()
         return;
     m_bSweepTabsPending = false;
     for (int i = 0; i < kSweeps; ++i) {
-        QWidget* view = MakeSweepView(this, kSweepTabs[i].quantity);
+        auto* view = new CSingleSweepView(m_doc, this);
         m_sweeps[static_cast<std::size_t>(i)] = view;
         addTab(view, QString::fromUtf8(kSweepTabs[i].label));
+        view->SetQuantity(kSweepTabs[i].quantity, this);
     }
 }
 
 void CGraphTabbedView::AttachDocument(CDeployDoc* doc)
 {
+    if (doc == m_doc)
+        return;
     m_doc = doc;
-    for (int i = 0; i < count(); ++i)
-        if (auto* chart = qobject_cast<CChartView*>(widget(i)); chart != nullptr && chart->Document() != doc) {
-            // The charts were made before the document: made again with it.
-            const int type = chart->GraphType();
-            const QString label = tabText(i);
-            auto* fresh = new CChartView(doc, this);
-            const bool current = currentIndex() == i;
-            removeTab(i);
-            insertTab(i, fresh, label);
-            fresh->SetGraphType(type, this);
-            for (CChartView** slot : {&m_pPolar, &m_pSpectrum, &m_pContour, &m_pProfile, &m_pVelDir, &m_pWaveVel,
-                                      &m_pWaveAmp, &m_pWavePos})
-                if (*slot == chart)
-                    *slot = fresh;
-            chart->deleteLater();
-            if (current)
-                setCurrentIndex(i);
-        }
-    if (m_doc != nullptr)
-        FillAll();
+    Build();
 }
 
 std::array<CChartView*, 8> CGraphTabbedView::Charts() const
@@ -124,8 +101,8 @@ void CGraphTabbedView::UpdateCurrentGraphs()
         if (chart != nullptr)
             chart->FillGraphs(active);
     for (Sweep s : {kVelocity, kAmplitude, kPressure})
-        if (QWidget* sweep = m_sweeps[s])
-            SweepAddData(sweep, active);
+        if (CSingleSweepView* sweep = m_sweeps[s])
+            sweep->AddData(active);
 }
 
 void CGraphTabbedView::UpdateWaveGraphs()
@@ -140,16 +117,16 @@ void CGraphTabbedView::UpdateSensorGraphs()
 {
     QWidget* active = ActiveView();
     for (Sweep s : {kTemperature, kBattery, kAttitude})
-        if (QWidget* sweep = m_sweeps[s])
-            SweepAddData(sweep, active);
+        if (CSingleSweepView* sweep = m_sweeps[s])
+            sweep->AddData(active);
     // A sensor-only collection carries its pressure in the sensor record;
     // otherwise the sensor record brings the sound speed and analog inputs.
-    const bool sensorsOnly = m_doc != nullptr && m_doc->m_comm.m_conf.GetStartCommand() == 0;
-    const std::initializer_list<Sweep> more = sensorsOnly ? std::initializer_list<Sweep>{kPressure}
-                                                          : std::initializer_list<Sweep>{kSoundSpeed, kAnalog};
+    const bool sensorsOnly = m_doc != nullptr && SweepCollectionKind(*m_doc) == 0;
+    const std::array<Sweep, 2> more = sensorsOnly ? std::array<Sweep, 2>{kPressure, kSweeps}
+                                                   : std::array<Sweep, 2>{kSoundSpeed, kAnalog};
     for (Sweep s : more)
-        if (QWidget* sweep = m_sweeps[s])
-            SweepAddData(sweep, active);
+        if (CSingleSweepView* sweep = s < kSweeps ? m_sweeps[s] : nullptr)
+            sweep->AddData(active);
 }
 
 void CGraphTabbedView::ApplySettings(int flag)
@@ -159,17 +136,18 @@ void CGraphTabbedView::ApplySettings(int flag)
         if (auto* chart = qobject_cast<CChartView*>(view)) {
             chart->SetupGraph(flag != 0);
             chart->Redraw();
-        } else {
-            SweepSetup(view, flag, view == currentWidget());
+        } else if (auto* sweep = qobject_cast<CSingleSweepView*>(view)) {
+            sweep->SetupQuantity(flag != 0);
+            sweep->RedrawIfActive();
         }
     }
 }
 
 void CGraphTabbedView::SetTimeSpan(int span)
 {
-    for (QWidget* sweep : m_sweeps)
+    for (CSingleSweepView* sweep : m_sweeps)
         if (sweep != nullptr)
-            SweepSetTimeSpan(sweep, span);
+            sweep->SetTimeSpan(span);
     for (CChartView* chart : {m_pProfile, m_pVelDir})
         if (chart != nullptr)
             chart->SetProfileScale();
@@ -177,9 +155,9 @@ void CGraphTabbedView::SetTimeSpan(int span)
 
 void CGraphTabbedView::ClearAll()
 {
-    for (QWidget* sweep : m_sweeps)
+    for (CSingleSweepView* sweep : m_sweeps)
         if (sweep != nullptr)
-            SweepClear(sweep);
+            sweep->Clear();
     for (CChartView* chart : {m_pProfile, m_pVelDir})
         if (chart != nullptr)
             chart->Clear();
@@ -187,16 +165,16 @@ void CGraphTabbedView::ClearAll()
 
 void CGraphTabbedView::ToggleFreezeAll()
 {
-    for (QWidget* sweep : m_sweeps)
+    for (CSingleSweepView* sweep : m_sweeps)
         if (sweep != nullptr)
-            SweepToggleFreezeAll(sweep);
+            sweep->ToggleFreezeAllFlag();
 }
 
 void CGraphTabbedView::RedrawAll()
 {
-    for (QWidget* sweep : m_sweeps)
-        if (sweep != nullptr && sweep == currentWidget())
-            SweepRedraw(sweep);
+    for (CSingleSweepView* sweep : m_sweeps)
+        if (sweep != nullptr)
+            sweep->RedrawIfActive();
     for (CChartView* chart : {m_pProfile, m_pVelDir})
         if (chart != nullptr)
             chart->Redraw();

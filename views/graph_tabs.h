@@ -8,10 +8,12 @@
 
 #include <array>
 
+#include "views/sweep_view.h"
+
 class CDeployDoc;
 class CChartView;
 
-class CGraphTabbedView : public QTabWidget {
+class CGraphTabbedView : public QTabWidget, public CSweepOwner {
     Q_OBJECT
 public:
     // The wave-results tabs (Polar, Spectrum, Contour) exist only with wave
@@ -19,7 +21,7 @@ public:
     CGraphTabbedView(CDeployDoc* doc, bool waveProcessing, QWidget* parent = nullptr);
 
     // Takes the document once it exists (the frame is built first): the
-    // charts are set up and filled from it.
+    // tabs are made again on it, set up and filled.
     void AttachDocument(CDeployDoc* doc);
     CDeployDoc* Document() const { return m_doc; }
 
@@ -33,17 +35,17 @@ public:
     // The plan or the colour scheme changed (flag 1: colours too).
     void ApplySettings(int flag);
     // The sweeps' time span in seconds; the profile charts are rescaled.
-    void SetTimeSpan(int span);
+    void SetTimeSpan(int span) override;
     // Empties every sweep and the Profile and Vel/Dir charts.
-    void ClearAll();
+    void ClearAll() override;
     // Inverts the freeze-all state of every sweep.
-    void ToggleFreezeAll();
+    void ToggleFreezeAll() override;
     // Redraws the visible sweep and the profile charts.
-    void RedrawAll();
+    void RedrawAll() override;
     // hint 0 repaints the visible tab; other hints are ignored.
     void OnUpdate(long hint);
 
-    QWidget* ActiveView() const { return currentWidget(); }
+    QWidget* ActiveView() const override { return currentWidget(); }
 
     // Chart tabs (nullptr when absent).
     CChartView* m_pPolar = nullptr;
@@ -57,12 +59,14 @@ public:
     // Sweep tabs in tab order: Velocity, Amplitude, Sound speed, Temperature,
     // Pressure, Battery, Attitude, Analog inputs.
     enum Sweep { kVelocity, kAmplitude, kSoundSpeed, kTemperature, kPressure, kBattery, kAttitude, kAnalog, kSweeps };
-    std::array<QWidget*, kSweeps> m_sweeps{};
+    std::array<CSingleSweepView*, kSweeps> m_sweeps{};
 
     // The charts in the order they are filled.
     std::array<CChartView*, 8> Charts() const;
 
 private:
+    // Makes every tab afresh on the document.
+    void Build();
     CChartView* AddChart(const char* label, int type);
     void FillAll();
 

@@ -172,6 +172,55 @@ TEST(GraphTabs, ColourSchemeReachesEveryChart)
     EXPECT_EQ(M(t.m_pProfile).colors.background, 0xFF123456u);
 }
 
+TEST(GraphTabs, SweepsTakeTheirRecordsAndTheOwnersRequests)
+{
+    Window w(false);
+    CGraphTabbedView& t = w.Tabs();
+    const std::pair<CGraphTabbedView::Sweep, int> quantities[] = {
+        {CGraphTabbedView::kVelocity, 0},    {CGraphTabbedView::kAmplitude, 1}, {CGraphTabbedView::kSoundSpeed, 5},
+        {CGraphTabbedView::kTemperature, 6}, {CGraphTabbedView::kPressure, 7},  {CGraphTabbedView::kBattery, 4},
+        {CGraphTabbedView::kAttitude, 16},   {CGraphTabbedView::kAnalog, 15}};
+    for (const auto& [sweep, quantity] : quantities) {
+        ASSERT_NE(t.m_sweeps[sweep], nullptr);
+        EXPECT_EQ(t.m_sweeps[sweep]->CDataSweepView::Quantity(), quantity);
+        EXPECT_EQ(t.m_sweeps[sweep]->Owner(), &t);
+        EXPECT_EQ(t.m_sweeps[sweep]->SweepPosition(), 0);
+    }
+    auto positions = [&t] {
+        std::vector<int> p;
+        for (CSingleSweepView* s : t.m_sweeps)
+            p.push_back(s->SweepPosition());
+        return p;
+    };
+    // Order: Velocity, Amplitude, Sound speed, Temperature, Pressure,
+    // Battery, Attitude, Analog inputs.
+    w.frame->UpdateCurrentGraphs();
+    EXPECT_EQ(positions(), (std::vector<int>{1, 1, 0, 0, 1, 0, 0, 0}));
+    const bool sensorsOnly = SweepCollectionKind(*w.doc) == 0;
+    w.frame->UpdateSensorGraphs();
+    if (sensorsOnly)
+        EXPECT_EQ(positions(), (std::vector<int>{1, 1, 0, 1, 2, 1, 1, 0}));
+    else
+        EXPECT_EQ(positions(), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1}));
+
+    t.ToggleFreezeAll();
+    for (CSingleSweepView* s : t.m_sweeps)
+        EXPECT_TRUE(s->FreezeAll());
+    w.frame->UpdateCurrentGraphs();
+    EXPECT_EQ(t.m_sweeps[CGraphTabbedView::kVelocity]->SweepPosition(), 1) << "frozen";
+    t.ToggleFreezeAll();
+    for (CSingleSweepView* s : t.m_sweeps)
+        EXPECT_FALSE(s->IsFrozen());
+
+    t.SetTimeSpan(120);
+    for (CSingleSweepView* s : t.m_sweeps)
+        EXPECT_EQ(s->TimeSpan(), 120);
+    w.frame->UpdateCurrentGraphs();
+    t.ClearAll();
+    for (CSingleSweepView* s : t.m_sweeps)
+        EXPECT_EQ(s->SweepPosition(), 0);
+}
+
 class GraphTabsOnline : public DataTabsOnline {};
 
 TEST_F(GraphTabsOnline, CollectedProfilesFillTheProfileGraph)
