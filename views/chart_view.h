@@ -96,6 +96,9 @@ public:
     void OnScaling();
     void OnCustomization();
     void OnExport();
+    // Takes the axis scale of graph index (0, 1) back into the scaling
+    // table, as after the customisation dialog.
+    void ReadScalingBack(int index);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -106,8 +109,6 @@ private:
     void OnRightClick(int controlId, QPoint globalPos);
     chart::ChartWidget* ClickedGraph() const;
     int ClickedIndex() const { return m_nClickedGraph == kSecondGraphId && m_graph[1] != nullptr ? 1 : 0; }
-    // Reads the axis scale back from the clicked graph after the customisation.
-    void ReadScalingBack(int index);
     chart::ChartColor SchemeColor(int position) const;
     // Series colours from series colour n on, count of them.
     std::vector<chart::ChartColor> SeriesColors(int first, int count) const;

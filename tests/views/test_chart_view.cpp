@@ -435,6 +435,31 @@ TEST(ChartView, ContourOfAnUndirectedSeaIsFlatOverDirections)
     EXPECT_EQ(m.At(9).z[4], kNoData);
 }
 
+TEST(ChartView, ScalesChosenByThePersonSurviveTheNextFill)
+{
+    ChartFixture f;
+    auto polar = f.Make(kGraphPolar);
+    chart::ChartModel& wave = polar->Graph(1)->Model();
+    wave.yScale = {ScaleMode::Fixed, 0.0, 3.0};
+    polar->ReadScalingBack(1);
+    polar->FillGraphs(nullptr);
+    EXPECT_EQ(wave.yScale.mode, ScaleMode::MaximumFixed);
+    EXPECT_EQ(wave.yScale.maximum, 3.0);
+    EXPECT_EQ(M(*polar, 0).yScale.mode, ScaleMode::Automatic);
+
+    auto profile = f.Make(kGraphProfile);
+    chart::ChartModel& amp = profile->Graph(1)->Model();
+    amp.xScale = {ScaleMode::Automatic, 0.0, 1.0};
+    profile->ReadScalingBack(1);
+    profile->FillGraphs(nullptr);
+    EXPECT_EQ(amp.xScale.mode, ScaleMode::Automatic);
+    EXPECT_EQ(M(*profile, 0).xScale.mode, ScaleMode::Fixed);
+    amp.xScale = {ScaleMode::Fixed, 10.0, 90.0};
+    profile->ReadScalingBack(1);
+    profile->FillGraphs(nullptr);
+    EXPECT_EQ(amp.xScale, (chart::AxisScale{ScaleMode::Fixed, 10.0, 90.0}));
+}
+
 TEST(ChartView, ScalingOnlyWhereTheAxesCanBeSetAndHalvesOfEqualWidth)
 {
     const int types[] = {kGraphProfile, kGraphVelDir, kGraphWaveVel, kGraphWavePos,
