@@ -736,9 +736,10 @@ void CChartView::FillSpectrum()
     ChartModel& a = m_graph[0]->Model();
     if (WaveErrors(w)) {
         for (ChartWidget* g : m_graph)
-            if (g != nullptr)
+            if (g != nullptr) {
                 g->Model().ClearCells();
-        ShowDataNote(a, "|cInsufficient wave data", results, SchemeColor(0));
+                ShowDataNote(g->Model(), "|cInsufficient wave data", g != m_graph[0] || results, SchemeColor(0));
+            }
         return;
     }
     const bool zlrMethod = m_doc->m_settings.procPar.method == 4;

@@ -381,12 +381,17 @@ TEST(ChartView, SpectrumSkipsWhatCannotBeDrawn)
     v->FillGraphs(nullptr);
     EXPECT_EQ(e.At(2).y[1], kNoData);
 
-    // Processing errors: empty graphs and the note on the first.
-    f.doc->m_waveData.m_wavePar.errorCode = 0x20;
+    // Not processed: the note on both graphs; processing errors: empty
+    // graphs and the note on the first only.
+    f.doc->m_waveData.m_wavePar.errorCode = 0;
     f.doc->m_waveData.m_resultsValid = false;
+    v->FillGraphs(nullptr);
+    EXPECT_EQ(d.points.size(), 1u);
+    f.doc->m_waveData.m_wavePar.errorCode = 0x20;
     v->FillGraphs(nullptr);
     EXPECT_EQ(e.At(1).y[2], kNoData);
     EXPECT_EQ(e.points.size(), 1u);
+    EXPECT_TRUE(d.points.empty());
 }
 
 TEST(ChartView, ContourOfAnUndirectedSeaIsFlatOverDirections)
