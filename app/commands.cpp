@@ -121,6 +121,14 @@ void ConnectCmd(CDeployDoc& d, UINT)
 {
     d.OnConnect();
 }
+void FirmwareUpgradeCmd(CDeployDoc& d, UINT)
+{
+    d.OnFirmwareUpgrade();
+}
+void SensorHeadCmd(CDeployDoc& d, UINT)
+{
+    d.OnSensorHeadCommand();
+}
 void StartCollectionCmd(CDeployDoc& d, UINT)
 {
     d.OnStartDataCollection();
@@ -167,8 +175,8 @@ const std::vector<Command>& Commands()
         {kDialModem, "&Dial Modem", "", D, nullptr, DialModemRule, nullptr},
         {kHangUp, "&Hang Up", "", D, nullptr, nullptr, nullptr},
         // Configuration.
-        {kFirmwareUpgrade, "&Firmware Upgrade...", "", D, nullptr, Idle, nullptr},
-        {kSensorHead, "Sensor &Head...", "", D, nullptr, Idle, nullptr},
+        {kFirmwareUpgrade, "&Firmware Upgrade...", "", D, FirmwareUpgradeCmd, Idle, nullptr},
+        {kSensorHead, "Sensor &Head...", "", D, SensorHeadCmd, Idle, nullptr},
         {kTallorUpgrade, "&Tallor FW Upgrade...", "", D, nullptr, Idle, nullptr},
         // Deployment.
         {kUseExisting, "Use &Existing\tCtrl+D", "Ctrl+D", D, UseExisting, nullptr, nullptr},

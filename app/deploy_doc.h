@@ -174,8 +174,26 @@ public:
     virtual void LoadConfigFromInstrument(bool checkVersion);
     virtual bool WriteConfiguration();
     virtual bool SendConfiguration();
-    // "Connect": checks the link to the instrument and closes it again.
+
+    // ---- Instrument maintenance commands (deploy_doc_maint.cpp) ------------
+    // "Connect": checks the link to the instrument, shows what it answered
+    // and closes the link again.
     void OnConnect();
+    // "Firmware Upgrade...": a ".bin" file sent to the instrument's boot
+    // loader after the person agreed to lose the recorder's data.
+    void OnFirmwareUpgrade();
+    // "Sensor Head..." and the probe upload: a head configuration file
+    // written to the instrument, the recorder erased afterwards.
+    void OnSensorHeadCommand();
+    void OnSensorHead();
+    // The gain table upload.
+    void OnGainTable();
+    // The port configured again at the settings' rate after an upload that
+    // may have changed it.
+    void ReconfigurePort();
+    // Opens the link for an upload; when it fails the link is closed, the
+    // person told and the port set back to the settings' rate.
+    bool OpenLinkForUpload(bool strict);
     // "Serial Port...": the port settings dialog; the port is reopened
     // afterwards unless a collection holds it.
     void OnSerialPort();

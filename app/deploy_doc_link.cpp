@@ -335,9 +335,3 @@ bool CDeployDoc::SendConfiguration()
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_PLAN_CONNECTED));
     return ok;
 }
-
-void CDeployDoc::OnConnect()
-{
-    if (Connect(true, false, false))
-        Disconnect();
-}

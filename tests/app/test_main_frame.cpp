@@ -151,7 +151,7 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kColorWhite,   cmd::kColorBlack, cmd::kUseExisting, cmd::kLoadFromInstrument,
                             cmd::kLoadFromFile, cmd::kSetClock,  cmd::kConnect,   cmd::kStartDataCollection, cmd::kEraseRecorder,
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
-                            cmd::kStopDiskRecording, cmd::kSerialPort};
+                            cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead};
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;
@@ -164,6 +164,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     EXPECT_TRUE(enabled(cmd::kFileSave));
     // The port settings stay open to a running collection (its port is locked there).
     EXPECT_TRUE(enabled(cmd::kSerialPort));
+    // The uploads wait for the collection to end.
+    EXPECT_FALSE(enabled(cmd::kFirmwareUpgrade));
+    EXPECT_FALSE(enabled(cmd::kSensorHead));
     w.doc->m_bCollecting = 0;
     w.doc->m_bDataRecordOpen = true;
     EXPECT_FALSE(enabled(cmd::kFileOpen));
