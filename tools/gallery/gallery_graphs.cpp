@@ -35,6 +35,13 @@ void ProcessedBurst(CDeployDoc& doc)
         w.Decode(nullptr, ByteView(reinterpret_cast<const BYTE*>(item.data()), item.size()), true);
     if (w.m_finished && w.m_valid)
         w.ProcessBurst(0);
+    // The stream's echoes are all of one strength; let them breathe with the
+    // waves so the amplitude chart shows four lines.
+    for (int i = 0; i < w.m_sampleIndex && i < CWaveData::kMaxSamples; ++i) {
+        CWaveData::Sample& s = w.m_samples[static_cast<std::size_t>(i)];
+        for (int k = 0; k < 4; ++k)
+            s.amplitude[k] = static_cast<WORD>(110 + 8 * k + 0.6 * (s.pressure - w.m_minPressure) * 10.0);
+    }
 }
 
 class GraphsOnDocument : public QWidget {
