@@ -476,9 +476,32 @@ void CChartView::ReadScalingBack(int index)
 
 void CChartView::OnScaling()
 {
-    // The axis scales of the clicked graph are chosen in the graph's own
-    // scale dialog and kept for the next refresh.
-    OnCustomization();
+    if (m_doc == nullptr || ClickedGraph() == nullptr)
+        return;
+    if (!m_scalingDialog) {
+        OnCustomization();
+        return;
+    }
+    const int index = ClickedIndex();
+    Scaling& s = m_scaling[static_cast<std::size_t>(index)][static_cast<std::size_t>(m_nSelectedAxis)];
+    const bool xAxis = m_nGraphType == kGraphProfile || m_nGraphType == kGraphVelDir;
+    ChartScaling v;
+    v.automatic = s.automatic;
+    v.minimum = xAxis ? s.xMin : s.yMin;
+    v.maximum = xAxis ? s.xMax : s.yMax;
+    v.timeSpan = m_doc->m_settings.historyTimeSpan;
+    const int span = v.timeSpan;
+    if (!m_scalingDialog(this, v))
+        return;
+    s.automatic = v.automatic;
+    (xAxis ? s.xMin : s.yMin) = v.minimum;
+    (xAxis ? s.xMax : s.yMax) = v.maximum;
+    SetupDataPoints();
+    Redraw();
+    if (v.timeSpan != span) {
+        m_doc->m_settings.historyTimeSpan = v.timeSpan;
+        Clear();
+    }
 }
 
 void CChartView::OnCustomization()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "views/chart/chart_widget.h"
@@ -29,6 +30,18 @@ enum ChartGraphType : int {
     kGraphContour = 6,
     kGraphWaveAmp = 8,
 };
+
+// What the scaling dialog of a chart shows and gives back: the range of the
+// clicked graph's scaled axis (x for Profile and Vel/Dir, else y) and the
+// document's history time span (days), whose row stays hidden.
+struct ChartScaling {
+    int automatic = 1;
+    double minimum = 0.0, maximum = 5.0;
+    int timeSpan = 7;
+    bool showTimeSpan = false;
+};
+// Runs the dialog; true on OK with the values changed in place.
+using ChartScalingDialog = std::function<bool(QWidget* parent, ChartScaling& values)>;
 
 class CChartView : public QWidget {
     Q_OBJECT
@@ -96,6 +109,9 @@ public:
     void OnScaling();
     void OnCustomization();
     void OnExport();
+    // The scaling dialog; without one "&Scaling..." opens the graph's
+    // customisation dialog.
+    void SetScalingDialog(ChartScalingDialog dialog) { m_scalingDialog = std::move(dialog); }
     // Takes the axis scale of graph index (0, 1) back into the scaling
     // table, as after the customisation dialog.
     void ReadScalingBack(int index);
@@ -129,4 +145,5 @@ private:
     CGraphTabbedView* m_owner = nullptr;
     int m_nGraphType = -1;
     std::array<chart::ChartWidget*, 2> m_graph{};
+    ChartScalingDialog m_scalingDialog;
 };

@@ -465,6 +465,52 @@ TEST(ChartView, ScalesChosenByThePersonSurviveTheNextFill)
     EXPECT_EQ(amp.xScale, (chart::AxisScale{ScaleMode::Fixed, 10.0, 90.0}));
 }
 
+TEST(ChartView, ScalingDialogSetsTheClickedGraphsAxis)
+{
+    ChartFixture f;
+    ChartScaling seen;
+    ChartScaling answer{0, 10.0, 90.0, 7, false};
+    bool ok = true;
+    auto dialog = [&](QWidget*, ChartScaling& v) {
+        seen = v;
+        v = answer;
+        return ok;
+    };
+    auto profile = f.Make(kGraphProfile);
+    profile->SetScalingDialog(dialog);
+    profile->m_nClickedGraph = CChartView::kSecondGraphId;
+    profile->OnScaling();
+    // The amplitude graph's x range as stored, the history span unchanged.
+    EXPECT_EQ(seen.automatic, 0);
+    EXPECT_EQ(seen.maximum, 256.0);
+    EXPECT_FALSE(seen.showTimeSpan);
+    EXPECT_EQ(M(*profile, 1).xScale, (chart::AxisScale{ScaleMode::Fixed, 10.0, 90.0}));
+    EXPECT_EQ(M(*profile, 0).xScale.maximum, 2.0);
+
+    // Polar: the radius of the first graph; Cancel changes nothing.
+    auto polar = f.Make(kGraphPolar);
+    polar->SetScalingDialog(dialog);
+    polar->m_nClickedGraph = CChartView::kFirstGraphId;
+    ok = false;
+    polar->OnScaling();
+    EXPECT_EQ(M(*polar).yScale.mode, ScaleMode::Automatic);
+    ok = true;
+    answer = {0, 0.0, 2.5, 7, false};
+    polar->OnScaling();
+    EXPECT_EQ(M(*polar).yScale.mode, ScaleMode::MaximumFixed);
+    EXPECT_EQ(M(*polar).yScale.maximum, 2.5);
+
+    // A changed time span goes to the document and empties the graphs.
+    f.doc->m_current.m_cell[0].velocity[0] = 0.5;
+    profile->FillGraphs(nullptr);
+    ASSERT_EQ(M(*profile).At(0).x[0], 0.5);
+    answer = {1, 0.0, 1.0, 30, false};
+    profile->OnScaling();
+    EXPECT_EQ(f.doc->m_settings.historyTimeSpan, 30);
+    EXPECT_EQ(M(*profile).At(0).x[0], kNoData);
+    EXPECT_EQ(M(*profile, 1).xScale.mode, ScaleMode::Automatic);
+}
+
 TEST(ChartView, ScalingOnlyWhereTheAxesCanBeSetAndHalvesOfEqualWidth)
 {
     const int types[] = {kGraphProfile, kGraphVelDir, kGraphWaveVel, kGraphWavePos,
