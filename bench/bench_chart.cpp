@@ -7,20 +7,13 @@
 #include <cmath>
 
 #include "views/chart/chart_widget.h"
+#include "bench_gui_app.h"
 
 namespace {
 
 QApplication& App()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_chart";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: tearing the GUI down among the exit handlers of Qt's
-    // own statics crashes.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return BenchApp();
 }
 
 void LineGraphRedraw(benchmark::State& state)

@@ -12,19 +12,13 @@
 #include "platform/settings.h"
 #include "views/chart_view.h"
 #include "views/graph_tabs.h"
+#include "bench_gui_app.h"
 
 namespace {
 
 QApplication& App()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_graphs";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed, like the program's own.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return BenchApp();
 }
 
 struct Fixture {

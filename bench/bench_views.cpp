@@ -15,6 +15,7 @@
 #include "support/data_builders.h"
 #include "support/time_fixtures.h"
 #include "views/data_views.h"
+#include "bench_gui_app.h"
 
 namespace {
 
@@ -22,14 +23,7 @@ using namespace testsupport;
 
 QApplication& App()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_views";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed, like the program's own.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
+    return BenchApp();
 }
 
 struct Fixture {
