@@ -14,6 +14,7 @@
 #include "config/error_message.h"
 #include "config/record_helpers.h"
 #include "platform/calendar.h"
+#include "support/plan_fixtures.h"
 #include "support/scripted.h"
 
 namespace {
@@ -41,16 +42,7 @@ struct Case {
 
 class Validation : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetGlobalBeamAngle();
-        ResetErrorMessage();
-    }
-    void TearDown() override
-    {
-        ResetGlobalBeamAngle();
-        ResetErrorMessage();
-    }
+    testsupport::PlanGlobalsReset globals;
 
     // Validates an edited copy of base for every case.
     static void Run(const CConfig& base, const std::vector<Case>& cases)

@@ -7,6 +7,7 @@
 #include "config/error_message.h"
 #include "config/record_helpers.h"
 #include "dialogs/plan_pages.h"
+#include "support/plan_fixtures.h"
 #include "support/scripted.h"
 
 namespace {
@@ -16,16 +17,7 @@ using testsupport::ScriptedPrompt;
 
 class PlanPagesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetGlobalBeamAngle();
-        ResetErrorMessage();
-    }
-    void TearDown() override
-    {
-        ResetGlobalBeamAngle();
-        ResetErrorMessage();
-    }
+    testsupport::PlanGlobalsReset globals;
 
     // A Qumo plan as the document sets it up.
     static CConfig Plan(double frequency = 1000000.0)

@@ -9,9 +9,26 @@
 #include <vector>
 
 #include "config/cconfig.h"
+#include "config/error_message.h"
+#include "config/record_helpers.h"
 #include "config/xq_conf.h"
 
 namespace testsupport {
+
+// The planning model's two process-wide values (the beam angle and the error
+// text) reset when a test starts and again when it ends, so that no test sees
+// what another left behind.
+struct PlanGlobalsReset {
+    PlanGlobalsReset() { Reset(); }
+    ~PlanGlobalsReset() { Reset(); }
+    PlanGlobalsReset(const PlanGlobalsReset&) = delete;
+    PlanGlobalsReset& operator=(const PlanGlobalsReset&) = delete;
+    static void Reset()
+    {
+        ResetGlobalBeamAngle();
+        ResetErrorMessage();
+    }
+};
 
 struct HolderSpec {
     HolderSpec(int family_ = 3, WORD frequencyKHz_ = 1000, WORD beams_ = 3, WORD firmwareOption_ = 0,
