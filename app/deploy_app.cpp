@@ -6,12 +6,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "app/app_timing.h"
-#include "app/commands.h"
-#include "app/deploy_doc.h"
+#include "document/app_timing.h"
+#include "document/commands.h"
+#include "document/deploy_doc.h"
 #include "app/frame_text.h"
 #include "app/main_frame.h"
 #include "app/qt_seams.h"
+#include "dialogs/qt_text.h"
 #include "app/results_listener.h"
 #include "comm/serial_port.h"
 #include "config/utilities.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cmd_line_info.h"
-#include "app/instance_slot.h"
-#include "app/recent_files.h"
+#include "document/cmd_line_info.h"
+#include "document/instance_slot.h"
+#include "document/recent_files.h"
 #include "app/window_pos.h"
 
 class CDeployDoc;

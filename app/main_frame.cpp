@@ -28,14 +28,15 @@
 #include <memory>
 #include <mutex>
 
-#include "app/app_timing.h"
-#include "app/clock_sync.h"
-#include "app/commands.h"
-#include "app/deploy_doc.h"
+#include "document/app_timing.h"
+#include "document/clock_sync.h"
+#include "document/commands.h"
+#include "document/deploy_doc.h"
 #include "app/frame_text.h"
 #include "app/qt_platform.h"
 #include "app/qt_seams.h"
-#include "app/recent_files.h"
+#include "dialogs/qt_text.h"
+#include "document/recent_files.h"
 #include "platform/format.h"
 #include "platform/messages.h"
 #include "platform/string_table.h"

@@ -18,8 +18,8 @@
 #include <map>
 #include <memory>
 
-#include "app/cmd_line_info.h"
-#include "app/doc_seams.h"
+#include "document/cmd_line_info.h"
+#include "document/doc_seams.h"
 #include "platform/message_target.h"
 
 class CDeployDoc;

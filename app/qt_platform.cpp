@@ -3,15 +3,8 @@
 #include <QByteArray>
 #include <QMessageBox>
 
+#include "dialogs/qt_text.h"
 #include "platform/string_table.h"
-
-QString DisplayText(const std::string& text)
-{
-    QString s = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
-}
 
 int QtPrompt::MessageBox(const std::string& text, UINT flags, const std::string& caption)
 {

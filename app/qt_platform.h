@@ -41,6 +41,3 @@ private:
     static QString Key(const std::string& section, const std::string& entry);
     QSettings settings_;
 };
-
-// Turns the "\r" line breaks of the program's texts into the newlines Qt shows.
-QString DisplayText(const std::string& text);

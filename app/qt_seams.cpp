@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/main_frame.h"
-#include "app/commands.h"
+#include "dialogs/qt_text.h"
+#include "document/commands.h"
 #include "platform/format.h"
 #include "platform/string_table.h"
 
@@ -20,19 +21,6 @@
 #ifndef QUMO_SUPPORT_ADDRESS
 #define QUMO_SUPPORT_ADDRESS ""
 #endif
-
-QString QtFilter(const std::string& filter)
-{
-    QStringList parts = QString::fromStdString(filter).split(QStringLiteral(" | "));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i].trimmed();
-        description.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
-        if (!description.isEmpty())
-            out << description;
-    }
-    return out.join(QStringLiteral(";;"));
-}
 
 bool QtFileDialogs::OpenFile(const std::string& title, const std::string& filter, const std::string& initialPath,
                              std::string& path)
@@ -109,33 +97,6 @@ DialogResult QtDialogHost::RunAbout(const AboutModel& model)
     layout->addWidget(buttons);
     dialog.exec();
     return DialogResult::OK;
-}
-
-QFont FontFromLogFont(const LogFont& font, const QFont& base)
-{
-    QFont f = base;
-    if (!font.faceName.empty())
-        f.setFamily(QString::fromStdString(font.faceName));
-    if (font.height != 0)
-        f.setPixelSize(font.height < 0 ? -font.height : font.height);
-    if (font.weight > 0)
-        f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight / 100 * 100, 100, 900)));
-    f.setItalic(font.italic != 0);
-    f.setUnderline(font.underline != 0);
-    f.setStrikeOut(font.strikeOut != 0);
-    return f;
-}
-
-LogFont LogFontFromFont(const QFont& font)
-{
-    LogFont f;
-    f.height = -QFontInfo(font).pixelSize();
-    f.weight = font.bold() ? 700 : 400;
-    f.italic = font.italic() ? 1 : 0;
-    f.underline = font.underline() ? 1 : 0;
-    f.strikeOut = font.strikeOut() ? 1 : 0;
-    f.faceName = font.family().toStdString().substr(0, LogFont::kMaxFaceName);
-    return f;
 }
 
 DialogResult QtDialogHost::ChooseFont(LogFont& font)

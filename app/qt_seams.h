@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "app/doc_seams.h"
+#include "document/doc_seams.h"
 
 class QtFileDialogs final : public FileDialogs {
 public:
@@ -17,10 +17,6 @@ public:
 private:
     QWidget* parent_;
 };
-
-// A filter of the program's form ("Text (*.txt) | *.txt; | All Files (*.*) |
-// *.*; ||") in Qt's form ("Text (*.txt);;All Files (*)").
-QString QtFilter(const std::string& filter);
 
 class QtDialogHost final : public DialogHost {
 public:
@@ -37,7 +33,3 @@ public:
 private:
     QWidget* parent_;
 };
-
-// A stored font as a Qt font, and back.
-QFont FontFromLogFont(const LogFont& font, const QFont& base);
-LogFont LogFontFromFont(const QFont& font);

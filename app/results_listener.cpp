@@ -3,7 +3,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include "app/text_scan.h"
+#include "document/text_scan.h"
 #include "platform/messages.h"
 
 ResultsListener::ResultsListener(plat::MessageTarget& target, QObject* parent) : QObject(parent), target_(target)

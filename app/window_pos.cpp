@@ -1,6 +1,6 @@
 #include "app/window_pos.h"
 
-#include "app/text_scan.h"
+#include "document/text_scan.h"
 #include "platform/format.h"
 
 std::string FormatWindowPos(const WindowPos& pos)

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "platform/settings.h"
 #include "views/chart_view.h"
 #include "views/graph_tabs.h"

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "platform/settings.h"
 #include "support/data_builders.h"
 #include "support/time_fixtures.h"

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/qt_seams.h"
+#include "dialogs/qt_text.h"
 #include "dialogs/disk_files_rules.h"
 #include "platform/string_table.h"
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/qt_platform.h"
+#include "dialogs/qt_text.h"
 #include "platform/format.h"
 #include "platform/string_table.h"
 

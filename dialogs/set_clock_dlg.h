@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dialogs/clock_time.h"
+#include "document/clock_time.h"
 #include "dialogs/dialog_base.h"
 
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cmd_line_info.cpp"
-#include "app/deploy_settings.cpp"
+#include "document/cmd_line_info.cpp"
+#include "document/deploy_settings.cpp"
 #include "app/window_pos.cpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <complex>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "config/record_helpers.h"
 #include "platform/format.h"
 #include "views/graph_tabs.h"

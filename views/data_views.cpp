@@ -15,8 +15,8 @@
 
 #include <algorithm>
 
-#include "app/deploy_doc.h"
-#include "app/qt_seams.h"
+#include "document/deploy_doc.h"
+#include "dialogs/qt_text.h"
 
 namespace {
 

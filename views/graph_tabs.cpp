@@ -2,7 +2,7 @@
 
 #include <QTabBar>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "views/chart_view.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "data/records/analog_input.h"
 #include "views/chart/chart_widget.h"
 

@@ -5,9 +5,9 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/commands.h"
+#include "document/commands.h"
 #include "app/deploy_app.h"
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "app/main_frame.h"
 #include "app/window_pos.h"
 #include "support/gui_app.h"

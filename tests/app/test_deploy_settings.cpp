@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QSettings>
 
-#include "app/deploy_settings.h"
+#include "document/deploy_settings.h"
 #include "app/qt_platform.h"
 #include "support/temp_dir.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/main_frame.h"
 #include "config/record_helpers.h"
-#include "online_fixture.h"
+#include "document/online_fixture.h"
 #include "support/gui_app.h"
 #include "support/time_fixtures.h"
 #include "views/data_views.h"

@@ -19,12 +19,12 @@
 #include <thread>
 
 #include "app/accel_first.h"
-#include "app/commands.h"
+#include "document/commands.h"
 #include "app/frame_text.h"
 #include "app/main_frame.h"
-#include "app/recent_files.h"
+#include "document/recent_files.h"
 #include "app/results_listener.h"
-#include "doc_fakes.h"
+#include "document/doc_fakes.h"
 #include "platform/messages.h"
 #include "support/gui_app.h"
 #include "support/temp_dir.h"

@@ -7,10 +7,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "app/commands.h"
+#include "document/commands.h"
 #include "app/main_frame.h"
-#include "app/recent_files.h"
-#include "online_fixture.h"
+#include "document/recent_files.h"
+#include "document/online_fixture.h"
 #include "support/gui_app.h"
 
 namespace

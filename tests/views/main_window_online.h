@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "app/main_frame.h"
 #include "comm/protocol_values.h"
 #include "platform/messages.h"

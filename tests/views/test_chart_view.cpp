@@ -9,7 +9,7 @@
 
 #include <QMenu>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "support/gui_app.h"
 #include "views/chart_view.h"
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "app/main_frame.h"
 #include "comm/protocol_values.h"
 #include "platform/format.h"

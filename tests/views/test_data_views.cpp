@@ -13,10 +13,10 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
-#include "app/commands.h"
-#include "app/deploy_doc.h"
+#include "document/commands.h"
+#include "document/deploy_doc.h"
 #include "app/main_frame.h"
-#include "app/qt_seams.h"
+#include "dialogs/qt_text.h"
 #include "platform/format.h"
 #include "support/config_builders.h"
 #include "support/data_builders.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "app/main_frame.h"
 #include "support/gui_app.h"
 #include "views/chart_view.h"

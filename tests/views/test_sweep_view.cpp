@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "support/data_builders.h"
 #include "support/gui_app.h"
 #include "support/time_fixtures.h"

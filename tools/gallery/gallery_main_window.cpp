@@ -2,7 +2,7 @@
 // data tabs and the Profile graph.
 #include <memory>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "app/main_frame.h"
 #include "gallery.h"
 #include "gallery_document.h"

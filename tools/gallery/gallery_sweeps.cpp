@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "gallery.h"
 #include "platform/settings.h"
 #include "support/data_builders.h"

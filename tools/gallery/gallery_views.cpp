@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/deploy_doc.h"
+#include "document/deploy_doc.h"
 #include "gallery.h"
 #include "gallery_document.h"
 #include "platform/settings.h"

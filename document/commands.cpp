@@ -1,0 +1,347 @@
+#include "document/commands.h"
+
+#include "document/cmd_line_info.h"
+#include "document/deploy_doc.h"
+
+namespace cmd {
+namespace {
+
+// Enable rules.
+bool SdiMode(const CDeployDoc& d)
+{
+    // The plan's SDI-12 mode flag (block offset 1198).
+    return d.m_config.SerialCtSensor == 1;
+}
+bool Idle(const CDeployDoc& d)
+{
+    return d.m_bCollecting == 0;
+}
+bool StartRule(const CDeployDoc& d)
+{
+    return !SdiMode(d) && d.m_bCollecting == 0;
+}
+bool StopCollectionRule(const CDeployDoc& d)
+{
+    return !SdiMode(d);
+}
+bool NotDiskRecording(const CDeployDoc& d)
+{
+    return d.m_bDiskRecording == 0;
+}
+bool DiskRecording(const CDeployDoc& d)
+{
+    return d.m_bDiskRecording != 0;
+}
+bool FileNewOpenRule(const CDeployDoc& d)
+{
+    return d.m_bCollecting == 0 && !d.m_bDataRecordOpen && d.m_settings.autoDownload == 0;
+}
+bool SingleWaveBurstRule(const CDeployDoc& d)
+{
+    return d.m_bCollecting == 0 && d.m_config.WpEnabled == 0 && !SdiMode(d);
+}
+bool PlaybackFileRule(const CDeployDoc& d)
+{
+    return d.m_bCollecting == 0 && !d.m_comm.WorkerRunning() && d.m_bPlayback == 0;
+}
+bool DialModemRule(const CDeployDoc& d)
+{
+    return d.m_comm.m_keepPortOpen == 0 && d.m_bCollecting == 0;
+}
+
+// Check marks.
+bool LatestFileMode(const CDeployDoc& d)
+{
+    return d.m_bLatestFileMode != 0;
+}
+bool LargeButtons(const CDeployDoc& d)
+{
+    return d.m_bLargeButtons != 0;
+}
+template <int Scheme>
+bool SchemeIs(const CDeployDoc& d)
+{
+    return d.m_nColorScheme == Scheme;
+}
+
+// Handlers.
+void FileNew(CDeployDoc& d, UINT)
+{
+    d.OnFileNew();
+}
+void FileOpen(CDeployDoc& d, UINT)
+{
+    d.OnFileOpen();
+}
+void FileSave(CDeployDoc& d, UINT)
+{
+    d.OnFileSave();
+}
+void FileSaveAs(CDeployDoc& d, UINT)
+{
+    d.OnFileSaveAs();
+}
+void ColorScheme(CDeployDoc& d, UINT id)
+{
+    d.OnColorScheme(id);
+}
+void LargeButtonsCmd(CDeployDoc& d, UINT)
+{
+    d.OnLargeButtons();
+}
+void FormatCmd(CDeployDoc& d, UINT)
+{
+    d.OnFormat();
+}
+void UseExisting(CDeployDoc& d, UINT)
+{
+    d.OnUseExisting();
+}
+void LoadFromInstrument(CDeployDoc& d, UINT)
+{
+    d.OnLoadFromInstrument();
+}
+void EraseRecorder(CDeployDoc& d, UINT)
+{
+    d.OnEraseRecorder();
+}
+void LoadFromFile(CDeployDoc& d, UINT)
+{
+    d.OnLoadFromFile();
+}
+void SetClockCmd(CDeployDoc& d, UINT)
+{
+    d.OnSetClock();
+}
+void SerialPortCmd(CDeployDoc& d, UINT)
+{
+    d.OnSerialPort();
+}
+void ConnectCmd(CDeployDoc& d, UINT)
+{
+    d.OnConnect();
+}
+void FirmwareUpgradeCmd(CDeployDoc& d, UINT)
+{
+    d.OnFirmwareUpgrade();
+}
+void SensorHeadCmd(CDeployDoc& d, UINT)
+{
+    d.OnSensorHeadCommand();
+}
+void StartCollectionCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartDataCollection();
+}
+void StopCollectionCmd(CDeployDoc& d, UINT)
+{
+    d.OnStopDataCollection();
+}
+void DiskRecordingCmd(CDeployDoc& d, UINT)
+{
+    d.OnDiskRecording();
+}
+void StartDiskRecordingCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartDiskRecording();
+}
+void StopDiskRecordingCmd(CDeployDoc& d, UINT)
+{
+    d.StopDiskRecording();
+}
+
+constexpr Route D = Route::Document;
+constexpr Route F = Route::Frame;
+
+}  // namespace
+
+const std::vector<Command>& Commands()
+{
+    static const std::vector<Command> table = {
+        // File.
+        {kFileNew, "&New\tCtrl+N", "Ctrl+N", D, FileNew, FileNewOpenRule, nullptr},
+        {kFileOpen, "&Open...\tCtrl+O", "Ctrl+O", D, FileOpen, FileNewOpenRule, nullptr},
+        {kFileSave, "&Save\tCtrl+S", "Ctrl+S", D, FileSave, nullptr, nullptr},
+        {kFileSaveAs, "Save &As...", "", D, FileSaveAs, nullptr, nullptr},
+        {kFilePrint, "&Print...\tCtrl+P", "Ctrl+P", F, nullptr, nullptr, nullptr},
+        {kFilePrintPreview, "Print Pre&view", "", F, nullptr, nullptr, nullptr},
+        {kFilePrintSetup, "P&rint Setup...", "", F, nullptr, nullptr, nullptr},
+        {kAppExit, "E&xit", "", F, nullptr, nullptr, nullptr},
+        // Communication.
+        {kSerialPort, "&Serial Port...\tAlt+S", "Alt+S", D, SerialPortCmd, nullptr, nullptr},
+        {kTerminal, "&Terminal Emulator...\tAlt+T", "Alt+T", D, nullptr, Idle, nullptr},
+        {kConnect, "&Connect\tAlt+C", "Alt+C", D, ConnectCmd, Idle, nullptr},
+        {kModem, "&Modem...", "", D, nullptr, nullptr, nullptr},
+        {kDialModem, "&Dial Modem", "", D, nullptr, DialModemRule, nullptr},
+        {kHangUp, "&Hang Up", "", D, nullptr, nullptr, nullptr},
+        // Configuration.
+        {kFirmwareUpgrade, "&Firmware Upgrade...", "", D, FirmwareUpgradeCmd, Idle, nullptr},
+        {kSensorHead, "Sensor &Head...", "", D, SensorHeadCmd, Idle, nullptr},
+        {kTallorUpgrade, "&Tallor FW Upgrade...", "", D, nullptr, Idle, nullptr},
+        // Deployment.
+        {kUseExisting, "Use &Existing\tCtrl+D", "Ctrl+D", D, UseExisting, nullptr, nullptr},
+        {kLoadFromInstrument, "Load From &Instrument", "", D, LoadFromInstrument, Idle, nullptr},
+        {kLoadFromFile, "Load From &File...", "", D, LoadFromFile, nullptr, nullptr},
+        {kStartRecorderDeployment, "&Start Recorder Deployment...", "", D, nullptr, Idle, nullptr},
+        {kStopRecorderDeployment, "S&top Recorder Deployment", "", D, nullptr, Idle, nullptr},
+        {kRecorderDataRetrieval, "Recorder Data &Retrieval...\tCtrl+A", "Ctrl+A", D, nullptr, Idle, nullptr},
+        {kDataConversion, "Data &Conversion...", "", D, nullptr, nullptr, nullptr},
+        {kSdMemoryCard, "OVI &Data Logger...", "", D, nullptr, Idle, nullptr},
+        {kEraseRecorder, "&Erase Recorder...", "", D, EraseRecorder, Idle, nullptr},
+        {kViewLog, "&View Log", "", D, nullptr, nullptr, nullptr},
+        // Online.
+        {kStartDataCollection, "&Start Data Collection\tCtrl+G", "Ctrl+G", D, StartCollectionCmd, StartRule, nullptr},
+        {kStartWithRecorder, "Start &With Recorder", "", D, nullptr, StartRule, nullptr},
+        {kStopDataCollection, "St&op Data Collection\tCtrl+H", "Ctrl+H", D, StopCollectionCmd, StopCollectionRule, nullptr},
+        {kDiskRecording, "&Disk Recording...", "", D, DiskRecordingCmd, nullptr, nullptr},
+        {kStartDiskRecording, "Start Disk &Recording\tCtrl+R", "Ctrl+R", D, StartDiskRecordingCmd, NotDiskRecording, nullptr},
+        {kStopDiskRecording, "Stop Disk R&ecording\tCtrl+T", "Ctrl+T", D, StopDiskRecordingCmd, DiskRecording, nullptr},
+        {kSetClock, "Set &Clock...", "", D, SetClockCmd, StartRule, nullptr},
+        {kStartRangeCheck, "Start R&ange Check", "", D, nullptr, StartRule, nullptr},
+        {kStartTest, "Start &Test", "", D, nullptr, StartRule, nullptr},
+        {kStartSingleWaveBurst, "St&art Single Wave Burst ", "", D, nullptr, SingleWaveBurstRule, nullptr},
+        {kStartSensors, "Start Se&nsors", "", D, nullptr, Idle, nullptr},
+        {kSetPressureOffset, "Set &Pressure Offset...", "", D, nullptr, StartRule, nullptr},
+        {kCompassCalibration, "Co&mpass Calibration...", "", D, nullptr, StartRule, nullptr},
+        {kMagnetometerCalibration, "Ma&gnetometer Calibration...", "", D, nullptr, StartRule, nullptr},
+        {kTemperatureCalibration, "Temperat&ure Calibration...", "", D, nullptr, StartRule, nullptr},
+        // Playback.
+        {kOpenFile, "&Open File...", "", D, nullptr, Idle, nullptr},
+        {kDataRecord, "&Data Record...", "", D, nullptr, Idle, nullptr},
+        {kShowLast, "Show &Last", "", D, nullptr, Idle, LatestFileMode},
+        {kPlaybackFile, "Playback &File...", "", D, nullptr, PlaybackFileRule, nullptr},
+        {kPlay, "&Play", "", D, nullptr, Idle, nullptr},
+        {kPause, "P&ause", "", D, nullptr, Idle, nullptr},
+        {kStep, "&Step", "", D, nullptr, Idle, nullptr},
+        {kStopAndRewind, "Stop and &Rewind", "", D, nullptr, Idle, nullptr},
+        // Processing.
+        {kWaveProcessing, "&Wave Processing...", "", D, nullptr, nullptr, nullptr},
+        {kMounting, "&Mounting...", "", D, nullptr, nullptr, nullptr},
+        // Companion program.
+        {kStartBrinemarDeployment, "Start Brinemar &Deployment...", "", D, nullptr, Idle, nullptr},
+        // View.
+        {kViewToolbar, "&Toolbar", "", F, nullptr, nullptr, nullptr},
+        {kViewStatusBar, "&Status Bar", "", F, nullptr, nullptr, nullptr},
+        {kLargeButtons, "&Large Buttons", "", D, LargeButtonsCmd, nullptr, LargeButtons},
+        {kFormat, "&Format...", "", D, FormatCmd, nullptr, nullptr},
+        {kColorBlue, "Blue", "", D, ColorScheme, nullptr, SchemeIs<kSchemeBlue>},
+        {kColorGray, "Gray", "", D, ColorScheme, nullptr, SchemeIs<kSchemeGray>},
+        {kColorWhite, "White", "", D, ColorScheme, nullptr, SchemeIs<kSchemeWhite>},
+        {kColorBlack, "Black", "", D, ColorScheme, nullptr, SchemeIs<kSchemeBlack>},
+        {kAnalogInputs, "Analog Inputs...", "", D, nullptr, nullptr, nullptr},
+        {kViewReset, "&Reset", "", F, nullptr, nullptr, nullptr},
+        // Help.
+        {kQuickGuide, "&Quick Guide (PDF)", "", D, nullptr, nullptr, nullptr},
+        {kReleaseNotes, "&Release Notes", "", D, nullptr, nullptr, nullptr},
+        {kWebPage, "Velmar on the &Web", "", D, nullptr, nullptr, nullptr},
+        {kSupportPage, "Support and &Manuals", "", D, nullptr, nullptr, nullptr},
+        {kAppAbout, "&About QUMO...", "", F, nullptr, nullptr, nullptr},
+    };
+    return table;
+}
+
+const Command* FindCommand(UINT id)
+{
+    for (const Command& c : Commands())
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+bool IsEnabled(const Command& command, const CDeployDoc& doc)
+{
+    if (command.route == Route::Document && command.handler == nullptr)
+        return false;
+    return command.enable == nullptr || command.enable(doc);
+}
+
+bool IsChecked(const Command& command, const CDeployDoc& doc)
+{
+    return command.check != nullptr && command.check(doc);
+}
+
+const std::vector<MenuNode>& MainMenu()
+{
+    using N = MenuNode;
+    auto I = [](UINT id) { return N{N::Item, id, "", {}}; };
+    const N S{N::Separator, 0, "", {}};
+    auto P = [](const char* text, std::vector<N> children) { return N{N::Popup, 0, text, std::move(children)}; };
+    static const std::vector<MenuNode> menu = {
+        P("&File", {I(kFileNew), I(kFileOpen), I(kFileSave), I(kFileSaveAs), S, I(kFilePrint),
+                    I(kFilePrintPreview), I(kFilePrintSetup), S, N{N::RecentFiles, 0, "Recent File", {}}, S,
+                    I(kAppExit)}),
+        P("&Communication", {I(kSerialPort), I(kTerminal), I(kConnect), S, I(kModem), I(kDialModem), I(kHangUp)}),
+        P("Co&nfiguration", {I(kFirmwareUpgrade), I(kSensorHead), I(kTallorUpgrade)}),
+        P("&Deployment",
+          {P("&Planning", {I(kUseExisting), I(kLoadFromInstrument), I(kLoadFromFile)}), S,
+           I(kStartRecorderDeployment), I(kStopRecorderDeployment), S, I(kRecorderDataRetrieval),
+           I(kDataConversion), I(kSdMemoryCard), I(kEraseRecorder), S, I(kViewLog)}),
+        P("&Online", {I(kStartDataCollection), I(kStartWithRecorder), I(kStopDataCollection), S, I(kDiskRecording),
+                      I(kStartDiskRecording), I(kStopDiskRecording), S, I(kSetClock), S, I(kStartRangeCheck),
+                      I(kStartTest), I(kStartSingleWaveBurst), I(kStartSensors), S, I(kSetPressureOffset),
+                      I(kCompassCalibration), I(kMagnetometerCalibration), I(kTemperatureCalibration)}),
+        P("&Playback", {I(kOpenFile), I(kDataRecord), I(kShowLast), S, I(kPlaybackFile), I(kPlay), I(kPause),
+                        I(kStep), I(kStopAndRewind)}),
+        P("P&rocessing", {I(kWaveProcessing), I(kMounting)}),
+        P("&Brinemar", {I(kStartBrinemarDeployment)}),
+        P("&View", {I(kViewToolbar), I(kViewStatusBar), I(kLargeButtons), S, I(kFormat),
+                    P("Color scheme", {I(kColorBlue), I(kColorGray), I(kColorWhite), I(kColorBlack)}),
+                    I(kAnalogInputs), S, I(kViewReset)}),
+        P("&Help", {I(kQuickGuide), I(kReleaseNotes), S, I(kWebPage), I(kSupportPage), S, I(kAppAbout)}),
+    };
+    return menu;
+}
+
+const std::vector<UINT>& ToolbarButtons()
+{
+    static const std::vector<UINT> buttons = {
+        kFileNew, kFileOpen, kFileSave, 0, kFilePrint, 0, kConnect, kTerminal, 0, kUseExisting,
+        kStartBrinemarDeployment, kStartRecorderDeployment, kStopRecorderDeployment, kRecorderDataRetrieval,
+        kDataConversion, 0, kStartDataCollection, kStartWithRecorder, kStopDataCollection, 0, kDiskRecording,
+        kStartDiskRecording, kStopDiskRecording, 0, kAppAbout,
+    };
+    return buttons;
+}
+
+bool IsItemShown(UINT id, const CCmdLineInfo& s)
+{
+    switch (id) {
+    case kStartTest: return s.m_bExpert != 0;
+    case kMagnetometerCalibration: return s.m_bSwitchMag != 0;
+    case kTemperatureCalibration:
+    case kStartSensors: return s.m_bProduction != 0;
+    case kSdMemoryCard: return s.m_bOvi != 0;
+    // Never shown in this program's menus.
+    case kTallorUpgrade:
+    case kModem:
+    case kDialModem:
+    case kHangUp:
+    case kViewReset:
+    case kLargeButtons: return false;
+    default: return true;
+    }
+}
+
+bool IsTopMenuShown(const std::string& text, const CCmdLineInfo& s, bool brinemarInstalled)
+{
+    if (text == "P&rocessing")
+        return s.m_bZezoZurcessing != 0;
+    if (text == "&Brinemar")
+        return brinemarInstalled;
+    return true;
+}
+
+std::string PlainText(const char* menuText)
+{
+    std::string out;
+    for (const char* p = menuText; *p != '\0' && *p != '\t'; ++p)
+        if (*p != '&')
+            out += *p;
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    if (out.size() > 3 && out.compare(out.size() - 3, 3, "...") == 0)
+        out.resize(out.size() - 3);
+    return out;
+}
+
+}  // namespace cmd

@@ -1,0 +1,392 @@
+// The deployment document: the single document of the program and the
+// controller of everything the person does with the instrument. It owns the
+// plan (the ".dep" content), the station record, the device definitions,
+// the instrument link and the persistent settings, keeps the run flags that
+// decide which commands are enabled, and carries out the document commands.
+//
+// It is plain C++: it reaches the person only through plat::Prompt and the
+// seams of doc_seams.h, so every handler runs in a test without a screen.
+// Its implementation is split by topic:
+//   deploy_doc.cpp           construction, defaults, new/open/save/close, ".dep"
+//   deploy_doc_settings.cpp  loading, handing on and saving the settings
+//   deploy_doc_view.cpp      colour scheme, table font, toolbar size
+//   deploy_doc_plan.cpp      deployment planning and set-clock commands
+//   deploy_doc_link.cpp      the connection steps the instrument commands share
+//   deploy_doc_online.cpp    online collection, disk recording, communication log
+//   deploy_doc_newdata.cpp   the records arriving from the instrument
+//   deploy_doc_summary.cpp   deployment summary, coupler test, deployment log
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "document/cmd_line_info.h"
+#include "document/color_scheme.h"
+#include "document/deploy_settings.h"
+#include "document/doc_seams.h"
+#include "comm/xq_comm.h"
+#include "config/cconfig.h"
+#include "config/device_definitions.h"
+#include "config/xq_conf.h"
+#include "config/xq_ctrl.h"
+#include "data/records/analog_input.h"
+#include "data/records/current_data.h"
+#include "data/records/data_record.h"
+#include "data/records/ins_data.h"
+#include "data/records/sensor_data.h"
+#include "data/waves/wave_data_ex.h"
+#include "data/waves/wave_history.h"
+#include "platform/file.h"
+#include "platform/sync.h"
+
+class RecentFileList;
+
+// The instrument runs a deployment: measuring, data retrieval or the
+// confirmation after a break.
+bool IsRunningState(WORD state);
+
+// The companion configuration file beside a deployment file: the extension
+// of its file name replaced by ".pcf" ("site.a.dep" -> "site.a.pcf").
+std::string CompanionConfigPath(const std::string& depPath);
+
+// What the document takes from the application object.
+struct DocAppInfo {
+    const CCmdLineInfo* cmdInfo = nullptr;  // null: no switches
+    int instance = 0;
+    std::string title = "QUMO ZLR";
+    std::string version = "Version 2.00.02";
+    std::uint16_t softwareVersion = 20002;
+    // The per-user data folder of the program, ending with "/" (the data
+    // folders' defaults lie under it).
+    std::string programFolder;
+    // The folder of the program file, ending with "/" (device definitions).
+    std::string definitionsFolder;
+    // The system's message font (the fonts' fallback).
+    LogFont messageFont;
+    // The companion program's folder, whether it is installed and whether
+    // its service program is there.
+    std::string brinemarFolder;
+    bool brinemarInstalled = false;
+    bool brinemarService = false;
+};
+
+// The seams a document works through; null members take do-nothing ones.
+struct DocSeams {
+    FileDialogs* files = nullptr;
+    DialogHost* dialogs = nullptr;
+    DocFrame* frame = nullptr;
+    DocViews* views = nullptr;
+    plat::SettingsStore* settings = nullptr;  // null: plat::GetSettings()
+    RecentFileList* recent = nullptr;
+};
+
+class CDeployDoc {
+public:
+    CDeployDoc(DocAppInfo app, DocSeams seams);
+    virtual ~CDeployDoc();
+    CDeployDoc(const CDeployDoc&) = delete;
+    CDeployDoc& operator=(const CDeployDoc&) = delete;
+
+    // ---- Document core (deploy_doc.cpp) -----------------------------------
+    void SetDefaults();
+    void SetConfigDefaults();
+    virtual bool OnNewDocument();
+    virtual bool OnOpenDocument(const std::string& path);
+    virtual bool OnSaveDocument(const std::string& path);
+    virtual void OnCloseDocument();
+    // Asks to save a changed document: false when the person cancelled.
+    bool SaveModified();
+    // Opens a file as a document (command line, recent files, drop).
+    bool OpenDocumentFile(const std::string& path);
+
+    // Reads a ".dep" file into the plan, with the checks and messages of a
+    // deployment file; false when nothing could be read.
+    bool LoadDeploymentFile(const std::string& path);
+    // Writes the plan as a ".dep" file; false when it cannot be written.
+    bool StoreDeploymentFile(const std::string& path);
+
+    // The text of the link in the status bar ("/dev/ttyS0 - 9600 - 1s": the
+    // port and rate, or the network address, and the read time-out).
+    std::string GetLinkText(int baudRate) const;
+
+    const std::string& GetPathName() const { return m_strPathName; }
+    const std::string& GetTitle() const { return m_strTitle; }
+    void SetPathName(const std::string& path, bool addToRecent = true);
+    void SetTitle(const std::string& title);
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    void UpdateAllViews(long hint);
+
+    // File commands.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+
+    // ---- Settings (deploy_doc_settings.cpp) -------------------------------
+    void LoadSettings();
+    void SaveSettings();
+    void SaveDeploymentName();
+    std::string SettingsSectionName() const;
+
+    // ---- View options (deploy_doc_view.cpp) -------------------------------
+    void ApplyColorScheme(int index);
+    void OnColorScheme(UINT id);
+    void OnLargeButtons();
+    void OnFormat();
+
+    // ---- Planning and set-clock commands (deploy_doc_plan.cpp) -------------
+    // Runs the planning sheet on copies of the plan and the station record
+    // and acts on how it ended.
+    void OnDeploymentPlanning();
+    void OnUseExisting();
+    void OnLoadFromInstrument();
+    void OnEraseRecorder();
+    void OnLoadFromFile();
+    // Reads, lets the person choose and sets the instrument clock. False only
+    // when the instrument did not take the new time. deployment: asked
+    // before a deployment starts ("Yes" / "No").
+    BOOL SetClock(int deployment);
+    void OnSetClock();
+
+    // ---- Connection steps of the instrument commands (deploy_doc_link.cpp) --
+    // Opens the link, brings the instrument into command mode and reads its
+    // configuration; false (with its message) when that fails. A running
+    // instrument that is left running keeps the link open.
+    virtual bool Connect(bool strict, bool takeOver, bool askAlways);
+    // Opens and configures the port and wakes the instrument.
+    virtual bool OpenLink(bool strict, bool takeOver);
+    // Opens and configures the port of the link settings; false (with its
+    // message) when it cannot be opened.
+    bool OpenPort();
+    // Copies the beam and cell values of the instrument read into the plan
+    // (with the head variant flag when the link opens).
+    void CopyInstrumentValues(bool atLinkOpen);
+    // A plan of the current-meter families widens the window (for the data
+    // logger's status texts).
+    void WidenForPlanType();
+    virtual void Disconnect();
+    // Pane 3: the link text for the rate.
+    void ShowLinkText(int baudRate);
+    bool SetBaudRate(int baudRate);
+    bool CheckBaudRate();
+    virtual void LoadConfigFromInstrument(bool checkVersion);
+    virtual bool WriteConfiguration();
+    virtual bool SendConfiguration();
+
+    // ---- Instrument maintenance commands (deploy_doc_maint.cpp) ------------
+    // "Connect": checks the link to the instrument, shows what it answered
+    // and closes the link again.
+    void OnConnect();
+    // "Firmware Upgrade...": a ".bin" file sent to the instrument's boot
+    // loader after the person agreed to lose the recorder's data.
+    void OnFirmwareUpgrade();
+    // "Sensor Head..." and the probe upload: a head configuration file
+    // written to the instrument, the recorder erased afterwards.
+    void OnSensorHeadCommand();
+    void OnSensorHead();
+    // The gain table upload.
+    void OnGainTable();
+    // The port configured again at the settings' rate after an upload that
+    // may have changed it.
+    void ReconfigurePort();
+    // Opens the link for an upload; when it fails the link is closed, the
+    // person told and the port set back to the settings' rate.
+    bool OpenLinkForUpload(bool strict);
+    // "Serial Port...": the port settings dialog; the port is reopened
+    // afterwards unless a collection holds it.
+    void OnSerialPort();
+
+    // ---- Online collection and disk recording (deploy_doc_online.cpp) ------
+    void OnStartDataCollection();
+    void StartCollection(WORD mode);
+    bool StartReaderOnly();
+    void OnStopDataCollection();
+    // The file settings dialog; true when it ended with OK or Start.
+    bool OnDiskRecording();
+    void OnStartDiskRecording();
+    void StopDiskRecording();
+    // The result files of the wave bursts beside the recording.
+    void OpenWaveLogs(const std::string& dataPath);
+    void CloseWaveLogs();
+
+    // ---- New data (deploy_doc_newdata.cpp) ---------------------------------
+    void OnNewData(int id);
+    void UpdateViewsForRecord(int id);
+    // The views a record just taken over refreshes, as bits: 1 data tabs,
+    // 2 current graphs, 4 sensor graphs, 8 wave graphs.
+    unsigned NewRecordRefresh(int id) const;
+    void ShowWaveStatus();
+    void UpdateCellSummary(const CCurrentData& profile);
+    // Restarts the display filters and empties the records and views.
+    virtual void Reset();
+    // The 0-based index of the cell just below the surface for a pressure
+    // and wave height; -1 when the plan has no cells.
+    int SurfaceCellIndex(double pressure, double hm0) const;
+    // Free bytes on the file system of a folder (the recording's own).
+    virtual std::uint64_t FreeSpace(const std::string& folder) const;
+    // Reads the records of a data file from a position (0: the whole file)
+    // into the document's records, with the file's configuration and plan;
+    // false when the file cannot be read (the records stay as they were).
+    bool LoadLastDataFromFile(const std::string& path, std::uint64_t position);
+    // The same for the newest non-empty ".qmr" file of the data folder;
+    // path takes its name. False when there is none or it cannot be read.
+    bool LoadLatestFile(std::string& path);
+    void ForgetLatestFile() { m_strDownloadFolder.clear(); }
+    // A record of the auxiliary device in slot index: kind 0 is its sensor
+    // record, shown in the data tabs.
+    void OnAuxData(int index, int kind);
+
+    // ---- Communication log (deploy_doc_online.cpp) -------------------------
+    void AppendCommLog(const std::string& text, COLORREF color, int timeStamp);
+    std::string CommLogName() const;
+
+    // ---- Deployment summary and log (deploy_doc_summary.cpp) ---------------
+    // Rebuilds m_strSummary (lines end in CR LF) with now (a date value) as
+    // the current time: the instrument clock before a deployment starts, the
+    // computer's clock when printing.
+    void BuildDeploymentSummary(double now);
+    // The summary built with the computer's clock, as the data views print it.
+    const std::string& BuildSummaryForPrinting();
+    // The short description of a companion-service deployment starting at
+    // localStart (a date value).
+    std::string BuildBrinemarSummary(double localStart) const;
+    // The two impedance tests of the inductive coupler; false when the person
+    // aborts the deployment.
+    bool TestInductiveCoupler();
+    // Appends the summary to the deployment's log file (m_strDeploymentLog).
+    void WriteDeploymentLog();
+    // The log file of the deployment: the document path with ".log" in place
+    // of its extension, else the deployment name with ".log" in the current
+    // folder.
+    std::string DeploymentLogPath() const;
+
+    // ---- Command-line switches --------------------------------------------
+    const CCmdLineInfo& Switches() const { return *m_app.cmdInfo; }
+    const DocAppInfo& App() const { return m_app; }
+
+    // ---- Members -----------------------------------------------------------
+    DeploySettings m_settings;
+
+    // Run flags.
+    int m_bAutoStarted = 0;
+    int m_bCollecting = 0;
+    int m_bPlayback = 0;
+    int m_bCheckRunning = 0;
+    int m_bDiskRecording = 0;
+    int m_bRefreshDue = 0;
+    int m_bLatestFileMode = 1;
+    int m_bListenOnly = 0;
+    int m_bBrinemarRunning = 0;
+    int m_bResumed = 0;
+    // The playback data-record window is open.
+    bool m_bDataRecordOpen = false;
+
+    CConfig m_config;
+    CDeviceDefinitions m_deviceDefs;
+    CXqCtrl m_station;
+    std::string m_strDeploymentLog;
+    // The deployment summary and the state of the last coupler test: which
+    // tests were skipped (-1 none, 1 test 1, 2 test 2, 3 both), the impedance
+    // Z (-1 when ignored or not measured) and the impedance of test 1.
+    std::string m_strSummary;
+    int m_nCouplerCancel = -1;
+    int m_nCouplerZ = -1;
+    int m_nCouplerZ1 = -1;
+    // Free bytes of the recorder, kept by the recorder deployment start.
+    std::uint64_t m_nRecorderFree = 0;
+    // The last records shown, of the instrument and of an auxiliary one.
+    CCurrentData m_current;
+    CSensorData m_sensor;
+    CINSData m_ins;
+    CScourData m_scour;
+    // The wave burst being collected with its processing, and the wave
+    // results read back from the daily result files.
+    CWaveDataEx m_waveData;
+    CWaveHistory m_waveHistory;
+    // Scaling of analog inputs 1 and 2.
+    std::array<CAnalogInput, 2> m_analog{};
+    CCurrentData m_current2;
+    CSensorData m_sensor2;
+    std::string m_strDiskFile;
+    std::string m_strDownloadFolder;
+    double m_tStartPc = 0.0;
+    double m_tStartInstrument = 0.0;
+    CXqComm m_comm;
+    CXqConf m_lastConf;
+
+    // Online recording.
+    std::int32_t m_nSplitLimit = 3600;
+    std::int32_t m_nSamplesRecorded = 0;
+    std::int64_t m_tRecordingStart = 0;
+    std::int64_t m_tLastFreeSpaceCheck = 0;
+    // The three-cell current summary of the last profile.
+    struct CellSummary {
+        double speed = 0.0;
+        double direction = 0.0;
+        double distance = 0.0;
+    };
+    std::array<CellSummary, 3> m_cellSummary{};
+    // The last check structures as received.
+    std::array<BYTE, 2062> m_probeRaw{};
+    std::array<BYTE, 546> m_rangeRaw{};
+    std::array<BYTE, 2082> m_stageRaw{};
+    std::array<BYTE, 6148> m_testRaw{};
+    // Display smoothing: one entry, then four groups of four beams.
+    struct Filter {
+        std::array<double, 3> value{};
+        int first = 1;
+        double oldWeight = 0.0;
+        double newWeight = 1.0;
+    };
+    std::array<Filter, 17> m_filters{};
+    alignas(8) XqProcPar m_procPar{};
+    plat::BinaryFile m_commLogFile;
+
+    // View options.
+    int m_bLargeButtons = 0;
+    int m_nColorScheme = kSchemeWhite;
+    SchemeColors m_clrScheme{};
+    SchemeColors m_clrSchemeChart{};
+
+protected:
+    plat::SettingsStore& Store() const;
+    FileDialogs& Files() const { return *m_seams.files; }
+    DialogHost& Dialogs() const { return *m_seams.dialogs; }
+    DocFrame& Frame() const { return *m_seams.frame; }
+    DocViews& Views() const { return *m_seams.views; }
+    void ShowMessage(unsigned stringId, UINT flags = MB_OK) const;
+    // Stops a running collection at close: the instrument is stopped unless
+    // the person keeps it measuring; the link is closed in both cases.
+    void CloseCollection();
+
+    DocAppInfo m_app;
+    DocSeams m_seams;
+    CCmdLineInfo m_noSwitches;
+    NullFileDialogs m_nullFiles;
+    NullDialogHost m_nullDialogs;
+    NullDocFrame m_nullFrame;
+    NullDocViews m_nullViews;
+    std::string m_strPathName;
+    std::string m_strTitle;
+    bool m_bModified = false;
+    bool m_bCommLogOpen = false;
+    // Held while the newest data file is read.
+    plat::CriticalSection m_downloadLock;
+
+    // The blocks of the deployment summary, appended to m_strSummary.
+    void BuildSummaryHeader(double now);
+    void BuildSummaryProfile();
+    void BuildSummarySensors();
+    void BuildSummarySystem();
+    void BuildSummaryZezoZurcessing();
+    void BuildSummaryLogger();
+    // One reading of the coupler impedance (signed).
+    int MeasureCouplerImpedance();
+
+private:
+    // Reads an opened-by-path data file into the records (the common part
+    // of the two loaders).
+    bool ReadDataFile(std::string path, std::uint64_t position);
+};

@@ -1,0 +1,52 @@
+// The serial-port settings command: the port, its rates and time-outs are
+// edited in a dialog, stored in the settings and the port is opened again
+// with them.
+#include "document/deploy_doc.h"
+#include "platform/serial_ports.h"
+#include "platform/string_table.h"
+
+void CDeployDoc::OnSerialPort()
+{
+    LinkSettings& link = m_settings.link;
+    CommModel model;
+    model.port = link.serialPort;
+    model.baudRate = link.baudRate;
+    model.highBaudRate = link.highBaudRate;
+    model.timeout = link.commTimeout;
+    model.latency = link.latencyTimer;
+    model.rts = link.rtsControl == 1 ? 1 : 0;
+    model.hardBreak = m_comm.m_breakMode == 0 ? 1 : 0;
+    model.search = m_settings.baudSearch;
+    model.sdCard = m_settings.sdMemoryCard;
+    model.fastDriver = plat::SerialPortOnFastAdapter(link.serialPort);
+    model.expert = Switches().m_bExpert != 0;
+    model.ovi = Switches().m_bOvi != 0;
+
+    // A port in use by a collection or a modem link stays as it is.
+    const bool busy = m_bCollecting != 0 || m_comm.m_keepPortOpen != 0;
+    if (busy)
+        model.locked = 1;
+    else
+        m_comm.Close();
+
+    if (Dialogs().RunComm(model) == DialogResult::OK) {
+        link.linkType = 0;
+        link.serialPort = model.port;
+        link.baudRate = model.baudRate;
+        link.highBaudRate = model.highBaudRate;
+        link.commTimeout = model.timeout;
+        link.latencyTimer = model.latency;
+        link.rtsControl = model.rts ? 1 : 0;
+        m_settings.baudSearch = model.search;
+        m_comm.m_autoConnect = model.search;
+        m_settings.sdMemoryCard = model.sdCard;
+        m_comm.m_breakMode = model.hardBreak ? 0 : 1;
+        m_settings.breakMode = m_comm.m_breakMode;
+        SetModifiedFlag();
+        ShowLinkText(link.baudRate);
+    }
+    // The port opens again with the new settings (read time-outs, command
+    // time-out, the adapter's latency timer where it has one).
+    if (!busy)
+        OpenPort();
+}

@@ -1,0 +1,73 @@
+// Loading, handing on and saving the persistent settings.
+#include <cmath>
+
+#include "document/deploy_doc.h"
+#include "document/instance_slot.h"
+#include "platform/prompt.h"
+#include "platform/string_table.h"
+
+std::string CDeployDoc::SettingsSectionName() const
+{
+    return SettingsSection(m_app.instance);
+}
+
+void CDeployDoc::LoadSettings()
+{
+    const std::string section = SettingsSectionName();
+    m_settings.Load(Store(), section, m_app.programFolder, m_app.messageFont);
+    m_bLargeButtons = 0;
+    m_strDiskFile = m_settings.diskFile;
+    ApplyColorScheme(m_settings.colorScheme);
+    // Processing parameters that could not be read are not handed on.
+    if (m_settings.procParUsable)
+        m_waveData.SetupProcessing(m_settings.procPar);
+
+    const DeploySettings& st = m_settings;
+    m_analog[0] = {st.conversion1, st.sensorMin1, st.sensorMax1, st.unitMin1, st.unitMax1, st.scalingOffset1};
+    m_analog[1] = {st.conversion2, st.sensorMin2, st.sensorMax2, st.unitMin2, st.unitMax2, st.scalingOffset2};
+
+    // The instrument configuration copy always asks for serial output.
+    m_lastConf.SetUserWord(29, static_cast<WORD>(m_lastConf.GetUserWord(29) | 0x0020));
+
+    m_comm.m_breakMode = m_settings.breakMode;
+    m_comm.m_cmdTimeout = static_cast<DWORD>(m_settings.link.commTimeout) * 1000;
+
+    // Check that the instrument's port opens and takes its settings. The
+    // port layer opens serial devices; a network link is checked when it
+    // connects.
+    if (m_settings.link.linkType == 0) {
+        if (!m_comm.Open(FormatLinkAddress(m_settings.link))) {
+            plat::GetPrompt().MessageBox(plat::LoadString(IDS_UNABLE_TO_OPEN_PORT), MB_OK);
+        } else {
+            if (!m_comm.Configure(static_cast<DWORD>(m_settings.link.baudRate), m_comm.m_dataBits, m_comm.m_parity,
+                                  m_comm.m_stopBits, m_comm.m_flowControl, m_comm.m_readConstant,
+                                  m_comm.m_writeConstant))
+                plat::GetPrompt().MessageBox(plat::LoadString(IDS_UNABLE_TO_CONFIGURE_PORT), MB_OK);
+            m_comm.SetReadTimeouts(m_comm.m_readInterval, m_comm.m_readMultiplier, m_comm.m_cmdTimeout);
+            m_comm.SetFtdiLatency(static_cast<DWORD>(m_settings.link.latencyTimer));
+        }
+    }
+
+    // The modem part of the link is set whether or not the port opened, so
+    // that the next save does not overwrite the stored values.
+    m_comm.m_phoneNumber = m_settings.number;
+    m_comm.SetInitString(m_settings.modemConfig);
+    m_comm.m_maxRedials = m_settings.redial;
+    m_comm.m_redialWait = m_settings.redialDelay;
+    m_comm.m_dialTimeout = m_settings.modemTimeout;
+    m_comm.Close();
+}
+
+void CDeployDoc::SaveSettings()
+{
+    m_settings.frequency = static_cast<std::int32_t>(std::trunc(m_config.Frequency));
+    m_settings.breakMode = m_comm.m_breakMode;
+    m_settings.colorScheme = m_nColorScheme;
+    m_settings.Save(Store(), SettingsSectionName());
+}
+
+void CDeployDoc::SaveDeploymentName()
+{
+    m_waveHistory.m_prefix = m_settings.deployment;
+    m_settings.SaveDeploymentName(Store(), SettingsSectionName());
+}

@@ -1,0 +1,209 @@
+// The document's ways to the person and the screen. The document is plain
+// C++; the Qt program implements these in app/, views/ and dialogs/, tests
+// implement them with scripted fakes. Message boxes go through plat::Prompt.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "document/color_scheme.h"
+#include "document/deploy_settings.h"
+#include "config/cconfig.h"
+#include "config/device_definitions.h"
+#include "config/xq_ctrl.h"
+#include "platform/win_types.h"
+
+// How a modal dialog ended.
+enum class DialogResult { OK, Cancel, Start, Update };
+
+// Standard file dialogs. filter: pairs "description | patterns;" separated by
+// " | " and ended by " ||", as the program's filters are written.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // An existing file; false when the person cancelled.
+    virtual bool OpenFile(const std::string& title, const std::string& filter, const std::string& initialPath,
+                          std::string& path) = 0;
+    // A file to write; defaultExt (".dep") is added when the name has none.
+    virtual bool SaveFile(const std::string& title, const std::string& filter, const std::string& defaultExt,
+                          const std::string& initialPath, std::string& path) = 0;
+    // A folder; the initial folder when the person cancelled.
+    virtual std::string BrowseForFolder(const std::string& title, const std::string& initialFolder) = 0;
+};
+
+// The modal dialogs the document opens: one call per dialog, on a plain
+// model that the dialog edits; the document copies the model back only
+// after OK (or Start/Update where a dialog has them). Every call has a
+// default that ends as Cancel, so fakes implement only what a test uses.
+struct AboutModel {
+    std::string title;    // "QUMO ZLR"
+    std::string version;  // "Version 2.00.02"
+};
+
+// The planning sheet: working copies of the plan and the station record, the
+// switches that add its pages, and what its pages show of the instrument.
+// Start is the sheet's start command (109), Update its "Update" button (110).
+struct PlanningModel {
+    CConfig config;
+    CXqCtrl station;
+    bool switchZ = false;         // the Station page
+    bool switchQm = false;        // the advanced wave-processing page
+    bool expert = false;          // the hardware pages
+    bool ovi = false;             // the recorder-module controls
+    bool freeSamples = false;     // "ws": the sample count can be typed
+    bool diagnostics = false;     // "diag"
+    bool oviModule = false;       // the instrument answered through the recorder module
+    const CDeviceDefinitions* deviceDefs = nullptr;
+    std::string headSerial;       // the instrument's head serial number
+};
+
+// The set-clock dialog: date and time of day (date values), the PC-time box,
+// and whether it asks before a deployment ("Yes" / "No").
+struct SetClockModel {
+    int deployment = 0;
+    double date = 0.0;
+    double timeOfDay = 0.0;
+    int usePcTime = 1;
+};
+
+// The disk-recording file settings: base name and folder, the files written,
+// the size limit and what happens at it. waveProcessing shows the wave
+// spectrum box.
+struct DiskFilesModel {
+    std::string baseName;
+    int binary = 0;
+    int ascii = 0;
+    int waveSpectrum = 0;
+    int marker = 0;
+    int autoName = 0;
+    int maxSize = 0;
+    std::uint32_t maxLength = 0;
+    int unit = 0;        // 0 samples, 1 hours, 2 minutes, 3 seconds
+    int onMaxSize = 0;   // 0 create a new file, 1 stop recording
+    int append = 0;
+    bool waveProcessing = false;
+};
+
+// The serial-port settings: the port (a device path, chosen or typed), the
+// link's rate and the recorder/upgrade rate, the read time-out (s), the
+// USB-serial latency (ms), the break kind, the baud-rate search and the SD
+// card. locked: the port is in use, so the port and both rate lists cannot
+// change. fastDriver: the port's adapter takes the highest rates (and has a
+// latency timer); expert and ovi are the switches that widen the dialog.
+struct CommModel {
+    std::string port;
+    int baudRate = 9600;
+    int highBaudRate = 115200;
+    int locked = 0;
+    int hardBreak = 0;
+    int latency = 2;
+    int timeout = 1;
+    int search = 1;
+    int sdCard = 0;
+    int rts = 0;
+    bool fastDriver = false;
+    bool expert = false;
+    bool ovi = false;
+};
+
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+    virtual DialogResult RunAbout(const AboutModel&) { return DialogResult::OK; }
+    virtual DialogResult RunPlanning(PlanningModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunSetClock(SetClockModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunDiskFiles(DiskFilesModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunComm(CommModel&) { return DialogResult::Cancel; }
+    // The font dialog, screen fonts only.
+    virtual DialogResult ChooseFont(LogFont&) { return DialogResult::Cancel; }
+};
+
+// The main window as the document sees it.
+class DocFrame {
+public:
+    virtual ~DocFrame() = default;
+    // Pane 1 notices, pane 2 link state, pane 3 link text.
+    virtual void SetStatusPaneText(int pane, const std::string& text) = 0;
+    // Pane 1 in colours (text colour, background; 0x00BBGGRR).
+    virtual void SetStatusPaneTextColor(const std::string& text, COLORREF textColor, COLORREF background) = 0;
+    virtual void ResetStatusPaneColor() = 0;
+    // The document's title ("Untitled", the file name); the frame composes
+    // the window title from it.
+    virtual void SetDocumentTitle(const std::string& title) = 0;
+    // Timer 1 (automatic start, automatic download) and timer 2 (clock
+    // synchronisation): one-shot, re-armed by their handlers where needed.
+    virtual void SetTimer(int id, unsigned ms) = 0;
+    virtual void KillTimer(int id) = 0;
+    virtual bool TimerArmed(int id) const = 0;
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+    // Toolbar buttons of 36 x 36 (large) or 24 x 24 pixels.
+    virtual void SetLargeButtons(bool large) = 0;
+    // Redraws the whole window and all its children.
+    virtual void RedrawAll() = 0;
+    // Queues a command as if the person chose it.
+    virtual void PostCommand(UINT id) = 0;
+    // Widens the window to the width the wide status bar of the data
+    // logger's instruments needs (only with flag set).
+    virtual void EnsureMinimumWidth(bool /*flag*/) {}
+};
+
+// The views (data tabs, graph tabs or probe view) as the document sees them.
+class DocViews {
+public:
+    virtual ~DocViews() = default;
+    // hint: 0 or the number of cells of the plan.
+    virtual void UpdateAllViews(long hint) = 0;
+    // The graph tabs re-apply the settings (colours, fonts, spans).
+    virtual void ApplyGraphSettings(int flag) = 0;
+    // The probe view (while a check runs) takes the new colours.
+    virtual void ApplyProbeColorScheme() = 0;
+    // The data tabs take a new table font.
+    virtual void SetDataViewFont(const LogFont& font) = 0;
+    // The visible data tab shows the document's latest records.
+    virtual void UpdateActiveDataView() {}
+    // The graph tabs redraw their current-profile, sensor or wave graphs.
+    virtual void UpdateCurrentGraphs() {}
+    virtual void UpdateSensorGraphs() {}
+    virtual void UpdateWaveGraphs() {}
+    // The right pane shows the probe view instead of the graph tabs.
+    virtual bool ProbeViewShown() const { return false; }
+};
+
+// Seams that do nothing, for a document without a screen.
+class NullFileDialogs final : public FileDialogs {
+public:
+    bool OpenFile(const std::string&, const std::string&, const std::string&, std::string&) override { return false; }
+    bool SaveFile(const std::string&, const std::string&, const std::string&, const std::string&,
+                  std::string&) override
+    {
+        return false;
+    }
+    std::string BrowseForFolder(const std::string&, const std::string& initial) override { return initial; }
+};
+
+class NullDialogHost final : public DialogHost {};
+
+class NullDocFrame final : public DocFrame {
+public:
+    void SetStatusPaneText(int, const std::string&) override {}
+    void SetStatusPaneTextColor(const std::string&, COLORREF, COLORREF) override {}
+    void ResetStatusPaneColor() override {}
+    void SetDocumentTitle(const std::string&) override {}
+    void SetTimer(int, unsigned) override {}
+    void KillTimer(int) override {}
+    bool TimerArmed(int) const override { return false; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    void SetLargeButtons(bool) override {}
+    void RedrawAll() override {}
+    void PostCommand(UINT) override {}
+};
+
+class NullDocViews final : public DocViews {
+public:
+    void UpdateAllViews(long) override {}
+    void ApplyGraphSettings(int) override {}
+    void ApplyProbeColorScheme() override {}
+    void SetDataViewFont(const LogFont&) override {}
+};

@@ -1,0 +1,154 @@
+// Scripted stand-ins for the document's seams, and a document built on an
+// in-memory settings store that opens no serial port.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/deploy_doc.h"
+#include "platform/settings.h"
+#include "support/scripted.h"
+
+namespace apptest {
+
+class FakeFrame : public DocFrame {
+public:
+    void SetStatusPaneText(int pane, const std::string& text) override { panes[pane] = text; }
+    void SetStatusPaneTextColor(const std::string& text, COLORREF, COLORREF) override { panes[1] = text; }
+    void ResetStatusPaneColor() override { panes[1].clear(); }
+    void SetDocumentTitle(const std::string& t) override { title = t; }
+    void SetTimer(int id, unsigned ms) override { timers[id] = static_cast<int>(ms); }
+    void KillTimer(int id) override { timers[id] = -1; }
+    bool TimerArmed(int id) const override { return timers[id] >= 0; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    void SetLargeButtons(bool large) override { largeButtons.push_back(large); }
+    void RedrawAll() override { ++redraws; }
+    void PostCommand(UINT id) override { posted.push_back(id); }
+    void EnsureMinimumWidth(bool flag) override { widened.push_back(flag); }
+
+    std::string panes[4];
+    std::string title;
+    int timers[3] = {-1, -1, -1};
+    std::vector<bool> largeButtons;
+    std::vector<UINT> posted;
+    std::vector<bool> widened;
+    int redraws = 0;
+};
+
+class FakeViews : public DocViews {
+public:
+    void UpdateAllViews(long hint) override { hints.push_back(hint); }
+    void ApplyGraphSettings(int) override { ++graphSettings; }
+    void ApplyProbeColorScheme() override { ++probeColors; }
+    void SetDataViewFont(const LogFont& font) override { fonts.push_back(font); }
+    void UpdateActiveDataView() override { ++dataViewUpdates; }
+
+    std::vector<long> hints;
+    int dataViewUpdates = 0;
+    int graphSettings = 0;
+    int probeColors = 0;
+    std::vector<LogFont> fonts;
+};
+
+class FakeDialogs : public DialogHost {
+public:
+    DialogResult ChooseFont(LogFont& font) override
+    {
+        ++fontDialogs;
+        if (!chooseFont)
+            return DialogResult::Cancel;
+        font = chosenFont;
+        return DialogResult::OK;
+    }
+    bool chooseFont = false;
+    LogFont chosenFont;
+    int fontDialogs = 0;
+
+    // The planning sheet: what it saw, and how it edits and ends (Cancel when not set).
+    DialogResult RunPlanning(PlanningModel& model) override
+    {
+        planningSeen.push_back(model);
+        return planning ? planning(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(PlanningModel&)> planning;
+    std::vector<PlanningModel> planningSeen;
+
+    // The set-clock dialog: what it was given, and how it ends.
+    DialogResult RunSetClock(SetClockModel& model) override
+    {
+        setClockSeen.push_back(model);
+        return setClock ? setClock(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(SetClockModel&)> setClock;
+    std::vector<SetClockModel> setClockSeen;
+
+    // The serial-port and disk-recording file settings: what they were
+    // given, and how they edit and end.
+    DialogResult RunComm(CommModel& model) override
+    {
+        commSeen.push_back(model);
+        return comm ? comm(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(CommModel&)> comm;
+    std::vector<CommModel> commSeen;
+    DialogResult RunDiskFiles(DiskFilesModel& model) override
+    {
+        diskFilesSeen.push_back(model);
+        return diskFiles ? diskFiles(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(DiskFilesModel&)> diskFiles;
+    std::vector<DiskFilesModel> diskFilesSeen;
+};
+
+class FakeFiles : public FileDialogs {
+public:
+    bool OpenFile(const std::string&, const std::string&, const std::string&, std::string& path) override
+    {
+        path = openPath;
+        return !openPath.empty();
+    }
+    bool SaveFile(const std::string&, const std::string&, const std::string&, const std::string&,
+                  std::string& path) override
+    {
+        path = savePath;
+        return !savePath.empty();
+    }
+    std::string BrowseForFolder(const std::string&, const std::string& initial) override { return initial; }
+    std::string openPath;
+    std::string savePath;
+};
+
+// A document with fakes; its settings store names a port that does not exist
+// unless the test set one.
+struct DocFixture {
+    explicit DocFixture(const CCmdLineInfo* switches = nullptr, bool presetPort = true)
+    {
+        if (presetPort && !store.Contains("Settings", "SerialPort"))
+            store.WriteProfileString("Settings", "SerialPort", "/nonexistent/ttyS0");
+        app.cmdInfo = switches;
+        app.programFolder = "/home/u/.local/share/Velmar/QUMO ZLR/";
+    }
+    CDeployDoc& Make()
+    {
+        DocSeams seams{&files, &dialogs, &frame, &views, &store, nullptr};
+        doc = std::make_unique<CDeployDoc>(app, seams);
+        return *doc;
+    }
+    // Destroys the document (it saves the settings).
+    void Close() { doc.reset(); }
+
+    plat::MemorySettingsStore store;
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope{prompt};
+    FakeFrame frame;
+    FakeViews views;
+    FakeDialogs dialogs;
+    FakeFiles files;
+    DocAppInfo app;
+    std::unique_ptr<CDeployDoc> doc;
+};
+
+}  // namespace apptest
