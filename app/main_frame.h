@@ -74,6 +74,9 @@ public:
     void UpdateCurrentGraphs() override;
     void UpdateSensorGraphs() override;
     void UpdateWaveGraphs() override;
+    void SetGraphTimeSpan(int seconds) override;
+    void RedrawAllGraphs() override;
+    void ClearAllGraphs() override;
 
     // MessageTarget.
     bool Post(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -152,6 +152,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kLoadFromFile, cmd::kSetClock,  cmd::kConnect,   cmd::kStartDataCollection, cmd::kEraseRecorder,
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
                             cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead};
+    // Playback, data record, file mark and mounting.
+    built.insert({cmd::kOpenFile, cmd::kDataRecord, cmd::kShowLast, cmd::kPlaybackFile, cmd::kPlay, cmd::kPause,
+                  cmd::kStep, cmd::kStopAndRewind, cmd::kMounting});
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;
