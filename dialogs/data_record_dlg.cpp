@@ -86,7 +86,9 @@ QString CDataRecordDlg::EntryText(const MeasurementEntry& entry)
 {
     QString text;
     SYSTEMTIME st{};
-    if (entry.time != 0.0 && plat::OleDateToSystemTimeSeconds(entry.time, st)) {
+    // A profile without a valid clock stands at date 0 (30 Dec 1899), as
+    // the file gives it.
+    if (plat::OleDateToSystemTimeSeconds(entry.time, st)) {
         const QDateTime t(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond));
         text = QLocale::system().toString(t, QLocale::ShortFormat);
     }

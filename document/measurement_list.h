@@ -12,7 +12,7 @@
 
 struct MeasurementEntry {
     std::uint64_t position = 0;   // start of the profile in the file
-    double time = 0.0;            // date value; 0 when the clock was not valid
+    double time = 0.0;            // date value; 0 (30 Dec 1899) when the clock was not valid
     bool waveFollows = false;
 };
 
