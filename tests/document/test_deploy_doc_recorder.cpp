@@ -209,8 +209,7 @@ TEST_F(RecorderDeploy, NoQuestionAtTheLimits)
         inst.Sim().SetState(protocol::kStateCommand);
         CDeployDoc& doc = MakeDeploying();
         doc.m_config.MemoryRequired = static_cast<double>(kEmptyFree) / 1048576.0;
-        f.prompt.QueueAnswer(IDNO);
-        doc.OnStartRecorderDeployment();
+        doc.OnStartRecorderDeployment();   // saved as site.dep
         EXPECT_EQ(f.prompt.Count(), 2u) << mv << ": " << f.prompt.History()[1].text;
         EXPECT_EQ(f.prompt.History().back().text.rfind("Successful deployment!", 0), 0u);
         f.Close();
