@@ -152,6 +152,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kLoadFromFile, cmd::kSetClock,  cmd::kConnect,   cmd::kStartDataCollection, cmd::kEraseRecorder,
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
                             cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead,
+                            cmd::kSetPressureOffset, cmd::kCompassCalibration, cmd::kMagnetometerCalibration,
+                            cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs,
                             // Recorder deployment.
                             cmd::kStartRecorderDeployment, cmd::kStartSdi12Mode, cmd::kStopRecorderDeployment};
     for (const cmd::Command& c : cmd::Commands())
