@@ -37,6 +37,10 @@ public:
     DialogResult RunMounting(MountingModel& model) override;
     bool OpenDataRecord(CDeployDoc& doc, const std::string& path) override;
     void ActivateDataRecord() override;
+    // qt_seams_deploy.cpp
+    DialogResult RunDeployment(DeploymentModel& model) override;
+    DialogResult RunConfirm(ConfirmModel& model) override;
+    DialogResult RunStartSdi12(Sdi12Model& model) override;
 
 private:
     QWidget* parent_;
