@@ -150,6 +150,36 @@ void StopDiskRecordingCmd(CDeployDoc& d, UINT)
     d.StopDiskRecording();
 }
 
+// Instrument checks and the other online starts.
+void StartWithRecorderCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartWithRecorder();
+}
+void StartProbeCheckCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartProbeCheck();
+}
+void StartRangeCheckCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartRangeCheck();
+}
+void StartStageCheckCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartStageCheck();
+}
+void StartTestCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartTest();
+}
+void StartSingleWaveBurstCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartSingleWaveBurst();
+}
+void StartSensorsCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartSensors();
+}
+
 constexpr Route D = Route::Document;
 constexpr Route F = Route::Frame;
 
@@ -191,20 +221,24 @@ const std::vector<Command>& Commands()
         {kViewLog, "&View Log", "", D, nullptr, nullptr, nullptr},
         // Online.
         {kStartDataCollection, "&Start Data Collection\tCtrl+G", "Ctrl+G", D, StartCollectionCmd, StartRule, nullptr},
-        {kStartWithRecorder, "Start &With Recorder", "", D, nullptr, StartRule, nullptr},
+        {kStartWithRecorder, "Start &With Recorder", "", D, StartWithRecorderCmd, StartRule, nullptr},
         {kStopDataCollection, "St&op Data Collection\tCtrl+H", "Ctrl+H", D, StopCollectionCmd, StopCollectionRule, nullptr},
         {kDiskRecording, "&Disk Recording...", "", D, DiskRecordingCmd, nullptr, nullptr},
         {kStartDiskRecording, "Start Disk &Recording\tCtrl+R", "Ctrl+R", D, StartDiskRecordingCmd, NotDiskRecording, nullptr},
         {kStopDiskRecording, "Stop Disk R&ecording\tCtrl+T", "Ctrl+T", D, StopDiskRecordingCmd, DiskRecording, nullptr},
         {kSetClock, "Set &Clock...", "", D, SetClockCmd, StartRule, nullptr},
-        {kStartRangeCheck, "Start R&ange Check", "", D, nullptr, StartRule, nullptr},
-        {kStartTest, "Start &Test", "", D, nullptr, StartRule, nullptr},
-        {kStartSingleWaveBurst, "St&art Single Wave Burst ", "", D, nullptr, SingleWaveBurstRule, nullptr},
-        {kStartSensors, "Start Se&nsors", "", D, nullptr, Idle, nullptr},
+        {kStartRangeCheck, "Start R&ange Check", "", D, StartRangeCheckCmd, StartRule, nullptr},
+        {kStartTest, "Start &Test", "", D, StartTestCmd, StartRule, nullptr},
+        {kStartSingleWaveBurst, "St&art Single Wave Burst ", "", D, StartSingleWaveBurstCmd, SingleWaveBurstRule, nullptr},
+        {kStartSensors, "Start Se&nsors", "", D, StartSensorsCmd, Idle, nullptr},
         {kSetPressureOffset, "Set &Pressure Offset...", "", D, nullptr, StartRule, nullptr},
         {kCompassCalibration, "Co&mpass Calibration...", "", D, nullptr, StartRule, nullptr},
         {kMagnetometerCalibration, "Ma&gnetometer Calibration...", "", D, nullptr, StartRule, nullptr},
         {kTemperatureCalibration, "Temperat&ure Calibration...", "", D, nullptr, StartRule, nullptr},
+        // Instrument checks reached by their accelerators only.
+        {kStartProbeCheck, "Start Pro&be Check\tCtrl+L", "Ctrl+L", D, StartProbeCheckCmd, Idle, nullptr},
+        {kStartStageCheck, "Start Sta&ge Check", "", D, StartStageCheckCmd, Idle, nullptr},
+        {kStartDistanceCheck, "St&art Distance Check\tCtrl+K", "Ctrl+K", D, StartSensorsCmd, Idle, nullptr},
         // Playback.
         {kOpenFile, "&Open File...", "", D, nullptr, Idle, nullptr},
         {kDataRecord, "&Data Record...", "", D, nullptr, Idle, nullptr},

@@ -67,6 +67,10 @@ enum : UINT {
     kCompassCalibration = 32897,
     kMagnetometerCalibration = 32898,
     kTemperatureCalibration = 32899,
+    // Instrument checks outside the menus (accelerators only).
+    kStartProbeCheck = 32834,
+    kStartStageCheck = 32869,
+    kStartDistanceCheck = 32904,
     // Playback.
     kOpenFile = 32863,
     kDataRecord = 32864,

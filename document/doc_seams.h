@@ -106,6 +106,12 @@ struct CommModel {
     bool ovi = false;
 };
 
+// Start With Recorder: the deployment name (6 characters) and comment (80).
+struct StartRecModel {
+    std::string name;
+    std::string comment;
+};
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -116,6 +122,8 @@ public:
     virtual DialogResult RunComm(CommModel&) { return DialogResult::Cancel; }
     // The font dialog, screen fonts only.
     virtual DialogResult ChooseFont(LogFont&) { return DialogResult::Cancel; }
+    // Instrument checks: the start-with-recorder dialog.
+    virtual DialogResult RunStartRec(StartRecModel&) { return DialogResult::Cancel; }
 };
 
 // The main window as the document sees it.
@@ -148,6 +156,9 @@ public:
     virtual void EnsureMinimumWidth(bool /*flag*/) {}
 };
 
+// What the right pane of the main window shows.
+enum RightPane : int { kRightPaneProbe = 111, kRightPaneGraphs = 112 };
+
 // The views (data tabs, graph tabs or probe view) as the document sees them.
 class DocViews {
 public:
@@ -168,6 +179,13 @@ public:
     virtual void UpdateWaveGraphs() {}
     // The right pane shows the probe view instead of the graph tabs.
     virtual bool ProbeViewShown() const { return false; }
+    // Instrument checks: the right pane becomes the probe view set up for a
+    // check index (kRightPaneProbe) or the graph tabs (kRightPaneGraphs);
+    // the probe view draws the latest check record of an id; a single wave
+    // burst shows the "Wave Header" and "Wave Vel" tabs.
+    virtual void ShowProbeView(int /*kind*/, int /*mode*/) {}
+    virtual void AddProbeData(int /*id*/) {}
+    virtual void ShowWaveBurstTabs() {}
 };
 
 // Seams that do nothing, for a document without a screen.

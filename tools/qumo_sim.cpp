@@ -102,6 +102,8 @@ int main(int argc, char** argv)
     stream.repeat = 0;
     stream.itemsPerSecond = 1.0;
     sim.SetStream(stream);
+    // The checks stream their own records.
+    sim.SetCheckStreams(true);
     if (state == 1)
         sim.StartMeasuringNow();
     sim.Start();

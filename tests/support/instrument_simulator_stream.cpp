@@ -107,6 +107,8 @@ void InstrumentSimulator::StartStream()
     }
     if (source)
         stream = source(*this);
+    // A check start streams the check's records.
+    CheckStream(stream);
     if (stream.items.empty())
         return;
     streamStop_ = false;
