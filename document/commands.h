@@ -71,6 +71,7 @@ enum : UINT {
     kStartProbeCheck = 32834,
     kStartStageCheck = 32869,
     kStartDistanceCheck = 32904,
+    kSetZeroPressure = 32895,   // no menu item
     // Playback.
     kOpenFile = 32863,
     kDataRecord = 32864,

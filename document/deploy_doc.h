@@ -16,6 +16,7 @@
 //   deploy_doc_newdata.cpp   the records arriving from the instrument
 //   deploy_doc_summary.cpp   deployment summary, coupler test, deployment log
 //   deploy_doc_checks.cpp    instrument checks and the other online starts
+//   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
 #pragma once
 
 #include <array>
@@ -268,6 +269,18 @@ public:
         WaitCursor& operator=(const WaitCursor&) = delete;
         DocFrame& frame;
     };
+    // ---- Sensor calibration and analog inputs (deploy_doc_calib.cpp) -------
+    // Each calibration command connects, hands the link to its dialog for as
+    // long as the dialog runs and disconnects afterwards, whatever happened.
+    void OnSetPressureOffset();
+    void OnSetZeroPressure();
+    void OnCompassCalibration();
+    void OnMagnetometerCalibration();
+    void OnTemperatureCalibration();
+    // The scaling of the two analog inputs, into the settings and the live scalers.
+    void OnAnalogInputs();
+    // The model the calibration dialogs get.
+    CalibrationModel MakeCalibrationModel();
 
     // ---- Communication log (deploy_doc_online.cpp) -------------------------
     void AppendCommLog(const std::string& text, COLORREF color, int timeStamp);
@@ -417,6 +430,10 @@ protected:
     int MeasureCouplerImpedance();
 
 private:
+    // The compass and magnetometer commands around their dialog: the link
+    // raised to 38400 baud (when raise), the dialog, the link set back.
+    void RunMagDialog(bool compass, bool raise, bool restore);
+
     // Reads an opened-by-path data file into the records (the common part
     // of the two loaders).
     bool ReadDataFile(std::string path, std::uint64_t position);
