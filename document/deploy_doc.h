@@ -135,6 +135,10 @@ public:
     void LoadSettings();
     void SaveSettings();
     void SaveDeploymentName();
+    // Writes the settings when they differ from what was last loaded or
+    // written, so that a program that is killed loses nothing; true when
+    // it wrote. The frame calls it after every command.
+    bool SaveSettingsIfChanged();
     std::string SettingsSectionName() const;
 
     // ---- View options (deploy_doc_view.cpp) -------------------------------
@@ -329,6 +333,11 @@ public:
     int m_bResumed = 0;
     // The playback data-record window is open.
     bool m_bDataRecordOpen = false;
+    // The last deployment file read was refused (the plan fell back to the defaults).
+    bool m_lastLoadRefused = false;
+    // The settings as last loaded or written (SettingsSnapshot's text).
+    std::string m_savedSettings;
+    std::string SettingsSnapshot() const;
 
     CConfig m_config;
     CDeviceDefinitions m_deviceDefs;

@@ -299,6 +299,22 @@ TEST(MainWindow, TitleStatusPanesAndToolbar)
     EXPECT_EQ(waves.frame->GraphTabs()->tabText(0).toStdString(), "Polar");
 }
 
+TEST(MainWindow, SettingsAreWrittenWhenACommandChangesThem)
+{
+    // A program that is killed keeps what its commands changed: the store
+    // holds the new value while the document is still alive.
+    Window w;
+    w.frame->RunCommand(cmd::kColorBlack);
+    EXPECT_EQ(w.store.GetProfileString("Settings", "ColorScheme"), "3");
+    // A command that changes no setting writes nothing.
+    w.store.WriteProfileString("Settings", "ColorScheme", "marker");
+    w.frame->RunCommand(cmd::kViewToolbar);
+    w.frame->RunCommand(cmd::kViewToolbar);
+    EXPECT_EQ(w.store.GetProfileString("Settings", "ColorScheme"), "marker");
+    w.frame->RunCommand(cmd::kColorGray);
+    EXPECT_EQ(w.store.GetProfileString("Settings", "ColorScheme"), "1");
+}
+
 TEST(MainWindow, MessagesFromOtherThreads)
 {
     Window w;
