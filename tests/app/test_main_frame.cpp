@@ -153,7 +153,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
                             cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead,
                             cmd::kSetPressureOffset, cmd::kCompassCalibration, cmd::kMagnetometerCalibration,
-                            cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs};
+                            cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs,
+                            // Recorder deployment.
+                            cmd::kStartRecorderDeployment, cmd::kStartSdi12Mode, cmd::kStopRecorderDeployment};
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;
