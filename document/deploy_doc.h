@@ -16,6 +16,7 @@
 //   deploy_doc_newdata.cpp   the records arriving from the instrument
 //   deploy_doc_summary.cpp   deployment summary, coupler test, deployment log
 //   deploy_doc_checks.cpp    instrument checks and the other online starts
+//   deploy_doc_recorder.cpp  recorder deployment start and stop, SDI-12 mode
 //   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
 #pragma once
 
@@ -312,6 +313,25 @@ public:
     // of its extension, else the deployment name with ".log" in the current
     // folder.
     std::string DeploymentLogPath() const;
+
+    // ---- Recorder deployment start and stop (deploy_doc_recorder.cpp) ------
+    // The instrument started on its own recorder after every check and
+    // question, the summary confirmed and the deployment log written.
+    void OnStartRecorderDeployment();
+    // The same for an instrument that a data logger polls over SDI-12.
+    void OnStartSDI12Mode();
+    // Stops a running instrument and reports its clock.
+    void OnStopRecorderDeployment();
+    // Asks whether to save the plan and saves it as a ".dep" file the person
+    // chooses (proposedName + ".dep" offered), which becomes the document's
+    // path; false (with its message) when the chosen file cannot be written.
+    bool AskSaveDeployment(const std::string& proposedName);
+    // "Deployment stopped!" with the computer's and the instrument's clock.
+    void ReportDeploymentStopped();
+    // The SDI-12 address and bus of the last SDI-12 start (kept while the
+    // program runs, not saved).
+    char m_cSdi12Address = '0';
+    int m_bSdi12Rs485 = 0;
 
     // ---- Command-line switches --------------------------------------------
     const CCmdLineInfo& Switches() const { return *m_app.cmdInfo; }

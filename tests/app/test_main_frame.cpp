@@ -153,7 +153,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
                             cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead,
                             cmd::kSetPressureOffset, cmd::kCompassCalibration, cmd::kMagnetometerCalibration,
-                            cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs};
+                            cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs,
+                            // Recorder deployment.
+                            cmd::kStartRecorderDeployment, cmd::kStartSdi12Mode, cmd::kStopRecorderDeployment};
     // Instrument checks and the other online starts.
     built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
                   cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});
