@@ -159,6 +159,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     // Playback, data record, file mark and mounting.
     built.insert({cmd::kOpenFile, cmd::kDataRecord, cmd::kShowLast, cmd::kPlaybackFile, cmd::kPlay, cmd::kPause,
                   cmd::kStep, cmd::kStopAndRewind, cmd::kMounting});
+    // Instrument checks and the other online starts.
+    built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
+                  cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;
