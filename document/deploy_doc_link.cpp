@@ -3,6 +3,7 @@
 // and check that this program may drive it; and the configuration write that
 // the starts and the planning send.
 #include "document/deploy_doc.h"
+#include "config/plan_math.h"
 #include "brinemarapi.h"
 #include "config/error_message.h"
 #include "comm/protocol_values.h"
@@ -300,7 +301,7 @@ bool CDeployDoc::WriteConfiguration()
 
     CXqConf plan(m_comm.m_conf);
     m_config.StoreToConf(plan);
-    if (!m_comm.CheckConfiguration(plan, static_cast<int>(m_config.Frequency / 1000.0)))
+    if (!m_comm.CheckConfiguration(plan, planmath::ToInt32(m_config.Frequency / 1000.0)))
         return false;
 
     // The coordinate system as the instrument will use it.
