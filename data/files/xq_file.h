@@ -44,6 +44,9 @@ public:
     // Size of the shared read buffer of the scans, the conversion and the
     // read services; no scan reads more than this at once.
     static constexpr std::size_t kBufferSize = 100000;
+    // Longest probe check (id 0x07) and text record (id 0x0F) a file can hold.
+    static constexpr std::int64_t kMaxProbeCheckBytes = 2062;
+    static constexpr std::int64_t kMaxTextRecordBytes = 8228;
     // Largest profile the measurement search lists.
     static constexpr std::size_t kMaxProfileSize = 1656;
     // Largest structure (in words) that the record reader decodes.
