@@ -75,11 +75,17 @@ void CDeployDoc::CopyInstrumentValues(bool atLinkOpen)
     const WORD headBeams = conf.GetHeadWord(110);
     if (type == kInstrumentRavik)
         m_config.NumberOfCells = conf.GetUserWord(17);
-    if (type == kInstrumentPointelo)
-        m_config.NumberOfBeams = headBeams;
-    else if (type != kInstrumentCorvaneProfiler && type != kInstrumentRavik)
-        m_config.NumberOfBeams = std::min<std::uint16_t>(m_config.NumberOfBeams, headBeams);
-    m_config.HeadBeams = headBeams;
+    // A head record that names no beam count an instrument can have (an
+    // unread or damaged head) leaves the plan's beams as they are: taken, it
+    // would cut the plan, and with it every table and graph, to one beam for
+    // good.
+    if (headBeams >= 1 && headBeams <= 4) {
+        if (type == kInstrumentPointelo)
+            m_config.NumberOfBeams = headBeams;
+        else if (type != kInstrumentCorvaneProfiler && type != kInstrumentRavik)
+            m_config.NumberOfBeams = std::min<std::uint16_t>(m_config.NumberOfBeams, headBeams);
+        m_config.HeadBeams = headBeams;
+    }
     if (atLinkOpen && type == kInstrumentCorvaneProfiler) {
         CXqConf classified(conf);
         const int family = classified.ClassifyInstrument();
