@@ -225,6 +225,12 @@ public:
     void EndWaveBurst();
     // Sensor line and per-beam lines of one current profile structure.
     void WriteProfileBlock(ByteView structure, std::uint32_t options, std::int32_t burst, std::int32_t sample);
+    // One beam's line of a current profile structure (velocities, amplitudes
+    // or correlations of every cell, with the burst and sample columns where
+    // the structure is counted), line end included, into line (cleared first).
+    enum class BeamLine { Velocity, Amplitude, Correlation };
+    void FormatBeamLine(ByteView structure, BeamLine kind, int beam, std::int32_t burst, std::int32_t sample,
+                        std::string& line) const;
     // Text of the last conversion failure (also when no box was shown).
     const std::string& GetConversionMessage() const { return m_conversionMessage; }
 
