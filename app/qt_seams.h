@@ -29,6 +29,9 @@ public:
     // qt_seams_conn.cpp
     DialogResult RunDiskFiles(DiskFilesModel& model) override;
     DialogResult RunComm(CommModel& model) override;
+    // qt_seams_recorder.cpp
+    DialogResult RunDataRetrieval(DataRetrievalModel& model) override;
+    DialogResult RunSdCard(SdCardModel& model) override;
 
 private:
     QWidget* parent_;

@@ -149,6 +149,15 @@ void StopDiskRecordingCmd(CDeployDoc& d, UINT)
 {
     d.StopDiskRecording();
 }
+// Recorder data retrieval and the SD card.
+void RecorderDataRetrievalCmd(CDeployDoc& d, UINT)
+{
+    d.OnRecorderDataRetrieval();
+}
+void SdMemoryCardCmd(CDeployDoc& d, UINT)
+{
+    d.OnSdMemoryCard();
+}
 
 constexpr Route D = Route::Document;
 constexpr Route F = Route::Frame;
@@ -184,9 +193,9 @@ const std::vector<Command>& Commands()
         {kLoadFromFile, "Load From &File...", "", D, LoadFromFile, nullptr, nullptr},
         {kStartRecorderDeployment, "&Start Recorder Deployment...", "", D, nullptr, Idle, nullptr},
         {kStopRecorderDeployment, "S&top Recorder Deployment", "", D, nullptr, Idle, nullptr},
-        {kRecorderDataRetrieval, "Recorder Data &Retrieval...\tCtrl+A", "Ctrl+A", D, nullptr, Idle, nullptr},
+        {kRecorderDataRetrieval, "Recorder Data &Retrieval...\tCtrl+A", "Ctrl+A", D, RecorderDataRetrievalCmd, Idle, nullptr},
         {kDataConversion, "Data &Conversion...", "", D, nullptr, nullptr, nullptr},
-        {kSdMemoryCard, "OVI &Data Logger...", "", D, nullptr, Idle, nullptr},
+        {kSdMemoryCard, "OVI &Data Logger...", "", D, SdMemoryCardCmd, Idle, nullptr},
         {kEraseRecorder, "&Erase Recorder...", "", D, EraseRecorder, Idle, nullptr},
         {kViewLog, "&View Log", "", D, nullptr, nullptr, nullptr},
         // Online.

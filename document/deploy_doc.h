@@ -15,6 +15,7 @@
 //   deploy_doc_online.cpp    online collection, disk recording, communication log
 //   deploy_doc_newdata.cpp   the records arriving from the instrument
 //   deploy_doc_summary.cpp   deployment summary, coupler test, deployment log
+//   deploy_doc_recorder.cpp  recorder data retrieval and the SD-card listing
 #pragma once
 
 #include <array>
@@ -197,6 +198,13 @@ public:
     // "Serial Port...": the port settings dialog; the port is reopened
     // afterwards unless a collection holds it.
     void OnSerialPort();
+
+    // ---- Recorder data retrieval and SD card (deploy_doc_recorder.cpp) -----
+    // Connects, runs the retrieval dialog (its split settings kept after
+    // "Done") and disconnects.
+    void OnRecorderDataRetrieval();
+    // Connects, lists the recorder module's SD card and disconnects.
+    void OnSdMemoryCard();
 
     // ---- Online collection and disk recording (deploy_doc_online.cpp) ------
     void OnStartDataCollection();

@@ -106,6 +106,11 @@ struct CommModel {
     bool ovi = false;
 };
 
+// The recorder data retrieval and SD-card dialogs work on models that hold
+// the instrument link (document/recorder_dialogs.h).
+class DataRetrievalModel;
+class SdCardModel;
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -116,6 +121,9 @@ public:
     virtual DialogResult RunComm(CommModel&) { return DialogResult::Cancel; }
     // The font dialog, screen fonts only.
     virtual DialogResult ChooseFont(LogFont&) { return DialogResult::Cancel; }
+    // Recorder data retrieval (ends with OK, "Done") and the SD-card listing.
+    virtual DialogResult RunDataRetrieval(DataRetrievalModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunSdCard(SdCardModel&) { return DialogResult::Cancel; }
 };
 
 // The main window as the document sees it.

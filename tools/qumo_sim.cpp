@@ -2,7 +2,10 @@
 // and plays the instrument on it until interrupted. Started (or with
 // --state 1) it streams a 20-cell current profile a second.
 //
-//   qumo-sim [--baud RATE] [--state N] [--id TEXT] [--module]
+//   qumo-sim [--baud RATE] [--state N] [--id TEXT] [--module] [--recorder FILES]
+//
+// --recorder puts FILES files of current profiles on the recorder (600
+// profiles of 20 cells each, one a second), to be retrieved and converted.
 #include <csignal>
 #include <cstdio>
 #include <cmath>
@@ -14,12 +17,13 @@
 #include "platform/serial_pty.h"
 #include "support/data_builders.h"
 #include "support/instrument_simulator.h"
+#include "support/recorder_files.h"
 
 namespace {
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: qumo-sim [--baud RATE] [--state 0-5] [--id TEXT] [--module]\n");
+    std::fprintf(stderr, "usage: qumo-sim [--baud RATE] [--state 0-5] [--id TEXT] [--module] [--recorder 1-31]\n");
 }
 
 bool NumberArg(int argc, char** argv, int& i, long long low, long long high, long long& value)
@@ -34,7 +38,7 @@ bool NumberArg(int argc, char** argv, int& i, long long low, long long high, lon
 
 int main(int argc, char** argv)
 {
-    long long baud = 9600, state = 2;
+    long long baud = 9600, state = 2, recorderFiles = 0;
     std::string id;
     bool module = false;
     for (int i = 1; i < argc; ++i) {
@@ -53,6 +57,11 @@ int main(int argc, char** argv)
             id = argv[++i];
         } else if (arg == "--module") {
             module = true;
+        } else if (arg == "--recorder") {
+            if (!NumberArg(argc, argv, i, 1, 31, recorderFiles)) {
+                Usage();
+                return 2;
+            }
         } else {
             Usage();
             return 2;
@@ -102,6 +111,12 @@ int main(int argc, char** argv)
     stream.repeat = 0;
     stream.itemsPerSecond = 1.0;
     sim.SetStream(stream);
+    if (recorderFiles > 0) {
+        std::vector<testsupport::RecorderFileSpec> files;
+        for (long long k = 0; k < recorderFiles; ++k)
+            files.push_back({k % 2 == 0 ? "SITE" : "CAST", 600, 20, static_cast<int>(k) * 3600});
+        testsupport::FillRecorder(sim, files, 64 * 65536);
+    }
     if (state == 1)
         sim.StartMeasuringNow();
     sim.Start();
