@@ -151,7 +151,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kColorWhite,   cmd::kColorBlack, cmd::kUseExisting, cmd::kLoadFromInstrument,
                             cmd::kLoadFromFile, cmd::kSetClock,  cmd::kConnect,   cmd::kStartDataCollection, cmd::kEraseRecorder,
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
-                            cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead};
+                            cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead,
+                            cmd::kSetPressureOffset, cmd::kCompassCalibration, cmd::kMagnetometerCalibration,
+                            cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs};
     // Recorder data retrieval and the SD card.
     built.insert({cmd::kRecorderDataRetrieval, cmd::kSdMemoryCard});
     for (const cmd::Command& c : cmd::Commands())
