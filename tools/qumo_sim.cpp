@@ -117,6 +117,8 @@ int main(int argc, char** argv)
     sim.SetClockRuns(true, live.speed);
     // Every start streams what the configuration then held, until a break.
     sim.SetStreamSource(testsupport::LiveStreamSource(live));
+    // The checks stream their own records.
+    sim.SetCheckStreams(true);
     if (recorderFiles > 0) {
         std::vector<testsupport::RecorderFileSpec> files;
         for (long long k = 0; k < recorderFiles; ++k)

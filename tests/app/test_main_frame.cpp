@@ -156,6 +156,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs,
                             // Recorder deployment.
                             cmd::kStartRecorderDeployment, cmd::kStartSdi12Mode, cmd::kStopRecorderDeployment};
+    // Instrument checks and the other online starts.
+    built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
+                  cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});
     // Recorder data retrieval and the SD card.
     built.insert({cmd::kRecorderDataRetrieval, cmd::kSdMemoryCard});
     for (const cmd::Command& c : cmd::Commands())
