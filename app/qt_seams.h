@@ -37,6 +37,9 @@ public:
     DialogResult RunMounting(MountingModel& model) override;
     bool OpenDataRecord(CDeployDoc& doc, const std::string& path) override;
     void ActivateDataRecord() override;
+    // qt_seams_other.cpp
+    DialogResult RunAuxDevices(AuxDevicesModel& model) override;
+    DialogResult RunAnalogInputs(AnalogInputsModel& model) override;
     // qt_seams_deploy.cpp
     DialogResult RunDeployment(DeploymentModel& model) override;
     DialogResult RunConfirm(ConfirmModel& model) override;

@@ -243,6 +243,15 @@ void StartSensorsCmd(CDeployDoc& d, UINT)
     d.OnStartSensors();
 }
 
+// Auxiliary devices and the modem dial commands.
+void AuxDevicesCmd(CDeployDoc& d, UINT)
+{
+    d.OnAuxDevices();
+}
+void DialModemCmd(CDeployDoc& d, UINT)
+{
+    d.OnDialModem();
+}
 // Sensor calibration and analog inputs.
 void SetPressureOffsetCmd(CDeployDoc& d, UINT)
 {
@@ -291,8 +300,9 @@ const std::vector<Command>& Commands()
         {kTerminal, "&Terminal Emulator...\tAlt+T", "Alt+T", D, nullptr, Idle, nullptr},
         {kConnect, "&Connect\tAlt+C", "Alt+C", D, ConnectCmd, Idle, nullptr},
         {kModem, "&Modem...", "", D, nullptr, nullptr, nullptr},
-        {kDialModem, "&Dial Modem", "", D, nullptr, DialModemRule, nullptr},
-        {kHangUp, "&Hang Up", "", D, nullptr, nullptr, nullptr},
+        {kDialModem, "&Dial Modem", "", D, DialModemCmd, DialModemRule, nullptr},
+        {kHangUp, "&Hang Up", "", D, DialModemCmd, nullptr, nullptr},
+        {kAuxDevices, "&Auxilary Devices...", "", D, AuxDevicesCmd, Idle, nullptr},
         // Configuration.
         {kFirmwareUpgrade, "&Firmware Upgrade...", "", D, FirmwareUpgradeCmd, Idle, nullptr},
         {kSensorHead, "Sensor &Head...", "", D, SensorHeadCmd, Idle, nullptr},
@@ -396,7 +406,7 @@ const std::vector<MenuNode>& MainMenu()
         P("&File", {I(kFileNew), I(kFileOpen), I(kFileSave), I(kFileSaveAs), S, I(kFilePrint),
                     I(kFilePrintPreview), I(kFilePrintSetup), S, N{N::RecentFiles, 0, "Recent File", {}}, S,
                     I(kAppExit)}),
-        P("&Communication", {I(kSerialPort), I(kTerminal), I(kConnect), S, I(kModem), I(kDialModem), I(kHangUp)}),
+        P("&Communication", {I(kSerialPort), I(kTerminal), I(kConnect), S, I(kModem), I(kDialModem), I(kHangUp), S, I(kAuxDevices)}),
         P("Co&nfiguration", {I(kFirmwareUpgrade), I(kSensorHead), I(kTallorUpgrade)}),
         P("&Deployment",
           {P("&Planning", {I(kUseExisting), I(kLoadFromInstrument), I(kLoadFromFile)}), S,

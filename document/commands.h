@@ -84,6 +84,8 @@ enum : UINT {
     kStep = 33011,
     // Data-file mark (Online).
     kMark = 32886,
+    // Auxiliary devices (Communication).
+    kAuxDevices = 32883,
     // Processing.
     kWaveProcessing = 32862,
     kMounting = 32866,

@@ -284,6 +284,12 @@ public:
     void OnMounting();
     // File position of the measurement last shown from the data file.
     std::uint64_t m_nDataRecordPos = 0;
+
+    // ---- Other commands (deploy_doc_other.cpp) ----------------------------
+    // The auxiliary-device table edited on a copy, taken back after OK.
+    void OnAuxDevices();
+    // Dial Modem and Hang Up: the wait cursor only; no modem call is made.
+    void OnDialModem();
     // ---- Instrument checks and other starts (deploy_doc_checks.cpp) -------
     void OnStartWithRecorder();
     void OnStartSingleWaveBurst();

@@ -3,6 +3,7 @@
 // implement them with scripted fakes. Message boxes go through plat::Prompt.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -126,6 +127,12 @@ struct MountingModel {
 };
 
 class CDeployDoc;
+
+// The auxiliary devices: a copy of the settings' slot count and slots.
+struct AuxDevicesModel {
+    int count = 0;
+    std::array<AuxDeviceSlot, DeploySettings::kMaxAuxDevices> devices{};
+};
 // Start With Recorder: the deployment name (6 characters) and comment (80).
 struct StartRecModel {
     std::string name;
@@ -222,6 +229,8 @@ public:
     // the front.
     virtual bool OpenDataRecord(CDeployDoc&, const std::string& /*path*/) { return false; }
     virtual void ActivateDataRecord() {}
+    // The auxiliary-device table.
+    virtual DialogResult RunAuxDevices(AuxDevicesModel&) { return DialogResult::Cancel; }
     // Instrument checks: the start-with-recorder dialog.
     virtual DialogResult RunStartRec(StartRecModel&) { return DialogResult::Cancel; }
     // Sensor calibration and analog inputs.

@@ -159,6 +159,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     // Playback, data record, file mark and mounting.
     built.insert({cmd::kOpenFile, cmd::kDataRecord, cmd::kShowLast, cmd::kPlaybackFile, cmd::kPlay, cmd::kPause,
                   cmd::kStep, cmd::kStopAndRewind, cmd::kMounting});
+    // Auxiliary devices and the modem dial commands.
+    built.insert({cmd::kAuxDevices, cmd::kDialModem, cmd::kHangUp});
     // Instrument checks and the other online starts.
     built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
                   cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});

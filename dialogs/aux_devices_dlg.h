@@ -1,0 +1,84 @@
+// "Auxiliary Devices": the devices attached beside the instrument in a tree
+// under "Devices", with Add (through "Add Device"), Remove (the root removes
+// all) and Properties (the device's serial line in a "Port" page). The tree's
+// items name devices, so removing one leaves the others' items right.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "dialogs/dialog_base.h"
+#include "document/aux_devices.h"
+
+class QComboBox;
+class QListWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// "Add Device": the type to add is the chosen row (-1 when none).
+class CAddDeviceDlg : public DialogBase {
+    Q_OBJECT
+public:
+    enum : int { kList = 1060 };
+    explicit CAddDeviceDlg(QWidget* parent = nullptr);
+    int m_nType = -1;
+
+public slots:
+    void OnOK() override;
+
+protected:
+    bool OnInitDialog() override;
+};
+
+// "Port": the serial port and its line settings of a link.
+class CPortSettingsPpg : public QWidget {
+    Q_OBJECT
+public:
+    enum : int { kPort = 1029, kBaud = 1037, kDataBits = 1076, kStopBits = 1079, kParity = 1073, kFlow = 1085 };
+    // ports: the names offered (the link's own is added when missing).
+    CPortSettingsPpg(const LinkSettings& link, const std::vector<std::string>& ports, QWidget* parent = nullptr);
+    // The link with the page's choices.
+    LinkSettings Result() const;
+
+private:
+    LinkSettings link_;
+    QComboBox* port_;
+    QComboBox* baud_;
+    QComboBox* dataBits_;
+    QComboBox* parity_;
+    QComboBox* stopBits_;
+    QComboBox* flow_;
+};
+
+class CAuxDevicesDlg : public DialogBase {
+    Q_OBJECT
+public:
+    enum : int { kTree = 1171, kAdd = 1005, kRemove = 1172, kProperties = 1173 };
+    explicit CAuxDevicesDlg(QWidget* parent = nullptr);
+
+    int m_nCount = 0;
+    std::array<AuxDeviceSlot, DeploySettings::kMaxAuxDevices> m_slots{};
+
+    // How Add asks for a type and Properties edits a link (tests replace
+    // them); the defaults run the dialogs.
+    std::function<std::optional<int>()> chooseType;
+    std::function<std::optional<LinkSettings>(const std::string& title, const LinkSettings&)> editLink;
+
+    void OnAdd();
+    void OnRemove();
+    void OnProperties();
+    QTreeWidget* Tree() const { return tree_; }
+    QTreeWidgetItem* Root() const { return root_; }
+
+public slots:
+    void OnOK() override;
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    QTreeWidgetItem* AddItem(int id);
+    std::optional<AuxDeviceTable> table_;
+    QTreeWidget* tree_;
+    QTreeWidgetItem* root_ = nullptr;
+};
