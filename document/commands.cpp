@@ -406,7 +406,7 @@ const std::vector<MenuNode>& MainMenu()
         P("&File", {I(kFileNew), I(kFileOpen), I(kFileSave), I(kFileSaveAs), S, I(kFilePrint),
                     I(kFilePrintPreview), I(kFilePrintSetup), S, N{N::RecentFiles, 0, "Recent File", {}}, S,
                     I(kAppExit)}),
-        P("&Communication", {I(kSerialPort), I(kTerminal), I(kConnect), S, I(kModem), I(kDialModem), I(kHangUp), S, I(kAuxDevices)}),
+        P("&Communication", {I(kSerialPort), I(kTerminal), I(kConnect), I(kAuxDevices), S, I(kModem), I(kDialModem), I(kHangUp)}),
         P("Co&nfiguration", {I(kFirmwareUpgrade), I(kSensorHead), I(kTallorUpgrade)}),
         P("&Deployment",
           {P("&Planning", {I(kUseExisting), I(kLoadFromInstrument), I(kLoadFromFile)}), S,

@@ -129,7 +129,7 @@ TEST(MainWindow, OptionalItemsFollowTheSwitches)
     int visible = 0;
     for (QAction* a : comm->actions())
         visible += a->isVisible() ? 1 : 0;
-    EXPECT_EQ(visible, 3);
+    EXPECT_EQ(visible, 4);   // with Auxilary Devices
     EXPECT_TRUE(all.Shown(cmd::kStartTest, "&Online"));
 }
 
