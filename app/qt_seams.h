@@ -29,6 +29,10 @@ public:
     // qt_seams_conn.cpp
     DialogResult RunDiskFiles(DiskFilesModel& model) override;
     DialogResult RunComm(CommModel& model) override;
+    // qt_seams_deploy.cpp
+    DialogResult RunDeployment(DeploymentModel& model) override;
+    DialogResult RunConfirm(ConfirmModel& model) override;
+    DialogResult RunStartSdi12(Sdi12Model& model) override;
 
 private:
     QWidget* parent_;
