@@ -1,6 +1,7 @@
 // The data conversion dialog's work: listing, naming, merging SD-card part
 // files, converting and finding the outputs.
 #include "document/data_conversion.h"
+#include "document/wait_cursor.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,17 +48,6 @@ std::string OutputBase(const std::string& headerPath)
 {
     return headerPath.size() >= 4 ? headerPath.substr(0, headerPath.size() - 4) : headerPath;
 }
-
-class WaitCursor {
-public:
-    explicit WaitCursor(DocFrame& frame) : frame_(frame) { frame_.BeginWaitCursor(); }
-    ~WaitCursor() { frame_.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    DocFrame& frame_;
-};
 
 }  // namespace
 
