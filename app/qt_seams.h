@@ -1,6 +1,7 @@
 // The Qt program's file dialogs and modal dialogs for the document.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "document/doc_seams.h"
@@ -29,13 +30,27 @@ public:
     // qt_seams_conn.cpp
     DialogResult RunDiskFiles(DiskFilesModel& model) override;
     DialogResult RunComm(CommModel& model) override;
+    // qt_seams_playback.cpp
+    DialogResult RunPlayback(PlaybackModel& model) override;
+    DialogResult RunFileMark(FileMarkModel& model) override;
+    DialogResult RunFilter(FilterModel& model) override;
+    DialogResult RunMounting(MountingModel& model) override;
+    bool OpenDataRecord(CDeployDoc& doc, const std::string& path) override;
+    void ActivateDataRecord() override;
     // qt_seams_deploy.cpp
     DialogResult RunDeployment(DeploymentModel& model) override;
     DialogResult RunConfirm(ConfirmModel& model) override;
     DialogResult RunStartSdi12(Sdi12Model& model) override;
     // qt_seams_checks.cpp
     DialogResult RunStartRec(StartRecModel& model) override;
+    // qt_seams_recorder.cpp
+    DialogResult RunDataRetrieval(DataRetrievalModel& model) override;
+    DialogResult RunSdCard(SdCardModel& model) override;
+    // qt_seams_conversion.cpp
+    DialogResult RunDataConversion(DataConversionModel& model) override;
 
 private:
     QWidget* parent_;
+    // The open data-record window (null when none).
+    QPointer<QWidget> dataRecord_;
 };

@@ -18,6 +18,7 @@
 //   deploy_doc_checks.cpp    instrument checks and the other online starts
 //   deploy_doc_recorder.cpp  recorder deployment start and stop, SDI-12 mode
 //   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
+//   deploy_doc_retrieval.cpp recorder data retrieval and the SD-card listing
 #pragma once
 
 #include <array>
@@ -210,6 +211,15 @@ public:
     // afterwards unless a collection holds it.
     void OnSerialPort();
 
+    // ---- Recorder data retrieval and SD card (deploy_doc_retrieval.cpp) ----
+    // Connects, runs the retrieval dialog (its split settings kept after
+    // "Done") and disconnects.
+    void OnRecorderDataRetrieval();
+    // Connects, lists the recorder module's SD card and disconnects.
+    void OnSdMemoryCard();
+    // The data conversion dialog (deploy_doc_conversion.cpp).
+    void OnDataConversion();
+
     // ---- Online collection and disk recording (deploy_doc_online.cpp) ------
     void OnStartDataCollection();
     void StartCollection(WORD mode);
@@ -253,6 +263,29 @@ public:
     // record, shown in the data tabs.
     void OnAuxData(int index, int kind);
 
+    // ---- Playback (deploy_doc_playback.cpp) ---------------------------------
+    // A recorded data file fed through the new-data path by the link's
+    // playback worker; the data-record window; the file mark and mounting.
+    void OnOpenFile();
+    void OnDataRecord();
+    void OnShowLast();
+    void OnPlaybackFile();
+    // Prepares the playback worker (paused); true when a playback is ready.
+    bool StartPlayback();
+    void OnPlay();
+    void OnPause();
+    void OnStep();
+    void OnStopAndRewind();
+    // The end of the file (or of a playback that is stopped): the worker is
+    // woken, joined and the file closed.
+    void OnPlaybackEnd();
+    // The data-record window's choice: the measurement at a file position.
+    void ShowDataRecord(std::uint64_t position);
+    void OnDataRecordClosed();
+    void OnMark();
+    void OnMounting();
+    // File position of the measurement last shown from the data file.
+    std::uint64_t m_nDataRecordPos = 0;
     // ---- Instrument checks and other starts (deploy_doc_checks.cpp) -------
     void OnStartWithRecorder();
     void OnStartSingleWaveBurst();
