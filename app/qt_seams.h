@@ -29,6 +29,9 @@ public:
     // qt_seams_conn.cpp
     DialogResult RunDiskFiles(DiskFilesModel& model) override;
     DialogResult RunComm(CommModel& model) override;
+    // qt_seams_term.cpp
+    DialogResult RunTerminal(TerminalModel& model) override;
+    DialogResult RunCtSensor(CtSensorModel& model) override;
 
 private:
     QWidget* parent_;

@@ -15,6 +15,7 @@
 //   deploy_doc_online.cpp    online collection, disk recording, communication log
 //   deploy_doc_newdata.cpp   the records arriving from the instrument
 //   deploy_doc_summary.cpp   deployment summary, coupler test, deployment log
+//   deploy_doc_term.cpp      the terminal and the serial CT sensor commands
 #pragma once
 
 #include <array>
@@ -197,6 +198,12 @@ public:
     // "Serial Port...": the port settings dialog; the port is reopened
     // afterwards unless a collection holds it.
     void OnSerialPort();
+    // "Terminal Emulator...": the terminal on the link, the port opened for
+    // it when closed and closed afterwards unless a modem link keeps it.
+    void OnTerminal();
+    // "Serial CT Sensor...": the CT sensor set-up on its own port; the
+    // instrument's port is closed first. Nothing during a collection.
+    void OnSerialCTSensor();
 
     // ---- Online collection and disk recording (deploy_doc_online.cpp) ------
     void OnStartDataCollection();
