@@ -129,12 +129,13 @@ bool CCTSensorConfigDlg::OnInitDialog()
             port->setCurrentIndex(static_cast<int>(i));
 
     auto* baud = static_cast<QComboBox*>(FindControl(this, kBaudRate));
-    baud->setCurrentIndex(-1);
-    for (int rate : kBaudRates) {
+    for (int rate : kBaudRates)
         baud->addItem(QString::number(rate));
-        if (rate == m_nBaudRate)
-            baud->setCurrentIndex(baud->count() - 1);
-    }
+    // A rate not offered (one found by the search) leaves no selection.
+    baud->setCurrentIndex(-1);
+    for (int i = 0; i < baud->count(); ++i)
+        if (kBaudRates[i] == m_nBaudRate)
+            baud->setCurrentIndex(i);
     auto* sensor = static_cast<QComboBox*>(FindControl(this, kSensor));
     for (const char* model : kCtSensorModels)
         sensor->addItem(QString::fromUtf8(model));
