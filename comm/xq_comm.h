@@ -443,12 +443,17 @@ private:
     bool SetCalibrationUserConfig();
     // The data logger is fitted (its start waits longer).
     bool LoggerFitted() const;
-    // Feeds the magnetometer sample of the sensor record to the collector
+    // Brings the magnetometer sample of the sensor record into the
+    // instrument's frame and, while calibrating, feeds it to the collector
     // (under m_dataLock).
-    void FeedMagnetometer();
+    void FeedMagnetometer(bool calibrating);
+    // A Stilon whose head record marks an inertial unit.
+    bool HasInertialUnit() const;
     // The head's magnetometer calibration block, words 75-86.
     CCompassCalib::Words GetCalibrationWords() const;
     void SetCalibrationWords(const CCompassCalib::Words& words);
+    // The collector starts from the calibration the head record holds.
+    void LoadCompassCalibration();
 
     // The start wrappers' report: the failure and the instrument's reason.
     BOOL ReportStartFailure();

@@ -348,6 +348,12 @@ CCompassCalib::Words CXqComm::GetCalibrationWords() const
     return words;
 }
 
+void CXqComm::LoadCompassCalibration()
+{
+    plat::CriticalSectionLock lock(m_dataLock);
+    m_compassCalib.LoadFromInstrument(GetCalibrationWords());
+}
+
 void CXqComm::SetCalibrationWords(const CCompassCalib::Words& words)
 {
     for (std::size_t i = 0; i < words.size(); ++i)
@@ -366,11 +372,9 @@ BOOL CXqComm::StartMagCalibration(int kind, BOOL tilt, int scaleAxes, int option
             m_conf.SetHeadWord(w, kUnitDiagonal);
         if (!WriteHeadConfig("", TRUE))
             return FALSE;
-        plat::CriticalSectionLock lock(m_dataLock);
-        m_compassCalib.LoadFromInstrument(GetCalibrationWords());
+        LoadCompassCalibration();
     } else if (kind == CCompassCalib::kCompass) {
-        plat::CriticalSectionLock lock(m_dataLock);
-        m_compassCalib.LoadFromInstrument(GetCalibrationWords());
+        LoadCompassCalibration();
     }
     {
         plat::CriticalSectionLock lock(m_dataLock);
@@ -411,11 +415,13 @@ BOOL CXqComm::StoreMagCalibration()
     return WriteHeadConfig("", FALSE);
 }
 
-void CXqComm::FeedMagnetometer()
+void CXqComm::FeedMagnetometer(bool calibrating)
 {
     CSensorData& s = m_sensorData;
     const bool down = (s.m_status & 1u) != 0;
-    if (!m_tiltCompensation) {
+    // The tilt-compensated form belongs to a calibration run; an ordinary
+    // measurement shows the sample with the down-looking axes turned.
+    if (!calibrating || !m_tiltCompensation) {
         if (down) {
             s.m_magY = static_cast<std::int16_t>(-s.m_magY);
             s.m_magZ = static_cast<std::int16_t>(-s.m_magZ);
@@ -431,6 +437,8 @@ void CXqComm::FeedMagnetometer()
         s.m_magZ = RoundToWord(v[2]);
     }
     m_orientationDown = down ? 1 : 0;
+    if (!calibrating)
+        return;
     m_compassCalib.m_bFlipped = m_orientationDown;
     m_compassCalib.AddSample(s.m_magX, s.m_magY, s.m_magZ);
 }

@@ -130,6 +130,7 @@ BOOL CXqComm::ReadAllConfig()
 
     // The beam count or the serial may have changed.
     m_conf.UpdateHeadChecksum();
+    LoadCompassCalibration();
 
     if (m_stationMode) {
         m_conf.UpdateHardwareChecksum();
@@ -387,6 +388,7 @@ BOOL CXqComm::ReadCtrlConfig()
     if (m_conf.GetHeadWord(kHeadBeamsWord) == 0)
         m_conf.SetHeadWord(kHeadBeamsWord, 3);
     m_conf.UpdateHeadChecksum();
+    LoadCompassCalibration();
     m_configValid = 1;
     m_showErrors = showErrors;
     return TRUE;

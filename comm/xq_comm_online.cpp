@@ -67,6 +67,19 @@ bool IsWaveSample(int id)
     return id == 0x30 || id == 0x36 || id == 0x39;
 }
 
+// The longest structure of an accepted id the instrument can send: its size
+// for the largest geometry the records take (4 beams, 128 cells; a stage
+// structure carries up to 2048 samples, a probe check any number). A size
+// field beyond it belongs to a false sync byte, not to a structure.
+std::size_t LargestLength(int id)
+{
+    if (id == 0x07)
+        return kMaxStructureBytes;
+    if (id == 0x42)
+        return static_cast<std::size_t>(GetStructureSize(0x42, CCurrentData::kMaxBeams, 2048));
+    return static_cast<std::size_t>(GetStructureSize(id, CCurrentData::kMaxBeams, CCurrentData::kMaxCells));
+}
+
 // Copies a structure into its area when it fits there.
 template <std::size_t N> void KeepLatest(std::array<BYTE, N>& area, ByteView structure)
 {
@@ -75,6 +88,11 @@ template <std::size_t N> void KeepLatest(std::array<BYTE, N>& area, ByteView str
 }
 
 } // namespace
+
+bool CXqComm::HasInertialUnit() const
+{
+    return m_instrumentType == kInstrumentStilon && m_conf.HasImu() != 0;
+}
 
 void CXqComm::PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -175,10 +193,14 @@ void CXqComm::CutStructures(const SYSTEMTIME* arrival)
             length = static_cast<std::size_t>(std::max(0, GetStructureSize(id, m_beamCount, 1)));
         else if (id == 0x51)
             length = static_cast<std::size_t>(std::max(0, GetStructureSize(0x51, m_beamCount, m_cellCount)));
+        else if (id == 0x36)
+            length = static_cast<std::size_t>(GetStructureSize(0x36, 0, 0)); // bytes 2-3 are sample data
         else
             length = 2u * pending.U16(2);
-        if (length < kMinStructureBytes) {
-            // No structure is this short: the sync byte was noise.
+        if (length < kMinStructureBytes || length > LargestLength(id) || length >= m_bufferSize) {
+            // No structure of this id has this length, or it could never fit
+            // the buffer: the sync byte was noise. Waiting for it would hold
+            // back (and at an overflow lose) the structures behind it.
             ++start;
             continue;
         }
@@ -286,10 +308,11 @@ bool CXqComm::ProcessRecord(const SYSTEMTIME* arrival, ByteView structure)
     case 0x02:
         KeepLatest(m_latest02, s);
         m_sensorData.Decode(arrival, s);
-        // Magnetometer samples go to the calibration only while one runs,
-        // so the collector does not grow through an ordinary measurement.
-        if (m_calibrationMode && m_instrumentType != kInstrumentPointelo)
-            FeedMagnetometer();
+        // Every magnetometer sample is brought into the instrument's frame;
+        // it goes to the collector only while a calibration runs, so the
+        // collector does not grow through an ordinary measurement.
+        if (m_instrumentType != kInstrumentPointelo)
+            FeedMagnetometer(m_calibrationMode != 0);
         break;
     case 0x03:
         if (arrival != nullptr)
@@ -313,6 +336,12 @@ bool CXqComm::ProcessRecord(const SYSTEMTIME* arrival, ByteView structure)
         break;
     case 0x11:
         m_sensorData.Decode(arrival, s);
+        // With an inertial unit its attitude replaces the compass values.
+        if (HasInertialUnit() && m_insData.m_valid != 0) {
+            m_sensorData.m_heading = m_insData.m_heading;
+            m_sensorData.m_pitch = m_insData.m_pitch;
+            m_sensorData.m_roll = m_insData.m_roll;
+        }
         break;
     case 0x41:
         KeepLatest(m_latest41, s);
@@ -329,7 +358,16 @@ bool CXqComm::ProcessRecord(const SYSTEMTIME* arrival, ByteView structure)
         m_sensorData.Decode(arrival, s);
         break;
     case 0x71:
-        m_insData.Decode(arrival, s);
+        if (m_insData.Decode(arrival, s) && HasInertialUnit()) {
+            // The first cell's velocity turns into the unit's frame and the
+            // attitude goes to the sensor record, as the conversion does.
+            auto& velocity = m_currentData.m_cell[0].velocity;
+            const double in[3] = {velocity[0], velocity[1], velocity[2]};
+            double out[3] = {};
+            m_insData.ComputeAttitude(in, out, &m_sensorData.m_heading, &m_sensorData.m_pitch, &m_sensorData.m_roll);
+            for (int k = 0; k < 3; ++k)
+                velocity[static_cast<std::size_t>(k)] = out[k];
+        }
         break;
     case 0x30:
     case 0x36:

@@ -370,6 +370,42 @@ TEST_F(Config, StationRecordWriteAndRead)
     EXPECT_TRUE(link.m_configValid);
 }
 
+TEST_F(Config, TheCompassCalibrationIsLoadedFromTheHeadRecord)
+{
+    // Head words 75-83 hold the matrix (x 32767), 84-86 the negated offsets (x 100).
+    testsupport::HeadFields head;
+    head.words = {{75, 16384}, {76, 100}, {79, 32767}, {83, 0x8001 /* -32767 */},
+                  {84, 250},   {85, 0xFF6A /* -150 */}};
+    Instrument({}, head, Words({{9, 3}, {17, 12}}));
+    const auto check = [&](const char* path) {
+        SCOPED_TRACE(path);
+        const CCompassCalib& calib = link.m_compassCalib;
+        EXPECT_DOUBLE_EQ(calib.m_matrix[0], 16384.0 / 32767.0);
+        EXPECT_DOUBLE_EQ(calib.m_matrix[1], 100.0 / 32767.0);
+        EXPECT_DOUBLE_EQ(calib.m_matrix[2], 0.0);
+        EXPECT_DOUBLE_EQ(calib.m_matrix[4], 1.0);
+        EXPECT_DOUBLE_EQ(calib.m_matrix[8], -1.0);
+        EXPECT_DOUBLE_EQ(calib.m_offset[0], -2.5);
+        EXPECT_DOUBLE_EQ(calib.m_offset[1], 1.5);
+        EXPECT_DOUBLE_EQ(calib.m_offset[2], 0.0);
+    };
+    // No station record stored yet: read with "GA".
+    link.m_stationMode = 1;
+    ASSERT_TRUE(link.ReadAllConfig()) << link.m_errorText;
+    EXPECT_EQ(inst.Sim().CountOf("GA"), 1u);
+    check("GA");
+
+    // The same out of a stored station record.
+    ASSERT_TRUE(link.m_station.BuildStation(ByteView(link.m_conf.User())));
+    ASSERT_TRUE(link.WriteConfig()) << link.m_errorText;
+    link.m_compassCalib = CCompassCalib();
+    inst.Sim().ClearLog();
+    ASSERT_TRUE(link.ReadAllConfig()) << link.m_errorText;
+    EXPECT_EQ(inst.Sim().CountOf("GS"), 1u);
+    EXPECT_EQ(inst.Sim().CountOf("GA"), 0u);
+    check("GS");
+}
+
 TEST_F(Config, StationRecordThatIsNotOneFallsBackToGA)
 {
     link.m_stationMode = 1;

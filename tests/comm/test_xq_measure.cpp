@@ -345,7 +345,8 @@ TEST_F(Stream, InjectedFaultsEndInErrorsOrSkippedStructures)
         // A cut structure takes the start of the next with it: one checksum
         // error, and the next is found again.
         {"cut structures", repeat({cut, p, p}, 10), 20, 10, 0},
-        // The false structure holds the stream until the buffer overflows.
+        // A false structure longer than any profile is passed over at once:
+        // nothing behind it is lost, the buffer never overflows.
         {"noise burst",
          [&] {
              std::vector<Bytes> v{bytesOf(InstrumentSimulator::NoiseBurst())};
@@ -353,7 +354,7 @@ TEST_F(Stream, InjectedFaultsEndInErrorsOrSkippedStructures)
              v.insert(v.end(), more.begin(), more.end());
              return v;
          }(),
-         1, 0, 1},
+         120, 0, 0},
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -193,9 +193,10 @@ TEST_F(Reader, OverflowAndNoiseThatLooksLikeAStructure)
 {
     link.SetBufferSize(1024, 2, 0xA5);
     link.ResetReader();
-    // A false sync byte with the largest size holds the stream until the
-    // buffer is full; then everything pending is dropped and reported.
-    Bytes noise{0xA5, 0x20, 0xFF, 0xFF};
+    // A false sync byte with a size a profile can have (1000 bytes) holds the
+    // stream until the buffer is full; then everything pending is dropped and
+    // reported.
+    Bytes noise{0xA5, 0x20, 0xF4, 0x01};
     noise.resize(600, 0x11);
     Feed(noise);
     EXPECT_TRUE(Posted().empty());
@@ -209,6 +210,159 @@ TEST_F(Reader, OverflowAndNoiseThatLooksLikeAStructure)
     clock.Advance(200);
     Feed(Profile());
     EXPECT_EQ(Count(Posted(), WM_NEW_RECORD, 0x20), 1u);
+}
+
+TEST_F(Reader, SuvWaveSamplesAreCutByTheirFixedLength)
+{
+    // Bytes 2-3 of an SUV sample are its first value (x 0.1), not a size: 120
+    // would read as 240 bytes, -5 as 131062.
+    const std::int16_t firsts[] = {120, -5, 30};
+    Bytes stream = WaveHeader(4);
+    for (std::int16_t first : firsts) {
+        testsupport::WaveSampleFields f;
+        f.suvFirst = first;
+        f.pressure = 2500;
+        const Bytes sample = testsupport::BuildSuvWaveSample(f);
+        ASSERT_EQ(sample.size(), 24u);
+        stream.insert(stream.end(), sample.begin(), sample.end());
+    }
+    const Bytes profile = Profile();
+    stream.insert(stream.end(), profile.begin(), profile.end());
+    link.m_instrumentType = kInstrumentStilon; // every record announced
+    // Read by read as the port delivers them.
+    for (std::size_t at = 0; at < stream.size(); at += 16) {
+        const std::size_t n = std::min<std::size_t>(16, stream.size() - at);
+        Feed(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at), stream.begin() + static_cast<std::ptrdiff_t>(at + n)));
+    }
+    const auto posted = Posted();
+    EXPECT_EQ(Count(posted, WM_NEW_RECORD, 0x36), 3u);
+    EXPECT_EQ(Count(posted, WM_NEW_RECORD, 0x20), 1u);
+    EXPECT_EQ(Count(posted, WM_COMM_ERROR, 1), 0u);
+    ASSERT_EQ(link.m_waveData.m_sampleIndex, 3);
+    const double expected[] = {12.0, -0.5, 3.0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(link.m_waveData.m_samples[static_cast<std::size_t>(i)].suvFirst, expected[i]) << i;
+        EXPECT_DOUBLE_EQ(link.m_waveData.m_samples[static_cast<std::size_t>(i)].pressure, 2.5) << i;
+    }
+}
+
+TEST_F(Reader, AFalseSyncInADamagedSampleLosesNothingBehindIt)
+{
+    // A wave sample damaged on the line so that bytes 10-13 read as the start
+    // of a structure: sync, an accepted id and a size.
+    struct Case {
+        const char* name;
+        Bytes falseStart;
+        std::size_t checksumErrors; // the damaged sample, and a false start that was waited for
+    } cases[] = {
+        {"profile of 8160 bytes (longer than any profile)", {0xA5, 0x20, 0xF0, 0x0F}, 1},
+        {"wave header of its own length", {0xA5, 0x31, 0x1E, 0x00}, 2},
+        {"stage structure past its largest", {0xA5, 0x42, 0x00, 0x08}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.ResetReader();
+        owner.Drain();
+        Bytes damaged = WaveSample();
+        std::copy(c.falseStart.begin(), c.falseStart.end(), damaged.begin() + 10);
+        Bytes stream = Join({WaveHeader(1024), damaged});
+        constexpr int kGood = 400; // 9600 bytes: more than the 8 KiB buffer
+        for (int i = 0; i < kGood; ++i) {
+            testsupport::WaveSampleFields f;
+            f.pressure = static_cast<WORD>(1000 + i);
+            const Bytes sample = testsupport::BuildWaveSample(f);
+            stream.insert(stream.end(), sample.begin(), sample.end());
+        }
+        for (std::size_t at = 0; at < stream.size(); at += 512) {
+            const std::size_t n = std::min<std::size_t>(512, stream.size() - at);
+            Feed(Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                       stream.begin() + static_cast<std::ptrdiff_t>(at + n)));
+        }
+        // Checksum errors only, no overflow.
+        std::vector<std::pair<WPARAM, LPARAM>> errors;
+        for (const auto& m : owner.Drain())
+            if (m.msg == WM_COMM_ERROR)
+                errors.emplace_back(m.wParam, m.lParam);
+        EXPECT_EQ(errors, (std::vector<std::pair<WPARAM, LPARAM>>(c.checksumErrors, {1, 1})));
+        // The damaged sample keeps its slot as a missing one; all others arrive.
+        EXPECT_EQ(link.m_waveData.m_sampleIndex, kGood + 1);
+        EXPECT_EQ(link.m_waveData.m_missing, 1);
+        EXPECT_DOUBLE_EQ(link.m_waveData.m_samples[kGood].pressure, 1.399);
+    }
+}
+
+TEST_F(Reader, MagnetometerSamplesOfADownLookingInstrument)
+{
+    // y and z are turned for a down-looking instrument (status bit 0) in and
+    // outside a calibration; only a calibration collects the samples.
+    struct Case {
+        BYTE status;
+        bool calibrating;
+        std::array<std::int16_t, 3> shown;
+        BOOL down;
+        std::size_t collected;
+    } cases[] = {
+        {0x00, false, {100, 200, -300}, 0, 0},
+        {0x01, false, {100, -200, 300}, 1, 0},
+        {0x01, true, {100, -200, 300}, 1, 1},
+        {0x00, true, {100, 200, -300}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "status " << int(c.status) << (c.calibrating ? " calibrating" : ""));
+        link.m_compassCalib.BeginRun(CCompassCalib::kCompass, FALSE, 0);
+        link.m_calibrationMode = c.calibrating ? 1 : 0;
+        link.m_orientationDown = c.down ? 0 : 1; // the opposite of what the sample says
+        testsupport::SensorStructureFields f;
+        f.statusAndPressureHigh = c.status;
+        const Bytes sensor = testsupport::WithWords(testsupport::BuildSensorStructure(f),
+                                                    {{18, 100}, {20, 200}, {22, static_cast<WORD>(-300)}});
+        ASSERT_TRUE(link.ProcessRecord(nullptr, ByteView(sensor)));
+        EXPECT_EQ(link.m_sensorData.m_magX, c.shown[0]);
+        EXPECT_EQ(link.m_sensorData.m_magY, c.shown[1]);
+        EXPECT_EQ(link.m_sensorData.m_magZ, c.shown[2]);
+        EXPECT_EQ(link.m_orientationDown, c.down);
+        EXPECT_EQ(link.m_compassCalib.SampleCount(), c.collected);
+    }
+}
+
+TEST_F(Reader, InertialAttitudeReplacesTheCompassOfAStilonWithTheUnit)
+{
+    // Orientation: 36.87 degrees about z, then 20 degrees about x (as floats).
+    testsupport::ImuFields imu;
+    imu.orientation = {0.8f, 0.5638156f, 0.2052121f, -0.6f, 0.7517541f, 0.2736161f, 0.0f, -0.3420202f, 0.9396926f};
+    testsupport::StilonSystemFields system;
+    system.clock = When();
+    system.heading = 1234; // 123.4 degrees
+    system.pitch = 56;
+    system.roll = -78;
+    struct Case {
+        bool unit;
+        double heading, pitch, roll; // after the inertial packet and after the next system structure
+        std::array<double, 3> velocity;
+    } cases[] = {
+        {true, 24.463769344860083, 34.32008438722787, -126.86989864435091, {0.35369751453399656, 0.12, -0.022317585349082944}},
+        {false, 123.4, 5.6, -7.8, {0.1, 0.2, 0.3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit ? "with the unit" : "without");
+        link.m_instrumentType = kInstrumentStilon;
+        link.m_conf.SetHeadWord(2, c.unit ? 0x0107 : 0x0007);
+        link.m_insData.Reset();
+        ASSERT_TRUE(link.ProcessRecord(nullptr, ByteView(testsupport::BuildStilonSystem(system))));
+        // No packet yet: the compass stays.
+        EXPECT_DOUBLE_EQ(link.m_sensorData.m_heading, 123.4);
+        link.m_currentData.m_cell[0].velocity = {0.1, 0.2, 0.3, 0.0};
+        ASSERT_TRUE(link.ProcessRecord(nullptr, ByteView(testsupport::BuildImu(imu))));
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(link.m_currentData.m_cell[0].velocity[k], c.velocity[k], 1e-7) << k;
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "inertial packet" : "next system structure");
+            EXPECT_NEAR(link.m_sensorData.m_heading, c.heading, 1e-5);
+            EXPECT_NEAR(link.m_sensorData.m_pitch, c.pitch, 1e-5);
+            EXPECT_NEAR(link.m_sensorData.m_roll, c.roll, 1e-5);
+            ASSERT_TRUE(link.ProcessRecord(nullptr, ByteView(testsupport::BuildStilonSystem(system))));
+        }
+    }
 }
 
 TEST_F(Reader, RecordHandlerChecks)
