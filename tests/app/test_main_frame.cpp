@@ -151,7 +151,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kColorWhite,   cmd::kColorBlack, cmd::kUseExisting, cmd::kLoadFromInstrument,
                             cmd::kLoadFromFile, cmd::kSetClock,  cmd::kConnect,   cmd::kStartDataCollection, cmd::kEraseRecorder,
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
-                            cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead};
+                            cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead,
+                            // Terminal, probe, gain table and CT sensor.
+                            cmd::kTerminal, cmd::kPointeloProbe, cmd::kGainTable, cmd::kSerialCtSensor};
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;
@@ -159,6 +161,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     // New and Open wait while a collection runs, a data-record window is open
     // or the automatic download is on.
     w.doc->m_bCollecting = 1;
+    for (UINT id : {cmd::kTerminal, cmd::kPointeloProbe, cmd::kGainTable, cmd::kSerialCtSensor})
+        EXPECT_FALSE(enabled(id)) << id;
     EXPECT_FALSE(enabled(cmd::kFileNew));
     EXPECT_FALSE(enabled(cmd::kFileOpen));
     EXPECT_TRUE(enabled(cmd::kFileSave));
