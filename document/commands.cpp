@@ -163,6 +163,32 @@ void StopDiskRecordingCmd(CDeployDoc& d, UINT)
     d.StopDiskRecording();
 }
 
+// Sensor calibration and analog inputs.
+void SetPressureOffsetCmd(CDeployDoc& d, UINT)
+{
+    d.OnSetPressureOffset();
+}
+void SetZeroPressureCmd(CDeployDoc& d, UINT)
+{
+    d.OnSetZeroPressure();
+}
+void CompassCalibrationCmd(CDeployDoc& d, UINT)
+{
+    d.OnCompassCalibration();
+}
+void MagnetometerCalibrationCmd(CDeployDoc& d, UINT)
+{
+    d.OnMagnetometerCalibration();
+}
+void TemperatureCalibrationCmd(CDeployDoc& d, UINT)
+{
+    d.OnTemperatureCalibration();
+}
+void AnalogInputsCmd(CDeployDoc& d, UINT)
+{
+    d.OnAnalogInputs();
+}
+
 constexpr Route D = Route::Document;
 constexpr Route F = Route::Frame;
 
@@ -218,10 +244,11 @@ const std::vector<Command>& Commands()
         {kStartTest, "Start &Test", "", D, nullptr, StartRule, nullptr},
         {kStartSingleWaveBurst, "St&art Single Wave Burst ", "", D, nullptr, SingleWaveBurstRule, nullptr},
         {kStartSensors, "Start Se&nsors", "", D, nullptr, Idle, nullptr},
-        {kSetPressureOffset, "Set &Pressure Offset...", "", D, nullptr, StartRule, nullptr},
-        {kCompassCalibration, "Co&mpass Calibration...", "", D, nullptr, StartRule, nullptr},
-        {kMagnetometerCalibration, "Ma&gnetometer Calibration...", "", D, nullptr, StartRule, nullptr},
-        {kTemperatureCalibration, "Temperat&ure Calibration...", "", D, nullptr, StartRule, nullptr},
+        {kSetPressureOffset, "Set &Pressure Offset...", "", D, SetPressureOffsetCmd, StartRule, nullptr},
+        {kCompassCalibration, "Co&mpass Calibration...", "", D, CompassCalibrationCmd, StartRule, nullptr},
+        {kMagnetometerCalibration, "Ma&gnetometer Calibration...", "", D, MagnetometerCalibrationCmd, StartRule, nullptr},
+        {kTemperatureCalibration, "Temperat&ure Calibration...", "", D, TemperatureCalibrationCmd, StartRule, nullptr},
+        {kSetZeroPressure, "Set Zero Pressure", "", D, SetZeroPressureCmd, Idle, nullptr},
         // Playback.
         {kOpenFile, "&Open File...", "", D, nullptr, Idle, nullptr},
         {kDataRecord, "&Data Record...", "", D, nullptr, Idle, nullptr},
@@ -245,7 +272,7 @@ const std::vector<Command>& Commands()
         {kColorGray, "Gray", "", D, ColorScheme, nullptr, SchemeIs<kSchemeGray>},
         {kColorWhite, "White", "", D, ColorScheme, nullptr, SchemeIs<kSchemeWhite>},
         {kColorBlack, "Black", "", D, ColorScheme, nullptr, SchemeIs<kSchemeBlack>},
-        {kAnalogInputs, "Analog Inputs...", "", D, nullptr, nullptr, nullptr},
+        {kAnalogInputs, "Analog Inputs...", "", D, AnalogInputsCmd, nullptr, nullptr},
         {kViewReset, "&Reset", "", F, nullptr, nullptr, nullptr},
         // Help.
         {kQuickGuide, "&Quick Guide (PDF)", "", D, nullptr, nullptr, nullptr},

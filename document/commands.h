@@ -71,6 +71,7 @@ enum : UINT {
     kCompassCalibration = 32897,
     kMagnetometerCalibration = 32898,
     kTemperatureCalibration = 32899,
+    kSetZeroPressure = 32895,   // no menu item
     // Playback.
     kOpenFile = 32863,
     kDataRecord = 32864,

@@ -15,6 +15,7 @@
 //   deploy_doc_online.cpp    online collection, disk recording, communication log
 //   deploy_doc_newdata.cpp   the records arriving from the instrument
 //   deploy_doc_summary.cpp   deployment summary, coupler test, deployment log
+//   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
 //   deploy_doc_term.cpp      the terminal and the serial CT sensor commands
 #pragma once
 
@@ -245,6 +246,19 @@ public:
     // record, shown in the data tabs.
     void OnAuxData(int index, int kind);
 
+    // ---- Sensor calibration and analog inputs (deploy_doc_calib.cpp) -------
+    // Each calibration command connects, hands the link to its dialog for as
+    // long as the dialog runs and disconnects afterwards, whatever happened.
+    void OnSetPressureOffset();
+    void OnSetZeroPressure();
+    void OnCompassCalibration();
+    void OnMagnetometerCalibration();
+    void OnTemperatureCalibration();
+    // The scaling of the two analog inputs, into the settings and the live scalers.
+    void OnAnalogInputs();
+    // The model the calibration dialogs get.
+    CalibrationModel MakeCalibrationModel();
+
     // ---- Communication log (deploy_doc_online.cpp) -------------------------
     void AppendCommLog(const std::string& text, COLORREF color, int timeStamp);
     std::string CommLogName() const;
@@ -393,6 +407,10 @@ protected:
     int MeasureCouplerImpedance();
 
 private:
+    // The compass and magnetometer commands around their dialog: the link
+    // raised to 38400 baud (when raise), the dialog, the link set back.
+    void RunMagDialog(bool compass, bool raise, bool restore);
+
     // Reads an opened-by-path data file into the records (the common part
     // of the two loaders).
     bool ReadDataFile(std::string path, std::uint64_t position);

@@ -13,6 +13,8 @@
 #include "config/xq_ctrl.h"
 #include "platform/win_types.h"
 
+class CXqComm;
+
 // How a modal dialog ended.
 enum class DialogResult { OK, Cancel, Start, Update };
 
@@ -125,6 +127,30 @@ struct CtSensorModel {
     int average = 10;
 };
 
+// Sensor calibration dialogs: they take over the connected link while they
+// run (its records come to them) and stop the instrument when they close.
+// colors: the document's display colours in chart form; files: where the
+// dialogs ask for the files they write.
+struct CalibrationModel {
+    CXqComm* comm = nullptr;
+    const SchemeColors* colors = nullptr;
+    FileDialogs* files = nullptr;
+    bool expert = false;       // "x": the compass dialog offers Reset axis scaling
+    bool showSave = false;     // the head configuration export ("mag")
+    bool production = false;   // "prod": the pressure dialog shows the head's pressure words
+};
+
+// The scaling of the two analog inputs, in the order the settings keep it:
+// conversions (0 none, 1 oxygen saturation to mg/l), labels, units, the
+// sensor range (V), the engineering range and the offset of each input.
+struct AnalogInputsModel {
+    int conversion1 = 0, conversion2 = 0;
+    std::string label1, label2, unit1, unit2;
+    double sensorMin1 = 0.0, sensorMax1 = 5.0, sensorMin2 = 0.0, sensorMax2 = 5.0;
+    double unitMin1 = 0.0, unitMax1 = 65535.0, unitMin2 = 0.0, unitMax2 = 65535.0;
+    double offset1 = 0.0, offset2 = 0.0;
+};
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -138,6 +164,14 @@ public:
     virtual DialogResult RunCtSensor(CtSensorModel&) { return DialogResult::Cancel; }
     // The font dialog, screen fonts only.
     virtual DialogResult ChooseFont(LogFont&) { return DialogResult::Cancel; }
+    // Sensor calibration and analog inputs.
+    virtual DialogResult RunCompassCalib(CalibrationModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunMagnetometerCalib(CalibrationModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunPressureCalib(CalibrationModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunTemperatureCalib(CalibrationModel&) { return DialogResult::Cancel; }
+    // "Place the instrument in air and press OK."
+    virtual DialogResult RunZeroPressure() { return DialogResult::Cancel; }
+    virtual DialogResult RunAnalogInputs(AnalogInputsModel&) { return DialogResult::Cancel; }
 };
 
 // The main window as the document sees it.
@@ -190,6 +224,8 @@ public:
     virtual void UpdateWaveGraphs() {}
     // The right pane shows the probe view instead of the graph tabs.
     virtual bool ProbeViewShown() const { return false; }
+    // The analog-input chart and sweep take the new scaling; the data tabs redraw.
+    virtual void RefreshAnalogInputs() {}
 };
 
 // Seams that do nothing, for a document without a screen.

@@ -152,6 +152,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kLoadFromFile, cmd::kSetClock,  cmd::kConnect,   cmd::kStartDataCollection, cmd::kEraseRecorder,
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
                             cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead,
+                            cmd::kSetPressureOffset, cmd::kCompassCalibration, cmd::kMagnetometerCalibration,
+                            cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs,
                             // Terminal, probe, gain table and CT sensor.
                             cmd::kTerminal, cmd::kPointeloProbe, cmd::kGainTable, cmd::kSerialCtSensor};
     for (const cmd::Command& c : cmd::Commands())

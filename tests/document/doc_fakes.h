@@ -45,6 +45,8 @@ public:
     void ApplyProbeColorScheme() override { ++probeColors; }
     void SetDataViewFont(const LogFont& font) override { fonts.push_back(font); }
     void UpdateActiveDataView() override { ++dataViewUpdates; }
+    void RefreshAnalogInputs() override { ++analogRefreshes; }
+    int analogRefreshes = 0;
 
     std::vector<long> hints;
     int dataViewUpdates = 0;
@@ -101,6 +103,38 @@ public:
     }
     std::function<DialogResult(DiskFilesModel&)> diskFiles;
     std::vector<DiskFilesModel> diskFilesSeen;
+
+    // Sensor calibration dialogs and the analog inputs: which ran with what,
+    // and what each does while it runs (ends as Cancel / OK when not set).
+    using CalibHook = std::function<void(CalibrationModel&)>;
+    DialogResult RunCompassCalib(CalibrationModel& m) override { return Calib("compass", compassCalib, m); }
+    DialogResult RunMagnetometerCalib(CalibrationModel& m) override { return Calib("magnetometer", magCalib, m); }
+    DialogResult RunPressureCalib(CalibrationModel& m) override { return Calib("pressure", pressureCalib, m); }
+    DialogResult RunTemperatureCalib(CalibrationModel& m) override { return Calib("temperature", tempCalib, m); }
+    DialogResult RunZeroPressure() override
+    {
+        calibSeen.push_back("zero");
+        return zeroPressure;
+    }
+    DialogResult RunAnalogInputs(AnalogInputsModel& model) override
+    {
+        analogSeen.push_back(model);
+        return analogInputs ? analogInputs(model) : DialogResult::Cancel;
+    }
+    DialogResult Calib(const char* name, const CalibHook& hook, CalibrationModel& m)
+    {
+        calibSeen.push_back(name);
+        calibModels.push_back(m);
+        if (hook)
+            hook(m);
+        return DialogResult::OK;
+    }
+    CalibHook compassCalib, magCalib, pressureCalib, tempCalib;
+    DialogResult zeroPressure = DialogResult::Cancel;
+    std::function<DialogResult(AnalogInputsModel&)> analogInputs;
+    std::vector<std::string> calibSeen;
+    std::vector<CalibrationModel> calibModels;
+    std::vector<AnalogInputsModel> analogSeen;
 };
 
 class FakeFiles : public FileDialogs {

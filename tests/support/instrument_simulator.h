@@ -249,6 +249,24 @@ public:
     // The user record the instrument held at each start of a sensor stream.
     std::vector<std::string> UserAtStarts() const;
 
+    // Calibration streams (instrument_simulator_calib.cpp): a sensors-only
+    // start ("SS") sends the magnetometer turn, a start with the sensor-only
+    // user record (word 29 bit 5) the readings below, any other start the
+    // stream set with SetStream. Readings: id 0x01 records whose pressure
+    // (dbar) and temperature (degrees C) swing by their wiggle over items.
+    struct SensorReadings {
+        double pressure = 0.0;
+        double temperature = 20.0;
+        double pressureWiggle = 0.0;
+        double temperatureWiggle = 0.0;
+        int items = 1;
+        unsigned repeat = 20;
+        double itemsPerSecond = 0.0;
+    };
+    void SetCalibrationStreams(const MagTurn& turn, const SensorReadings& readings);
+    static Stream SensorReadingStream(const SensorReadings& readings);
+    Stream StreamSet() const;
+
     // Head uploads: "HC" takes the head record (and the extended record when
     // the head flags one), "HP" the first n bytes (224 unless set); each
     // write is kept with its letters. "WG" takes a gain table of the length
