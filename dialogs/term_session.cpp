@@ -18,7 +18,11 @@ bool CTermSession::Start(plat::MessageTarget* target)
     // A reader that did not end in time earlier is gone by now.
     m_reader.Join();
     m_target = target;
+    // What waited before the terminal opened is dropped here, before the
+    // reader runs: dropped by the reader, it could take bytes that came
+    // after the start.
     m_port->StartWatch(0, 0, nullptr, 0);
+    m_port->PurgeInput();
     m_running = true;
     m_finished.Reset();
     m_reader.Start([this] { ReaderLoop(); });
@@ -38,7 +42,6 @@ bool CTermSession::StopReader(unsigned waitMs)
 
 void CTermSession::ReaderLoop()
 {
-    m_port->PurgeInput();
     std::vector<BYTE> buffer(kReadSize);
     while (m_running) {
         DWORD got = 0;

@@ -27,8 +27,13 @@ public:
         thread_ = std::thread([this] {
             while (running_) {
                 const std::string got = line_.Receive(4096, 20);
-                if (!got.empty())
-                    line_.Send(got);
+                // Every byte goes back, however long the line makes it wait.
+                std::size_t at = 0;
+                while (at < got.size() && running_) {
+                    std::size_t written = 0;
+                    line_.Far().Write(got.data() + at, got.size() - at, written, 200);
+                    at += written;
+                }
             }
         });
     }
@@ -122,6 +127,7 @@ TEST_F(TermSession, LargeCommandFileGoesOutWholeAndEveryEchoArrives)
     const std::string shown = Collect(content.size(), 20000);
     EXPECT_EQ(shown.size(), content.size());
     EXPECT_TRUE(shown == content);
+
     session.StopLog();
     EXPECT_TRUE(testsupport::TempDir::Read(log) == content);
 
