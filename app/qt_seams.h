@@ -32,6 +32,10 @@ public:
     // qt_seams_term.cpp
     DialogResult RunTerminal(TerminalModel& model) override;
     DialogResult RunCtSensor(CtSensorModel& model) override;
+    // qt_seams_deploy.cpp
+    DialogResult RunDeployment(DeploymentModel& model) override;
+    DialogResult RunConfirm(ConfirmModel& model) override;
+    DialogResult RunStartSdi12(Sdi12Model& model) override;
 
 private:
     QWidget* parent_;
