@@ -90,6 +90,7 @@ TEST(TerminalCommand, BreakAndCommandsReachTheInstrumentAtTheLinksRate)
         inst.Sim().SetBaudRate(static_cast<std::uint32_t>(c.rate));
         inst.Sim().SetState(protocol::kStateCommand);
         inst.Sim().SetIdentification("ZLR 1234");
+        inst.Sim().SetBreakAnswer("\r\nConfirm:\r\n");
         DocWithDialogs d(inst.PortName(), c.rate, c.breakMode);
         CDeployDoc& doc = d.Make();
         doc.m_comm.Close();
