@@ -19,6 +19,7 @@
 //   deploy_doc_recorder.cpp  recorder deployment start and stop, SDI-12 mode
 //   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
 //   deploy_doc_term.cpp      the terminal and the serial CT sensor commands
+//   deploy_doc_retrieval.cpp recorder data retrieval and the SD-card listing
 #pragma once
 
 #include <array>
@@ -216,6 +217,13 @@ public:
     // "Serial CT Sensor...": the CT sensor set-up on its own port; the
     // instrument's port is closed first. Nothing during a collection.
     void OnSerialCTSensor();
+
+    // ---- Recorder data retrieval and SD card (deploy_doc_retrieval.cpp) ----
+    // Connects, runs the retrieval dialog (its split settings kept after
+    // "Done") and disconnects.
+    void OnRecorderDataRetrieval();
+    // Connects, lists the recorder module's SD card and disconnects.
+    void OnSdMemoryCard();
 
     // ---- Online collection and disk recording (deploy_doc_online.cpp) ------
     void OnStartDataCollection();
