@@ -13,12 +13,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "dialogs/port_page.h"
 #include "platform/serial_ports.h"
 
 namespace {
 
 constexpr int kIdRole = Qt::UserRole;
-const unsigned kBaudRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 // The tree's two pictures: a folder for the root, a plug for a device.
 QIcon TreeIcon(bool root)
@@ -86,69 +86,6 @@ void CAddDeviceDlg::OnOK()
 
 // ---------------------------------------------------------------------------
 
-CPortSettingsPpg::CPortSettingsPpg(const LinkSettings& link, const std::vector<std::string>& ports, QWidget* parent)
-    : QWidget(parent), link_(link)
-{
-    auto* form = new QFormLayout(this);
-    auto combo = [this](int id) {
-        auto* box = WithId(new QComboBox(this), id);
-        box->setMinimumContentsLength(12);
-        return box;
-    };
-    port_ = combo(kPort);
-    port_->setEditable(true);
-    for (const std::string& p : ports)
-        port_->addItem(QString::fromStdString(p));
-    if (port_->findText(QString::fromStdString(link.serialPort)) < 0)
-        port_->addItem(QString::fromStdString(link.serialPort));
-    port_->setCurrentText(QString::fromStdString(link.serialPort));
-    baud_ = combo(kBaud);
-    for (unsigned rate : kBaudRates)
-        baud_->addItem(QString::number(rate));
-    // A rate that is not offered (one a baud-rate search found) is kept.
-    if (baud_->findText(QString::number(link.baudRate)) < 0)
-        baud_->addItem(QString::number(link.baudRate));
-    baud_->setCurrentText(QString::number(link.baudRate));
-    dataBits_ = combo(kDataBits);
-    dataBits_->addItems({QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")});
-    dataBits_->setCurrentIndex(std::clamp<int>(link.dataBits, 5, 8) - 5);
-    // The serial port's parity codes: 0 none, 1 odd, 2 even, 3 mark, 4 space.
-    parity_ = combo(kParity);
-    const std::pair<const char*, int> parities[] = {{"None", 0}, {"Even", 2}, {"Odd", 1}, {"Mark", 3}, {"Space", 4}};
-    for (const auto& [text, code] : parities)
-        parity_->addItem(QString::fromUtf8(text), code);
-    parity_->setCurrentIndex(std::max(parity_->findData(static_cast<int>(link.parity)), 0));
-    stopBits_ = combo(kStopBits);
-    stopBits_->addItems({QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")});
-    stopBits_->setCurrentIndex(std::min<int>(link.stopBits, 2));
-    flow_ = combo(kFlow);
-    flow_->addItems({QStringLiteral("Xon/Xoff"), QStringLiteral("Hardware"), QStringLiteral("None")});
-    flow_->setCurrentIndex(std::min<int>(link.flowControl, 2));
-    form->addRow(QStringLiteral("&COM port:"), port_);
-    form->addRow(QStringLiteral("&Baud rate:"), baud_);
-    form->addRow(QStringLiteral("&Data bits:"), dataBits_);
-    form->addRow(QStringLiteral("P&arity:"), parity_);
-    form->addRow(QStringLiteral("&Stop bits:"), stopBits_);
-    form->addRow(QStringLiteral("&Flow control:"), flow_);
-}
-
-LinkSettings CPortSettingsPpg::Result() const
-{
-    LinkSettings link = link_;
-    link.serialPort = port_->currentText().trimmed().toStdString();
-    bool ok = false;
-    const int rate = baud_->currentText().toInt(&ok);
-    if (ok && rate > 0)
-        link.baudRate = rate;
-    link.dataBits = static_cast<std::uint8_t>(dataBits_->currentIndex() + 5);
-    link.parity = static_cast<std::uint8_t>(parity_->currentData().toInt());
-    link.stopBits = static_cast<std::uint8_t>(stopBits_->currentIndex());
-    link.flowControl = static_cast<std::uint8_t>(flow_->currentIndex());
-    return link;
-}
-
-// ---------------------------------------------------------------------------
-
 CAuxDevicesDlg::CAuxDevicesDlg(QWidget* parent) : DialogBase(parent)
 {
     setWindowTitle(QStringLiteral("Auxiliary Devices"));
@@ -191,7 +128,11 @@ CAuxDevicesDlg::CAuxDevicesDlg(QWidget* parent) : DialogBase(parent)
         sheet.setWindowTitle(QString::fromStdString(title));
         auto* v = new QVBoxLayout(&sheet);
         auto* tabs = new QTabWidget(&sheet);
-        auto* page = new CPortSettingsPpg(link, plat::ListSerialPorts(), tabs);
+        auto* page = new CPortSettingsPpg(tabs);
+        page->setWindowFlags(Qt::Widget);
+        page->m_ports = plat::ListSerialPorts();
+        page->m_values = PortPageFromLink(link);
+        page->InitDialog();
         tabs->addTab(page, QStringLiteral("Port"));
         tabs->addTab(new QWidget(tabs), QStringLiteral("Settings"));
         v->addWidget(tabs);
@@ -201,7 +142,10 @@ CAuxDevicesDlg::CAuxDevicesDlg(QWidget* parent) : DialogBase(parent)
         v->addWidget(box);
         if (sheet.exec() != QDialog::Accepted)
             return std::nullopt;
-        return page->Result();
+        page->OnOK();
+        LinkSettings edited = link;
+        PortPageToLink(page->m_values, edited);
+        return edited;
     };
 }
 

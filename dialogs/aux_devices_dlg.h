@@ -30,26 +30,6 @@ protected:
     bool OnInitDialog() override;
 };
 
-// "Port": the serial port and its line settings of a link.
-class CPortSettingsPpg : public QWidget {
-    Q_OBJECT
-public:
-    enum : int { kPort = 1029, kBaud = 1037, kDataBits = 1076, kStopBits = 1079, kParity = 1073, kFlow = 1085 };
-    // ports: the names offered (the link's own is added when missing).
-    CPortSettingsPpg(const LinkSettings& link, const std::vector<std::string>& ports, QWidget* parent = nullptr);
-    // The link with the page's choices.
-    LinkSettings Result() const;
-
-private:
-    LinkSettings link_;
-    QComboBox* port_;
-    QComboBox* baud_;
-    QComboBox* dataBits_;
-    QComboBox* parity_;
-    QComboBox* stopBits_;
-    QComboBox* flow_;
-};
-
 class CAuxDevicesDlg : public DialogBase {
     Q_OBJECT
 public:

@@ -25,18 +25,6 @@ GALLERY_ENTRY(add_device_dialog, "Add Device")
     return dlg;
 }
 
-GALLERY_ENTRY(port_settings_page, "Port page of a device's properties (a USB-serial adapter at 19200 baud)")
-{
-    LinkSettings link;
-    link.serialPort = "/dev/ttyUSB1";
-    link.baudRate = 19200;
-    auto page = std::make_unique<CPortSettingsPpg>(
-        link, std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1"});
-    page->setWindowTitle(QStringLiteral("LoadCell Properties"));
-    page->adjustSize();
-    return page;
-}
-
 GALLERY_ENTRY(analog_inputs_dialog, "Analog Inputs (oxygen on input 1, a 4-20 mA turbidity sensor on input 2)")
 {
     auto dlg = std::make_unique<CAnalogScalingDlg>();
