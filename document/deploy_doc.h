@@ -325,6 +325,9 @@ public:
     bool m_bDataRecordOpen = false;
     // The last deployment file read was refused (the plan fell back to the defaults).
     bool m_lastLoadRefused = false;
+    // The records' layout differs from the plan, and the person was told.
+    bool m_layoutNoted = false;
+    void NoteLayoutDifference();
     // The settings as last loaded or written (SettingsSnapshot's text).
     std::string m_savedSettings;
     std::string SettingsSnapshot() const;

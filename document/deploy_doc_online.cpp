@@ -130,6 +130,7 @@ void CDeployDoc::StartCollection(WORD mode)
         OnStartDiskRecording();
     }
     m_bCollecting = 1;
+    m_layoutNoted = false;
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_COLLECTING));
     UpdateAllViews(0);
 }
@@ -156,6 +157,7 @@ bool CDeployDoc::StartReaderOnly()
         return false;
     }
     m_bCollecting = 1;
+    m_layoutNoted = false;
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_COLLECTING));
     return true;
 }
