@@ -90,6 +90,10 @@ struct DocSeams {
     RecentFileList* recent = nullptr;
 };
 
+// "Unable to open port." with the system's reason (the error number of the
+// failed open) and, for a permission error, how to get the permission.
+std::string PortOpenFailureText(const std::string& port, int err);
+
 class CDeployDoc {
 public:
     CDeployDoc(DocAppInfo app, DocSeams seams);

@@ -55,7 +55,7 @@ bool CDeployDoc::OpenPort()
                 return false;
             }
         } else {
-            ShowMessage(IDS_UNABLE_TO_OPEN_PORT);
+            plat::GetPrompt().MessageBox(PortOpenFailureText(address, m_comm.m_lastErrno), MB_OK);
             return false;
         }
     }
