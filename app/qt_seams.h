@@ -33,6 +33,9 @@ public:
     DialogResult RunDeployment(DeploymentModel& model) override;
     DialogResult RunConfirm(ConfirmModel& model) override;
     DialogResult RunStartSdi12(Sdi12Model& model) override;
+    // qt_seams_brinemar.cpp
+    DialogResult RunBrinemarDeployment(BrinemarDeploymentModel& model) override;
+    DialogResult RunConfirmKw(ConfirmKwModel& model) override;
 
 private:
     QWidget* parent_;
