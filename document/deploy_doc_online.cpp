@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "document/deploy_doc.h"
+#include "config/plan_math.h"
 #include "comm/protocol_values.h"
 #include "platform/format.h"
 #include "platform/string_table.h"
@@ -81,22 +82,9 @@ void CDeployDoc::StartCollection(WORD mode)
         m_config.FileWrapping = 0;
         m_comm.m_conf.SetUserWord(23, 0);
     }
-    Frame().BeginWaitCursor();
-    struct EndWait {
-        DocFrame& frame;
-        ~EndWait() { frame.EndWaitCursor(); }
-    } endWait{Frame()};
-
-    if (!WriteConfiguration()) {
-        Disconnect();
+    WaitCursor wait(Frame());
+    if (!WriteStartConfiguration(mode))
         return;
-    }
-    m_comm.m_conf.SetUserWord(232, mode);
-    if (!SendConfiguration()) {
-        Disconnect();
-        ShowMessage(IDS_PLAN_UNABLE_TO_WRITE_CONFIGURATION);
-        return;
-    }
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_STARTING));
     if (mode == kStartSensorsOnly) {
         m_config.SamplingRateCode = 10;
@@ -150,7 +138,7 @@ bool CDeployDoc::StartReaderOnly()
     Views().ApplyGraphSettings(0);
     CXqConf plan(m_comm.m_conf);
     m_config.StoreToConf(plan);
-    m_comm.CheckConfiguration(plan, static_cast<int>(m_config.Frequency / 1000.0));
+    m_comm.CheckConfiguration(plan, planmath::ToInt32(m_config.Frequency / 1000.0));
     if (!m_comm.IsOpen()) {
         if (!m_comm.Open(PortFromSetting(link.serialPort))) {
             Disconnect();
@@ -208,6 +196,9 @@ void CDeployDoc::OnStopDataCollection()
             Disconnect();
         }
     }
+    // The graph tabs come back after a check, on every way out of the stop.
+    if (m_bCheckRunning || Views().ProbeViewShown())
+        Views().ShowProbeView(kRightPaneGraphs, 0);
     m_bAutoStarted = 0;
     m_bCollecting = 0;
     m_bCheckRunning = 0;

@@ -109,6 +109,8 @@ int main(int argc, char** argv)
     sim.SetClockRuns(true, live.speed);
     // Every start streams what the configuration then held, until a break.
     sim.SetStreamSource(testsupport::LiveStreamSource(live));
+    // The checks stream their own records.
+    sim.SetCheckStreams(true);
     if (state == 1)
         sim.StartMeasuringNow();
     sim.Start();

@@ -155,8 +155,12 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kSetPressureOffset, cmd::kCompassCalibration, cmd::kMagnetometerCalibration,
                             cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs,
                             // Recorder deployment.
-                            cmd::kStartRecorderDeployment, cmd::kStartSdi12Mode, cmd::kStopRecorderDeployment,
-                            cmd::kStartBrinemarDeployment, cmd::kStartBrinemarProgram};
+                            cmd::kStartRecorderDeployment, cmd::kStartSdi12Mode, cmd::kStopRecorderDeployment};
+    // Instrument checks and the other online starts.
+    built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
+                  cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});
+    // Companion-service deployment.
+    built.insert({cmd::kStartBrinemarDeployment, cmd::kStartBrinemarProgram});
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;
