@@ -33,6 +33,11 @@ public:
     DialogResult RunDeployment(DeploymentModel& model) override;
     DialogResult RunConfirm(ConfirmModel& model) override;
     DialogResult RunStartSdi12(Sdi12Model& model) override;
+    // qt_seams_checks.cpp
+    DialogResult RunStartRec(StartRecModel& model) override;
+    // qt_seams_recorder.cpp
+    DialogResult RunDataRetrieval(DataRetrievalModel& model) override;
+    DialogResult RunSdCard(SdCardModel& model) override;
     // qt_seams_brinemar.cpp
     DialogResult RunBrinemarDeployment(BrinemarDeploymentModel& model) override;
     DialogResult RunConfirmKw(ConfirmKwModel& model) override;

@@ -159,6 +159,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     // Instrument checks and the other online starts.
     built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
                   cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});
+    // Recorder data retrieval and the SD card.
+    built.insert({cmd::kRecorderDataRetrieval, cmd::kSdMemoryCard});
     // Companion-service deployment.
     built.insert({cmd::kStartBrinemarDeployment, cmd::kStartBrinemarProgram});
     for (const cmd::Command& c : cmd::Commands())
