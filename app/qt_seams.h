@@ -1,6 +1,7 @@
 // The Qt program's file dialogs and modal dialogs for the document.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "document/doc_seams.h"
@@ -29,6 +30,13 @@ public:
     // qt_seams_conn.cpp
     DialogResult RunDiskFiles(DiskFilesModel& model) override;
     DialogResult RunComm(CommModel& model) override;
+    // qt_seams_playback.cpp
+    DialogResult RunPlayback(PlaybackModel& model) override;
+    DialogResult RunFileMark(FileMarkModel& model) override;
+    DialogResult RunFilter(FilterModel& model) override;
+    DialogResult RunMounting(MountingModel& model) override;
+    bool OpenDataRecord(CDeployDoc& doc, const std::string& path) override;
+    void ActivateDataRecord() override;
     // qt_seams_deploy.cpp
     DialogResult RunDeployment(DeploymentModel& model) override;
     DialogResult RunConfirm(ConfirmModel& model) override;
@@ -44,4 +52,6 @@ public:
 
 private:
     QWidget* parent_;
+    // The open data-record window (null when none).
+    QPointer<QWidget> dataRecord_;
 };
