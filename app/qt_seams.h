@@ -46,6 +46,8 @@ public:
     // qt_seams_recorder.cpp
     DialogResult RunDataRetrieval(DataRetrievalModel& model) override;
     DialogResult RunSdCard(SdCardModel& model) override;
+    // qt_seams_conversion.cpp
+    DialogResult RunDataConversion(DataConversionModel& model) override;
     // qt_seams_brinemar.cpp
     DialogResult RunBrinemarDeployment(BrinemarDeploymentModel& model) override;
     DialogResult RunConfirmKw(ConfirmKwModel& model) override;

@@ -163,7 +163,7 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
                   cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});
     // Recorder data retrieval and the SD card.
-    built.insert({cmd::kRecorderDataRetrieval, cmd::kSdMemoryCard});
+    built.insert({cmd::kRecorderDataRetrieval, cmd::kSdMemoryCard, cmd::kDataConversion});
     // Companion-service deployment.
     built.insert({cmd::kStartBrinemarDeployment, cmd::kStartBrinemarProgram});
     for (const cmd::Command& c : cmd::Commands())
