@@ -30,6 +30,9 @@ public:
     // qt_seams_conn.cpp
     DialogResult RunDiskFiles(DiskFilesModel& model) override;
     DialogResult RunComm(CommModel& model) override;
+    // qt_seams_term.cpp
+    DialogResult RunTerminal(TerminalModel& model) override;
+    DialogResult RunCtSensor(CtSensorModel& model) override;
     // qt_seams_playback.cpp
     DialogResult RunPlayback(PlaybackModel& model) override;
     DialogResult RunFileMark(FileMarkModel& model) override;
