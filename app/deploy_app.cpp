@@ -107,6 +107,7 @@ bool CDeployApp::InitInstance(const std::vector<std::string>& args)
     appInfo.brinemarFolder = m_strBrinemarFolder;
     appInfo.brinemarInstalled = m_bBrinemarInstalled;
     appInfo.brinemarService = m_bBrinemarService;
+    appInfo.brinemarProgram = m_strBrinemarProgram;
     DocSeams seams;
     seams.files = m_files.get();
     seams.dialogs = m_dialogs.get();

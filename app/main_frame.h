@@ -106,7 +106,7 @@ public:
     // Hides the first top-level menu whose caption contains the text.
     void RemoveTopMenu(const QString& text);
     // Appends a suffix to the window title (once).
-    void SetTitleSuffix(const std::string& suffix);
+    void SetTitleSuffix(const std::string& suffix) override;
     // Widens a normal window to at least 950 pixels.
     void EnsureMinimumWidth(bool flag) override;
 

@@ -54,6 +54,9 @@ public:
     DialogResult RunSdCard(SdCardModel& model) override;
     // qt_seams_conversion.cpp
     DialogResult RunDataConversion(DataConversionModel& model) override;
+    // qt_seams_brinemar.cpp
+    DialogResult RunBrinemarDeployment(BrinemarDeploymentModel& model) override;
+    DialogResult RunConfirmKw(ConfirmKwModel& model) override;
 
 private:
     QWidget* parent_;

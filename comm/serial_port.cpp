@@ -15,12 +15,15 @@ CSerialPort::~CSerialPort()
 
 BOOL CSerialPort::Fail(int err)
 {
-    return FailCode(plat::WinErrorFromErrno(err));
+    const BOOL result = FailCode(plat::WinErrorFromErrno(err));
+    m_lastErrno = err;
+    return result;
 }
 
 BOOL CSerialPort::FailCode(DWORD code)
 {
     m_lastError = code;
+    m_lastErrno = 0;
     // Clear the error state so that the next operation can run.
     if (m_device)
         m_commErrors = m_device->ClearErrors();

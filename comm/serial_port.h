@@ -74,6 +74,8 @@ public:
     DWORD m_inQueueSize = 8192;
     DWORD m_outQueueSize = 8192;
     std::atomic<DWORD> m_lastError{0};
+    // The system's error number of the last failure (0: none, or no system error).
+    std::atomic<int> m_lastErrno{0};
     std::atomic<BYTE> m_timeStampMode{0};
     BYTE m_wakeMode = 0;
     int m_wakeCharCount = 0;

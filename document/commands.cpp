@@ -294,6 +294,15 @@ void AnalogInputsCmd(CDeployDoc& d, UINT)
 {
     d.OnAnalogInputs();
 }
+// Companion-service deployment.
+void StartBrinemarDeploymentCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartBrinemarDeployment();
+}
+void StartBrinemarProgramCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartBrinemarProgram();
+}
 
 constexpr Route D = Route::Document;
 constexpr Route F = Route::Frame;
@@ -375,7 +384,8 @@ const std::vector<Command>& Commands()
         {kWaveProcessing, "&Wave Processing...", "", D, nullptr, nullptr, nullptr},
         {kMounting, "&Mounting...", "", D, MountingCmd, nullptr, nullptr},
         // Companion program.
-        {kStartBrinemarDeployment, "Start Brinemar &Deployment...", "", D, nullptr, Idle, nullptr},
+        {kStartBrinemarDeployment, "Start Brinemar &Deployment...", "", D, StartBrinemarDeploymentCmd, Idle, nullptr},
+        {kStartBrinemarProgram, "Start Brinemar", "", D, StartBrinemarProgramCmd, nullptr, nullptr},
         // View.
         {kViewToolbar, "&Toolbar", "", F, nullptr, nullptr, nullptr},
         {kViewStatusBar, "&Status Bar", "", F, nullptr, nullptr, nullptr},

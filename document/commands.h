@@ -95,6 +95,7 @@ enum : UINT {
     kMounting = 32866,
     // Companion program.
     kStartBrinemarDeployment = 32980,
+    kStartBrinemarProgram = 32981,
     // View.
     kViewToolbar = 59392,
     kViewStatusBar = 59393,

@@ -17,6 +17,7 @@
 //   deploy_doc_summary.cpp   deployment summary, coupler test, deployment log
 //   deploy_doc_checks.cpp    instrument checks and the other online starts
 //   deploy_doc_recorder.cpp  recorder deployment start and stop, SDI-12 mode
+//   deploy_doc_brinemar.cpp  companion-service deployment and hand-over
 //   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
 //   deploy_doc_term.cpp      the terminal and the serial CT sensor commands
 //   deploy_doc_retrieval.cpp recorder data retrieval and the SD-card listing
@@ -79,6 +80,8 @@ struct DocAppInfo {
     std::string brinemarFolder;
     bool brinemarInstalled = false;
     bool brinemarService = false;
+    // The companion online program (empty: none to start).
+    std::string brinemarProgram;
 };
 
 // The seams a document works through; null members take do-nothing ones.
@@ -90,6 +93,10 @@ struct DocSeams {
     plat::SettingsStore* settings = nullptr;  // null: plat::GetSettings()
     RecentFileList* recent = nullptr;
 };
+
+// "Unable to open port." with the system's reason (the error number of the
+// failed open) and, for a permission error, how to get the permission.
+std::string PortOpenFailureText(const std::string& port, int err);
 
 class CDeployDoc {
 public:
@@ -374,10 +381,42 @@ public:
     bool AskSaveDeployment(const std::string& proposedName);
     // "Deployment stopped!" with the computer's and the instrument's clock.
     void ReportDeploymentStopped();
+    // Writes the plan as a recorder deployment (serial output as set); on
+    // failure the link is closed (with the message) and the result is false.
+    bool WriteRecorderDeployment();
+    // "Deployment failed!" with the hint for a full recorder or file table.
+    static std::string DeploymentFailedText(std::uint64_t recorderFree, int files);
     // The SDI-12 address and bus of the last SDI-12 start (kept while the
     // program runs, not saved).
     char m_cSdi12Address = '0';
     int m_bSdi12Rs485 = 0;
+
+    // ---- Companion-service deployment (deploy_doc_brinemar.cpp) -------------
+    // The instrument started as a recorder deployment that streams, and
+    // handed over to the companion service and its online program.
+    void OnStartBrinemarDeployment();
+    void OnStartBrinemarProgram();
+    // Creates and starts the companion service's link for this deployment;
+    // true when it runs (or there is no service to set up).
+    bool SetUpBrinemarLink();
+    // Marks the companion program running, starts it on the data folder and
+    // puts its launcher on the desktop.
+    void StartBrinemarProgram();
+    // The next data file of the data folder without extension ("data_0013"
+    // after "data_0012.qmr"), or the newest one with keepLast.
+    std::string NextDataFileName(bool keepLast) const;
+    // Points the recording at the companion data file and hands it over: to
+    // the service (the file gets its header and is left to it) or to this
+    // program's own disk recording.
+    bool HandOverRecording(bool keepLast);
+    // A time rounded up to the next whole ten minutes (seconds 0); a time on
+    // a ten-minute mark stays.
+    static double NextTenMinutes(double oleDate);
+    // The companion service's state as the link library reports it
+    // (1 stopped ... 4 running, 0 or less not installed or unknown); tests
+    // stand in for the system's service manager through m_serviceStatus.
+    int BrinemarServiceStatus() const;
+    int (*m_serviceStatus)() = nullptr;
 
     // ---- Command-line switches --------------------------------------------
     const CCmdLineInfo& Switches() const { return *m_app.cmdInfo; }
@@ -401,6 +440,9 @@ public:
     bool m_bDataRecordOpen = false;
     // The last deployment file read was refused (the plan fell back to the defaults).
     bool m_lastLoadRefused = false;
+    // The records' layout differs from the plan, and the person was told.
+    bool m_layoutNoted = false;
+    void NoteLayoutDifference();
     // The settings as last loaded or written (SettingsSnapshot's text).
     std::string m_savedSettings;
     std::string SettingsSnapshot() const;

@@ -45,7 +45,7 @@ bool CDeployDoc::OpenPort()
     const std::string address = PortFromSetting(FormatLinkAddress(link));
     if (!m_comm.Open(address)) {
         // The companion service may hold the port: offer to stop its link.
-        if (m_app.brinemarService && GetServiceStatus() == 4) {
+        if (m_app.brinemarService && BrinemarServiceStatus() == 4) {
             const std::string question =
                 plat::Format(plat::LoadString(IDS_CONN_SERVICE_LINK_CONNECTED).c_str(), address.c_str());
             if (plat::GetPrompt().MessageBox(question, MB_YESNO) != IDYES)
@@ -55,7 +55,7 @@ bool CDeployDoc::OpenPort()
                 return false;
             }
         } else {
-            ShowMessage(IDS_UNABLE_TO_OPEN_PORT);
+            plat::GetPrompt().MessageBox(PortOpenFailureText(address, m_comm.m_lastErrno), MB_OK);
             return false;
         }
     }

@@ -196,6 +196,7 @@ void CDeployDoc::OnNewData(int id)
         (id == 0x41 || id == 0x03 || ((id == 0x07 || id == 0x42) && m_bCheckRunning)))
         Views().AddProbeData(id);
     ShowWaveStatus();
+    NoteLayoutDifference();
 
     if (!m_bDiskRecording || m_bBrinemarRunning)
         return;
@@ -422,4 +423,15 @@ void CDeployDoc::OnAuxData(int index, int kind)
         m_sensor2 = reader->m_sensorData;
     }
     Views().UpdateActiveDataView();
+}
+
+void CDeployDoc::NoteLayoutDifference()
+{
+    // Profiles are shown by their own layout; where it is not the plan's the
+    // person is told once a collection.
+    if (!m_current.m_layoutDiffers || m_layoutNoted)
+        return;
+    m_layoutNoted = true;
+    Frame().SetStatusPaneText(0, plat::Format(plat::LoadString(IDS_ONLINE_LAYOUT_DIFFERS).c_str(), m_current.m_cells,
+                                              static_cast<int>(m_config.NumberOfCells)));
 }

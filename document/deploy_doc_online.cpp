@@ -57,9 +57,17 @@ void CDeployDoc::StartCollection(WORD mode)
     }
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_CONNECTING));
     if (!Connect(true, mode == kStartSerialOutput, false)) {
-        // The instrument was left measuring: attach as a reader.
-        if (IsRunningState(m_comm.m_state) && m_comm.IsOpen() && StartReaderOnly())
+        // The instrument was left measuring: attach as a reader, and hand the
+        // recording to the companion program when it is installed.
+        if (IsRunningState(m_comm.m_state) && m_comm.IsOpen() && StartReaderOnly()) {
+            if (!HandOverRecording(true))
+                return;
             Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_COLLECTING));
+            if (m_app.brinemarInstalled) {
+                plat::GetClock().Sleep(1000);
+                StartBrinemarProgram();
+            }
+        }
         UpdateAllViews(0);
         return;
     }
@@ -122,6 +130,7 @@ void CDeployDoc::StartCollection(WORD mode)
         OnStartDiskRecording();
     }
     m_bCollecting = 1;
+    m_layoutNoted = false;
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_COLLECTING));
     UpdateAllViews(0);
 }
@@ -148,6 +157,7 @@ bool CDeployDoc::StartReaderOnly()
         return false;
     }
     m_bCollecting = 1;
+    m_layoutNoted = false;
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_COLLECTING));
     return true;
 }

@@ -1,9 +1,34 @@
 // The serial-port settings command: the port, its rates and time-outs are
 // edited in a dialog, stored in the settings and the port is opened again
 // with them.
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "document/deploy_doc.h"
 #include "platform/serial_ports.h"
 #include "platform/string_table.h"
+
+std::string PortOpenFailureText(const std::string& port, int err)
+{
+    std::string text = plat::LoadString(IDS_UNABLE_TO_OPEN_PORT);
+    if (err == 0)
+        return text;
+    text += "\r\r" + port + ": " + std::strerror(err);
+    if (err == EACCES || err == EPERM) {
+        // The group that may use the port: its owner group, usually "dialout".
+        std::string group = "dialout";
+        struct stat st {};
+        if (stat(port.c_str(), &st) == 0 && st.st_gid != 0)
+            if (const struct group* g = getgrgid(st.st_gid); g != nullptr && g->gr_name != nullptr)
+                group = g->gr_name;
+        text += "\r\rTo use serial ports, join the group \"" + group + "\":\r    sudo usermod -aG " + group +
+                " $USER\rthen log out and in again.";
+    }
+    return text;
+}
 
 void CDeployDoc::OnSerialPort()
 {

@@ -9,6 +9,7 @@
 
 #include "document/clock_time.h"
 #include "document/deploy_doc.h"
+#include "document/plan_fields.h"
 #include "document/deploy_name.h"
 #include "config/record_helpers.h"
 #include "comm/protocol_values.h"
@@ -27,19 +28,7 @@ void Say(const std::string& text)
     plat::GetPrompt().MessageBox(text, MB_OK);
 }
 
-template <std::size_t N>
-std::string FieldText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
 
-// Copies at most N - 1 characters into a zero-terminated field.
-template <std::size_t N>
-void SetField(char (&field)[N], const std::string& value)
-{
-    std::memset(field, 0, N);
-    std::memcpy(field, value.data(), std::min(value.size(), N - 1));
-}
 
 // Ends the wait cursor however the command ends.
 struct WaitCursor {
@@ -79,6 +68,34 @@ std::string RecorderSpaceQuestion(const CConfig& plan, std::uint64_t free, std::
 }
 
 }  // namespace
+
+std::string CDeployDoc::DeploymentFailedText(std::uint64_t recorderFree, int files)
+{
+    std::string text = plat::LoadString(IDS_DEPLOY_FAILED);
+    if (recorderFree == 0)
+        text += plat::LoadString(IDS_DEPLOY_RECORDER_FULL);
+    else if (files >= 31)
+        text += plat::LoadString(IDS_DEPLOY_FAT_FULL);
+    return text;
+}
+
+bool CDeployDoc::WriteRecorderDeployment()
+{
+    if (!WriteConfiguration()) {
+        Disconnect();
+        return false;
+    }
+    WORD mode = m_comm.m_conf.GetUserWord(29);
+    mode = static_cast<WORD>(m_settings.serialOutput != 0 ? (mode | 0x20) : (mode & ~0x20));
+    m_comm.m_conf.SetUserWord(29, mode);
+    m_comm.m_conf.SetUserWord(232, kStartRecorderDeployment);
+    if (!SendConfiguration()) {
+        Disconnect();
+        ShowMessage(IDS_PLAN_UNABLE_TO_WRITE_CONFIGURATION);
+        return false;
+    }
+    return true;
+}
 
 bool CDeployDoc::AskSaveDeployment(const std::string& proposedName)
 {
@@ -219,18 +236,8 @@ void CDeployDoc::OnStartRecorderDeployment()
         !AskYes(IDS_DEPLOY_ERASE_ADVISED))
         return refuse();
 
-    // The plan goes to the instrument as a recorder deployment.
-    if (!WriteConfiguration())
-        return refuse();
-    WORD mode = m_comm.m_conf.GetUserWord(29);
-    mode = static_cast<WORD>(m_settings.serialOutput != 0 ? (mode | 0x20) : (mode & ~0x20));
-    m_comm.m_conf.SetUserWord(29, mode);
-    m_comm.m_conf.SetUserWord(232, kStartRecorderDeployment);
-    if (!SendConfiguration()) {
-        Disconnect();
-        ShowMessage(IDS_PLAN_UNABLE_TO_WRITE_CONFIGURATION);
+    if (!WriteRecorderDeployment())
         return;
-    }
 
     const double instrumentTime = m_comm.GetClock();
     m_comm.m_immReply.clear();
@@ -263,12 +270,7 @@ void CDeployDoc::OnStartRecorderDeployment()
         }
     }
     if (!started) {
-        std::string text = plat::LoadString(IDS_DEPLOY_FAILED);
-        if (m_nRecorderFree == 0)
-            text += plat::LoadString(IDS_DEPLOY_RECORDER_FULL);
-        else if (files >= 31)
-            text += plat::LoadString(IDS_DEPLOY_FAT_FULL);
-        Say(text);
+        Say(DeploymentFailedText(m_nRecorderFree, files));
         return refuse();
     }
 

@@ -39,7 +39,8 @@ void CDeployDoc::LoadSettings()
     // connects.
     if (m_settings.link.linkType == 0) {
         if (!m_comm.Open(FormatLinkAddress(m_settings.link))) {
-            plat::GetPrompt().MessageBox(plat::LoadString(IDS_UNABLE_TO_OPEN_PORT), MB_OK);
+            plat::GetPrompt().MessageBox(
+                PortOpenFailureText(FormatLinkAddress(m_settings.link), m_comm.m_lastErrno), MB_OK);
         } else {
             if (!m_comm.Configure(static_cast<DWORD>(m_settings.link.baudRate), m_comm.m_dataBits, m_comm.m_parity,
                                   m_comm.m_stopBits, m_comm.m_flowControl, m_comm.m_readConstant,

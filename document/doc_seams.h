@@ -212,6 +212,20 @@ struct ConfirmModel {
     std::string confirmCaption = "Confirm";
 };
 
+// The companion-service deployment: the data folder, the start (local
+// time: the day and its time of day) and the comment; then the short summary
+// to confirm with the full one behind its "Details".
+struct BrinemarDeploymentModel {
+    std::string dataFolder;
+    double startDate = 0.0;
+    double startTime = 0.0;
+    std::string comment;
+};
+struct ConfirmKwModel {
+    std::string summary;
+    std::string details;
+};
+
 // The SDI-12 start: the one-character address and the RS-485 bus.
 struct Sdi12Model {
     std::string address;
@@ -238,6 +252,9 @@ public:
     virtual DialogResult RunDeployment(DeploymentModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunConfirm(ConfirmModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunStartSdi12(Sdi12Model&) { return DialogResult::Cancel; }
+    // Companion-service deployment.
+    virtual DialogResult RunBrinemarDeployment(BrinemarDeploymentModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunConfirmKw(ConfirmKwModel&) { return DialogResult::Cancel; }
     // The font dialog, screen fonts only.
     virtual DialogResult ChooseFont(LogFont&) { return DialogResult::Cancel; }
     // Playback and processing dialogs.
@@ -299,6 +316,8 @@ public:
     // Widens the window to the width the wide status bar of the data
     // logger's instruments needs (only with flag set).
     virtual void EnsureMinimumWidth(bool /*flag*/) {}
+    // A text after the window title (" - [Brinemar running]"); empty: none.
+    virtual void SetTitleSuffix(const std::string& /*suffix*/) {}
 };
 
 // What the right pane of the main window shows.

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "config/xq_conf.h"
@@ -115,6 +116,17 @@ int main(int argc, char** argv)
     hardware.firmwareOption = kFirmwareOptionZlr;
     const testsupport::Bytes hw = testsupport::BuildHardwareConfig(hardware);
     sim.SetConfiguration(std::string(hw.begin(), hw.end()), sim.Head(), sim.User());
+    // The instrument's clock keeps the computer's time until the program
+    // sets it.
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        auto bcd = [](int v) { return static_cast<char>(((v / 10) << 4) | (v % 10)); };
+        const char clock[6] = {bcd(local.tm_min), bcd(local.tm_sec), bcd(local.tm_mday),
+                               bcd(local.tm_hour), bcd(local.tm_year % 100), bcd(local.tm_mon + 1)};
+        sim.SetClockBytes(std::string(clock, 6));
+    }
     sim.SetClockRuns(true, live.speed);
     // Every start streams what the configuration then held, until a break.
     sim.SetStreamSource(testsupport::LiveStreamSource(live));

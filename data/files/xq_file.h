@@ -351,6 +351,8 @@ public:
     bool m_hardwareFound = false;
     bool m_headFound = false;
     bool m_userFound = false;
+    // Cells of the records when they differ from the user record's (0: they agree).
+    std::int32_t m_recordCells = 0;
     std::uint32_t m_dataStart = 0;
     std::uint32_t m_options = 0;
     CXqConf m_conf;

@@ -246,7 +246,7 @@ bool CXqFile::OpenDataFile(std::string& path, bool verifyChecksums, bool offerRe
         m_plan.NumberOfCells = static_cast<std::uint16_t>(m_cells);
         m_plan.NumberOfBeams = static_cast<std::uint16_t>(m_beams);
     } else {
-        m_cells = m_plan.NumberOfCells;
+        m_cells = m_recordCells > 0 ? m_recordCells : m_plan.NumberOfCells;
         m_beams = m_plan.NumberOfBeams;
     }
     ApplyScannedGeometry();
@@ -284,6 +284,7 @@ bool CXqFile::ScanConfiguration(bool verifyChecksums)
     const std::size_t got = ReadInto(0, n);
     const ByteView buffer(m_buffer.data(), got);
     m_rawDump = m_hardwareFound = m_headFound = m_userFound = false;
+    m_recordCells = 0;
     m_conf.SetChecksumsEnforced(verifyChecksums);
 
     for (std::size_t i = 0; i + 1 < got; ++i) {
@@ -377,8 +378,15 @@ bool CXqFile::ScanRecordTimes()
                     m_cells = cells;
                 } else if (cells != m_conf.GetUserWord(17)) {
                     m_cells = cells;
-                    if (!m_dvlMode)
+                    // Profiles of the configured beams but another number of
+                    // cells are read by their own layout, and the user record
+                    // still describes the recording's configuration. Profiles
+                    // of one or two beams have a layout of their own.
+                    const bool ownBeams = id == 0x22 || id == 0x23 || id == 0x25 || id == 0x26;
+                    if (!m_dvlMode && ownBeams)
                         m_userFound = false;
+                    else if (!m_dvlMode)
+                        m_recordCells = std::clamp(cells, 0, 128);
                 }
                 m_cells = std::clamp(m_cells, 0, 128);
             }

@@ -52,7 +52,9 @@ void CXqFile::SetupFromConfiguration()
     const bool vl4rx = m_conf.IsVl4rx();
     const int limit = m_fileType == kInstrumentPointelo || m_fileType == kInstrumentQumo || vl4rx ? 4 : 3;
     const int beams = std::clamp<int>(m_conf.GetUserWord(9), 1, limit);
-    const int cells = std::clamp<int>(m_conf.GetUserWord(17), 0, CCurrentData::kMaxCells);
+    // The records' own cell count where it differs from the user record's.
+    const int cells = std::clamp<int>(m_recordCells > 0 ? m_recordCells : m_conf.GetUserWord(17), 0,
+                                      CCurrentData::kMaxCells);
 
     if (m_fileType == kInstrumentPointelo && m_plan.SamplingRate > 0.0)
         m_sampleInterval = 1.0 / m_plan.SamplingRate;

@@ -46,6 +46,7 @@ void CCurrentData::CopyMeasuredFrom(const CCurrentData& o)
     m_instrumentType = o.m_instrumentType;
     m_beams = o.m_beams;
     m_configuredCells = o.m_configuredCells;
+    m_layoutDiffers = o.m_layoutDiffers;
     m_cellZero = o.m_cellZero;
     m_hr = o.m_hr;
     m_vl4rx = o.m_vl4rx;
@@ -87,6 +88,7 @@ void CCurrentData::Reset()
     m_instrumentType = 0;
     m_beams = 3;
     m_configuredCells = 1;
+    m_layoutDiffers = false;
     m_cellZero = 0;
     m_hr = 0;
     m_vl4rx = 0;
@@ -349,10 +351,9 @@ bool CCurrentData::DecodeProfile(ByteView s, int id, const SYSTEMTIME* time)
         StepCounter(s);
     } else {
         SetClock(s, time, 0);
-        if (N != m_configuredCells) {
-            m_cells = m_configuredCells;
-            return false;
-        }
+        // A profile is read by its own layout, whatever the configuration
+        // says; the caller learns that the two differ.
+        m_layoutDiffers = N != m_configuredCells;
     }
     const double V = pointelo ? m_velocityScale : 0.001;
     for (int b = 0; b < B; ++b) {
@@ -417,10 +418,7 @@ bool CCurrentData::DecodeHighResolution(ByteView s, const SYSTEMTIME* time)
     if (!s.Has(0, 54) || !s.Has(54, 4 * nb))
         return false;
     SetClock(s, time, s.U16(10));
-    if (N != m_configuredCells) {
-        m_cells = m_configuredCells;
-        return false;
-    }
+    m_layoutDiffers = N != m_configuredCells;
     double V = m_velocityScale;
     if (m_vl4rx) {
         V = (s.U8(25) & 0x02) ? 0.0001 : 0.001;
@@ -470,10 +468,7 @@ bool CCurrentData::DecodeHighResolutionOther(ByteView s, const SYSTEMTIME* time)
     const std::size_t nb = static_cast<std::size_t>(N) * B;
     if (!s.Has(0, 54) || !s.Has(54, 4 * nb))
         return false;
-    if (N != m_configuredCells) {
-        m_cells = m_configuredCells;
-        return false;
-    }
+    m_layoutDiffers = N != m_configuredCells;
     const std::int32_t sampleNumber = static_cast<std::int32_t>(s.U32(30));
 
     if (!m_averaging) {
@@ -553,10 +548,7 @@ bool CCurrentData::DecodeCellFlags(ByteView s)
     const std::size_t invalidAt = statusAt + N;
     if (!s.Has(0, 14) || !s.Has(invalidAt, N))
         return false;
-    if (N != m_configuredCells) {
-        m_cells = m_configuredCells;
-        return false;
-    }
+    m_layoutDiffers = N != m_configuredCells;
     m_cells = N;
     for (int c = 0; c < N; ++c) {
         const BYTE invalid = s.U8(invalidAt + c);

@@ -70,6 +70,9 @@ public:
     std::int32_t m_instrumentType = 0;
     std::int32_t m_beams = 3;
     std::int32_t m_configuredCells = 1;
+    // The last profile had another number of cells than configured (it was
+    // read by its own).
+    bool m_layoutDiffers = false;
     BYTE m_cellZero = 0;
     BYTE m_hr = 0;
     BYTE m_vl4rx = 0;

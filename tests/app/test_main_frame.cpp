@@ -168,6 +168,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                   cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});
     // Recorder data retrieval and the SD card.
     built.insert({cmd::kRecorderDataRetrieval, cmd::kSdMemoryCard, cmd::kDataConversion});
+    // Companion-service deployment.
+    built.insert({cmd::kStartBrinemarDeployment, cmd::kStartBrinemarProgram});
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;

@@ -395,6 +395,46 @@ TEST_F(ConvertTest, TheToolConvertsAFileAndReports)
     EXPECT_EQ(refused.err.find("Unable to open file."), std::string::npos) << refused.err;
 }
 
+TEST_F(ConvertTest, RecordsOfOtherCellsThanPlannedKeepTheirValuesAndTheHeaderItsConfiguration)
+{
+    // Eight cells planned, four-cell profiles recorded: the outputs hold the
+    // recorded values, and the header describes the configuration the
+    // recording was made with, as the first bytes of the file alone do.
+    DataFileBuilder b(HolderSpec(3), 8);
+    for (int i = 0; i < 40; ++i)
+        b.Add(QumoProfile(At(i), 0x30, 120, 0, 250));
+    const Bytes whole = b.Build();
+    const std::size_t firstRecordEnd = 48 + 224 + 512 + QumoProfile(At(0)).size();
+    auto convert = [&](const Bytes& bytes, const std::string& title) {
+        const std::string path = dir.File(title + ".qmr");
+        EXPECT_TRUE(plat::BinaryFile::WriteAll(path, bytes.data(), bytes.size()));
+        CXqFile f;
+        EXPECT_TRUE(f.OpenDataFile(const_cast<std::string&>(path), true, false));
+        ConvertRun run;
+        run.options = CXqFile::kOptHeader | CXqFile::kOptVelocity;
+        EXPECT_TRUE(run.Run(f, dir.File(title + ".x")));
+        return f.m_recordCount;
+    };
+    EXPECT_EQ(convert(whole, "whole"), 40u);
+    EXPECT_EQ(convert(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(firstRecordEnd)), "cut"), 1u);
+
+    const std::string v2 = testsupport::TempDir::Read(dir.File("whole.v2"));
+    EXPECT_NE(v2.find("0.250"), std::string::npos) << v2.substr(0, 300);
+    const std::string hdr = testsupport::TempDir::Read(dir.File("whole.hdr"));
+    const std::string cut = testsupport::TempDir::Read(dir.File("cut.hdr"));
+    const std::size_t setup = hdr.find("User setup");
+    ASSERT_NE(setup, std::string::npos) << hdr;
+    ASSERT_NE(cut.find("User setup"), std::string::npos) << cut;
+    auto section = [](const std::string& text) {
+        const std::size_t from = text.find("User setup");
+        return text.substr(from, text.find("Data file format") - from);
+    };
+    EXPECT_EQ(section(hdr), section(cut));
+    EXPECT_NE(section(hdr).find("Number of cells                       8\r\n"), std::string::npos);
+    // The cell distances of the plan: cells 1 to 8.
+    EXPECT_NE(hdr.find("\n  8  "), std::string::npos) << hdr.substr(hdr.find("cell center"));
+}
+
 TEST_F(ConvertTest, TheToolRefusesWhatItCannotConvert)
 {
     // Random bytes, a file cut inside its header, and a header with nothing

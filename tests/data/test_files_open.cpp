@@ -174,15 +174,20 @@ TEST_F(OpenTest, MissingConfigurationOpensWithDefaults)
     }
 }
 
-TEST_F(OpenTest, ACellCountThatDisagreesWithTheDataTreatsTheUserRecordAsMissing)
+TEST_F(OpenTest, ACellCountThatDisagreesWithTheDataKeepsTheRecordingsConfiguration)
 {
+    // The records are read with their own cells; the user record still
+    // describes the configuration the recording was made with.
     DataFileBuilder b(HolderSpec(3), 20);
     b.Add(Profile(0x20, 3, 12, kT0));
     std::string path = b.Write(dir.Path().string());
     CXqFile f;
     ASSERT_TRUE(f.OpenDataFile(path, true, false));
-    EXPECT_FALSE(f.m_userFound);
+    EXPECT_TRUE(f.m_userFound);
     EXPECT_EQ(f.m_cells, 12);
+    EXPECT_EQ(f.m_recordCells, 12);
+    EXPECT_EQ(f.m_plan.NumberOfCells, 20);
+    EXPECT_EQ(f.m_dataStart, 48u + 224u + 512u);
 
     prompt.Clear();
     CXqFile dvl;

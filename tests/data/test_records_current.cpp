@@ -260,17 +260,39 @@ TEST(CurrentDataDecode, AmplitudeProfileWithBeamLevels)
     EXPECT_NEAR(r.m_headerValueB, 2.5, 1e-12);
 }
 
-TEST(CurrentDataDecode, CellCountOtherThanConfiguredIsRefusedAfterTheClock)
+TEST(CurrentDataDecode, ACellCountOtherThanConfiguredIsReadByItsOwnLayout)
 {
-    CCurrentData r = Configured(3, 25);
-    ProfileFields f;
-    f.id = 0x21;
-    f.cells = 20;
-    f.sensor.clock = kClock;
-    EXPECT_FALSE(r.Decode(nullptr, BuildProfile(f)));
-    EXPECT_EQ(r.m_cells, 25);
-    EXPECT_EQ(r.m_measurementTime.wYear, 2024);
-    EXPECT_EQ(r.m_decoded, 0);
+    // Profiles of 20 cells where 25 are configured: shown as they are (not
+    // as zeros), and the record says that the two differ.
+    for (BYTE id : {BYTE(0x20), BYTE(0x21)}) {
+        SCOPED_TRACE(int(id));
+        CCurrentData r = Configured(3, 25);
+        ProfileFields f;
+        f.id = id;
+        f.cells = 20;
+        f.sensor.clock = kClock;
+        f.velocity.assign(3, std::vector<std::int16_t>(20, 0));
+        f.amplitude.assign(3, std::vector<BYTE>(20, 0));
+        for (int c = 0; c < 20; ++c) {
+            f.velocity[1][static_cast<std::size_t>(c)] = static_cast<std::int16_t>(100 + c);
+            f.amplitude[2][static_cast<std::size_t>(c)] = static_cast<BYTE>(50 + c);
+        }
+        EXPECT_TRUE(r.Decode(nullptr, BuildProfile(f)));
+        EXPECT_EQ(r.m_cells, 20);
+        EXPECT_TRUE(r.m_layoutDiffers);
+        EXPECT_EQ(r.m_measurementTime.wYear, 2024);
+        EXPECT_EQ(r.m_decoded, 1);
+        EXPECT_DOUBLE_EQ(r.m_cell[19].velocity[1], 0.119);
+        EXPECT_EQ(r.m_cell[19].amplitude[2], 69);
+
+        // A profile of the configured cells clears the note.
+        f.cells = 25;
+        f.velocity.assign(3, std::vector<std::int16_t>(25, 0));
+        f.amplitude.assign(3, std::vector<BYTE>(25, 0));
+        EXPECT_TRUE(r.Decode(nullptr, BuildProfile(f)));
+        EXPECT_EQ(r.m_cells, 25);
+        EXPECT_FALSE(r.m_layoutDiffers);
+    }
 }
 
 TEST(CurrentDataDecode, Vl4rxHighResolutionTakesItsOwnScaleAndGeometry)

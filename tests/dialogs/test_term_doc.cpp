@@ -140,7 +140,9 @@ TEST(TerminalCommand, PortThatCannotOpenShowsNoTerminal)
     doc.OnTerminal();
     EXPECT_EQ(d.dialogs.terminals, 0);
     ASSERT_EQ(d.f.prompt.Count(), 1u);
-    EXPECT_EQ(d.f.prompt.History().back().text, plat::LoadString(IDS_UNABLE_TO_OPEN_PORT));
+    // The message names the port and the system's reason.
+    EXPECT_EQ(d.f.prompt.History().back().text,
+              plat::LoadString(IDS_UNABLE_TO_OPEN_PORT) + "\r\r/nonexistent/ttyS9: No such file or directory");
 }
 
 TEST(TerminalCommand, ModemLinkKeepsItsPortOpen)

@@ -30,6 +30,9 @@ public:
     void RedrawAll() override { ++redraws; }
     void PostCommand(UINT id) override { posted.push_back(id); }
     void EnsureMinimumWidth(bool flag) override { widened.push_back(flag); }
+    // The companion program's mark in the title.
+    void SetTitleSuffix(const std::string& suffix) override { titleSuffix = suffix; }
+    std::string titleSuffix;
 
     std::string panes[4];
     std::string title;
@@ -251,6 +254,22 @@ public:
     }
     std::function<DialogResult(DataConversionModel&)> conversion;
     int conversionRuns = 0;
+
+    // Companion-service deployment: its dialog and its confirmation.
+    DialogResult RunBrinemarDeployment(BrinemarDeploymentModel& model) override
+    {
+        brinemarSeen.push_back(model);
+        return brinemar ? brinemar(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(BrinemarDeploymentModel&)> brinemar;
+    std::vector<BrinemarDeploymentModel> brinemarSeen;
+    DialogResult RunConfirmKw(ConfirmKwModel& model) override
+    {
+        confirmKwSeen.push_back(model);
+        return confirmKw ? confirmKw(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(ConfirmKwModel&)> confirmKw;
+    std::vector<ConfirmKwModel> confirmKwSeen;
 };
 
 class FakeFiles : public FileDialogs {

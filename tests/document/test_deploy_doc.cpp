@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <vector>
 
 #include "document/commands.h"
@@ -262,7 +263,7 @@ TEST(DeployDoc, FirstRunSettingsAndThePortCheck)
     // The port does not open: one message, and the modem values still reach
     // the link so that the next save keeps them.
     ASSERT_EQ(f.prompt.Count(), 1u);
-    EXPECT_EQ(f.prompt.History()[0].text, "Unable to open port.");
+    EXPECT_EQ(f.prompt.History()[0].text, "Unable to open port.\r\r/nonexistent/ttyS0: No such file or directory");
     EXPECT_EQ(doc.m_comm.m_phoneNumber, "5551234");
     EXPECT_EQ(doc.m_comm.m_maxRedials, 7);
     EXPECT_EQ(doc.m_nColorScheme, kSchemeWhite);
@@ -274,6 +275,23 @@ TEST(DeployDoc, FirstRunSettingsAndThePortCheck)
     EXPECT_EQ(f.store.GetProfileString("Settings", "Number"), "5551234");
     EXPECT_EQ(f.store.GetProfileString("Settings", "Redial"), "7");
     EXPECT_EQ(f.store.GetProfileString("Settings", "ColorScheme"), "2");
+}
+
+TEST(DeployDoc, APortThatDoesNotOpenSaysWhyAndHowToGetPermission)
+{
+    struct Case {
+        int err;
+        const char* text;
+    } cases[] = {
+        {0, "Unable to open port."},
+        {ENOENT, "Unable to open port.\r\r/nonexistent/ttyUSB7: No such file or directory"},
+        {EBUSY, "Unable to open port.\r\r/nonexistent/ttyUSB7: Device or resource busy"},
+        // The owner group of a port that is not there is not known: the usual one.
+        {EACCES, "Unable to open port.\r\r/nonexistent/ttyUSB7: Permission denied\r\rTo use serial ports, join the "
+                 "group \"dialout\":\r    sudo usermod -aG dialout $USER\rthen log out and in again."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PortOpenFailureText("/nonexistent/ttyUSB7", c.err), c.text) << c.err;
 }
 
 TEST(DeployDoc, SecondCopyUsesItsOwnSection)

@@ -356,7 +356,8 @@ TEST_F(Conn, SerialPortCommand)
         {"network link before, OK", "1", false, true, "", true, ""},
         {"idle, Cancel", "0", false, false, "", true, ""},
         {"collecting: locked, kept open", "0", true, true, "", true, ""},
-        {"a typed port that is not there", "0", false, true, "/nonexistent/ttyQ9", false, "Unable to open port."},
+        {"a typed port that is not there", "0", false, true, "/nonexistent/ttyQ9", false,
+         "Unable to open port.\r\r/nonexistent/ttyQ9: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -50,7 +50,8 @@ TEST_F(Maint, ConnectToAPortThatIsNotThere)
     CDeployDoc& doc = Make();
     doc.OnConnect();
     ASSERT_GE(f.prompt.Count(), 1u);
-    EXPECT_EQ(f.prompt.History().front().text, "Unable to open port.");
+    EXPECT_EQ(f.prompt.History().front().text,
+              "Unable to open port.\r\r" + dir.File("no-such-port") + ": No such file or directory");
     EXPECT_EQ(LastMessage().rfind("Connected!", 0), std::string::npos);
     EXPECT_FALSE(doc.m_comm.IsOpen());
 }

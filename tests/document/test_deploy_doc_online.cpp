@@ -610,3 +610,33 @@ TEST(CommLog, NamesLinesAndReopening)
 }
 
 }  // namespace
+
+namespace {
+
+using OnlineLayout = apptest::OnlineFixture;
+
+TEST_F(OnlineLayout, ProfilesOfOtherCellsThanPlannedAreShownAndNotedOnce)
+{
+    // A 40-cell plan, an instrument that sends two-cell profiles: the
+    // document shows the profiles' own values, and the status bar says once
+    // that records and plan differ.
+    CDeployDoc& doc = Make();
+    doc.m_config.NumberOfCells = 40;
+    std::vector<std::string> items;
+    for (int i = 0; i < 10; ++i)
+        items.push_back(S(Profile(static_cast<std::int16_t>(300 + i))));
+    inst.Sim().SetStream({items, 1, 200.0, 0, false});
+    doc.OnStartDataCollection();
+    ASSERT_EQ(doc.m_bCollecting, 1) << (f.prompt.Count() ? f.prompt.History().back().text : "");
+    EXPECT_GE(Pump(doc), 1);
+    EXPECT_EQ(doc.m_current.m_cells, 2);
+    EXPECT_GE(doc.m_current.m_cell[1].velocity[2], 0.3);
+    EXPECT_EQ(f.frame.panes[0], "The instrument sends profiles of 2 cells; the plan has 40. Shown as received.");
+    f.frame.panes[0].clear();
+    doc.OnNewData(0x20);
+    EXPECT_EQ(f.frame.panes[0], "");
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnStopDataCollection();
+}
+
+}  // namespace

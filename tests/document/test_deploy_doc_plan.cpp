@@ -134,7 +134,7 @@ TEST(PlanningCommands, LoadFromInstrumentFallsBackToTheExistingPlan)
     f.prompt.Clear();
     doc.OnLoadFromInstrument();
     ASSERT_EQ(f.prompt.Count(), 3u);
-    EXPECT_EQ(f.prompt.History()[0].text, "Unable to open port.");
+    EXPECT_EQ(f.prompt.History()[0].text, "Unable to open port.\r\r/nonexistent/ttyS0: No such file or directory");
     EXPECT_EQ(f.prompt.History()[1].text, "Unable to connect to instrument!");
     EXPECT_EQ(f.prompt.History()[2].text, "Using existing configuration.");
     EXPECT_EQ(f.dialogs.planningSeen.size(), 1u);

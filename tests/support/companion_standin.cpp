@@ -37,6 +37,11 @@ void CompanionFolder::SetOutput(const std::string& program, const std::string& o
     dir_.Write(program + ".out", out);
 }
 
+void CompanionFolder::SetOutputFor(const std::string& program, const std::string& verb, const std::string& out) const
+{
+    dir_.Write(program + ".out." + verb, out);
+}
+
 void CompanionFolder::SetError(const std::string& program, const std::string& err) const
 {
     dir_.Write(program + ".err", err);

@@ -35,6 +35,8 @@ public:
 
     // What the next runs of program print and end with.
     void SetOutput(const std::string& program, const std::string& out) const;
+    // What runs of program whose first argument is verb print besides.
+    void SetOutputFor(const std::string& program, const std::string& verb, const std::string& out) const;
     void SetError(const std::string& program, const std::string& err) const;
     void SetExit(const std::string& program, int code) const;
 

@@ -5,6 +5,8 @@
 #   <name>.log   each run appends its argument count, then its arguments one
 #                per line, then its working folder after "cwd="
 #   <name>.out   printed on standard output as it is (when present)
+#   <name>.out.<first argument>  printed after it, for runs with that first
+#                argument (a client's verb)
 #   <name>.err   printed on standard error as it is (when present)
 #   <name>.exit  its exit code (0 when absent)
 dir=$(dirname "$0")
@@ -18,6 +20,9 @@ name=$(basename "$0")
 } >>"$dir/$name.log"
 if [ -f "$dir/$name.out" ]; then
     cat "$dir/$name.out"
+fi
+if [ $# -gt 0 ] && [ -f "$dir/$name.out.$1" ]; then
+    cat "$dir/$name.out.$1"
 fi
 if [ -f "$dir/$name.err" ]; then
     cat "$dir/$name.err" >&2
