@@ -355,7 +355,8 @@ TEST_F(Companion, ServiceLinkHoldingThePortIsStopped)
     g_serviceState = brinemar::kServiceStopped;
     f.prompt.Clear();
     EXPECT_FALSE(doc.OpenPort());
-    EXPECT_EQ(LastMessage(), "Unable to open port.");
+    // The port's message, followed by the system's reason.
+    EXPECT_EQ(LastMessage().rfind("Unable to open port.", 0), 0u);
 }
 
 }  // namespace
