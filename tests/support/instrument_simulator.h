@@ -253,7 +253,8 @@ public:
     // start ("SS") sends the magnetometer turn, a start with the sensor-only
     // user record (word 29 bit 5) the readings below, any other start the
     // stream set with SetStream. Readings: id 0x01 records whose pressure
-    // (dbar) and temperature (degrees C) swing by their wiggle over items.
+    // (dbar) and temperature (degrees C) swing by their wiggle over items,
+    // sent repeat times (0: the start sends nothing).
     struct SensorReadings {
         double pressure = 0.0;
         double temperature = 20.0;

@@ -41,6 +41,8 @@ InstrumentSimulator::Stream InstrumentSimulator::StreamSet() const
 InstrumentSimulator::Stream InstrumentSimulator::SensorReadingStream(const SensorReadings& r)
 {
     Stream stream;
+    if (r.repeat == 0)
+        return stream;
     const int n = std::max(1, r.items);
     for (int k = 0; k < n; ++k) {
         const double wiggle = std::sin(2.0 * M_PI * k / n);
