@@ -137,6 +137,12 @@ public:
     bool OnNewRecord(int kind);
 
     bool HasResult() const { return hasResult_; }
+    // Shows a result as a run's end does.
+    void SetResult(const MagResult& r)
+    {
+        result = r;
+        hasResult_ = true;
+    }
     bool RawLogOpen() const { return rawLog_.IsOpen(); }
 
 private:
