@@ -122,6 +122,7 @@ CCompassCalibDlg::CCompassCalibDlg(CXqComm* comm, FileDialogs* files, QWidget* p
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
 
+    logic_.onResult = [this] { Refresh(); };
     connect(startStop_, &QPushButton::clicked, this, [this] {
         OnStartStop((QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
     });
@@ -292,6 +293,7 @@ CMagnetometerCalibDlg::CMagnetometerCalibDlg(CXqComm* comm, FileDialogs* files, 
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
 
+    logic_.onResult = [this] { Refresh(); };
     connect(group, &QButtonGroup::idClicked, this, &CMagnetometerCalibDlg::OnStep);
     connect(startStop_, &QPushButton::clicked, this, &CMagnetometerCalibDlg::OnStartStop);
     connect(save_, &QPushButton::clicked, this, [this] { logic_.SaveHeadConfig(); });
