@@ -51,10 +51,7 @@ void CXqComm::SetupRecords()
     const double frequencyHz = m_conf.GetHeadFrequency() * 1000.0; // 200 kHz counts as 190
     wave->m_acousticFrequency = frequencyHz;
     wave->m_beamAngle = m_conf.GetBeamAngle();
-    // A head without a frequency (a set-up built for a playback file) has no
-    // wave distance rather than an infinite one.
-    wave->m_blankingCorrection =
-        frequencyHz > 0.0 ? 750.0 / (frequencyHz * 0.0625) * m_conf.GetUserWord(220) * 100.0 : 0.0;
+    wave->m_blankingCorrection = CWaveData::BlankingCorrection(frequencyHz, m_conf.GetUserWord(220));
     wave->m_analogInput1Mode = analog1;
     wave->m_analogInput2Mode = analog2;
     wave->m_noiseCount = m_conf.GetUserWord(33);

@@ -211,6 +211,9 @@ public:
     // The result files of the wave bursts beside the recording.
     void OpenWaveLogs(const std::string& dataPath);
     void CloseWaveLogs();
+    // The wave history reads the results from the folder of the recording
+    // (the folder of path; the current folder for a bare name).
+    void SetWaveHistoryFolder(const std::string& path);
 
     // ---- New data (deploy_doc_newdata.cpp) ---------------------------------
     void OnNewData(int id);

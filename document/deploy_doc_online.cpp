@@ -241,6 +241,7 @@ bool CDeployDoc::OnDiskRecording()
     const std::size_t n = m_strDiskFile.size();
     if (n >= ext.size() && m_strDiskFile.compare(n - ext.size(), ext.size(), ext) == 0)
         m_strDiskFile.erase(n - ext.size());
+    SetWaveHistoryFolder(m_strDiskFile);
     m_settings.diskFile = m_strDiskFile;
     m_settings.binaryFormat = model.binary;
     m_settings.asciiFormat = model.ascii;
@@ -301,9 +302,18 @@ void CDeployDoc::OnStartDiskRecording()
     UpdateAllViews(0);
 }
 
+void CDeployDoc::SetWaveHistoryFolder(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    m_waveHistory.m_folder = folder.empty() ? std::string(".") : folder.string();
+}
+
 void CDeployDoc::OpenWaveLogs(const std::string& dataPath)
 {
     const std::string wap = WapPath(dataPath);
+    SetWaveHistoryFolder(wap);
     const std::string wds = wap.substr(0, wap.size() - 4) + ".wds";
     // With Append on the result files are continued like the data file.
     const bool keep = Switches().m_bSwitchFs || m_settings.append;

@@ -17,6 +17,7 @@ void CDeployDoc::LoadSettings()
     m_settings.Load(Store(), section, m_app.programFolder, m_app.messageFont);
     m_bLargeButtons = 0;
     m_strDiskFile = m_settings.diskFile;
+    SetWaveHistoryFolder(m_strDiskFile);
     ApplyColorScheme(m_settings.colorScheme);
     // Processing parameters that could not be read are not handed on.
     if (m_settings.procParUsable)

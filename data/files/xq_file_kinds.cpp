@@ -700,7 +700,6 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
             default: WriteOutput(kOutWaveFourier, FormatFourierLines(s)); break;
             }
         }
-        // The wave sentences join the sentence file that the profiles opened.
         if ((options & kOptSentences) && IsOutputOpen(kOutNmea)) {
             switch (id) {
             case 0x60: WriteOutput(kOutNmea, FormatWaveParameterSentence(s)); break;

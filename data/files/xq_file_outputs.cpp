@@ -158,21 +158,21 @@ bool CXqFile::OpenOutputs(std::uint32_t id, std::uint32_t options, std::uint32_t
             return false;
         break;
     case 0x60:
-        if ((options & kOptWave) && !open(kOutWaveParams))
-            return false;
-        break;
     case 0x61:
-        if ((options & kOptWave) && !open(kOutWaveBands))
-            return false;
-        break;
     case 0x62:
-        if ((options & kOptWave) && !open(kOutWaveSpectrum))
+    case 0x63: {
+        const int output = id == 0x60   ? kOutWaveParams
+                           : id == 0x61 ? kOutWaveBands
+                           : id == 0x62 ? kOutWaveSpectrum
+                                        : kOutWaveFourier;
+        if ((options & kOptWave) && !open(output))
+            return false;
+        // The wave sentences go to the sentence file also when no profile
+        // opened it (a file of wave results only).
+        if ((options & kOptSentences) && !open(kOutNmea))
             return false;
         break;
-    case 0x63:
-        if ((options & kOptWave) && !open(kOutWaveFourier))
-            return false;
-        break;
+    }
     case 0x41:
         if (options & kOptRange)
             for (std::uint32_t b = 0; b < beams; ++b)

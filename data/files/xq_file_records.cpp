@@ -92,6 +92,8 @@ void CXqFile::SetupFromConfiguration()
     m_sensor.Configure(static_cast<DWORD>(m_fileType), static_cast<DWORD>(mode1), static_cast<DWORD>(mode2),
                        m_conf.GetUserWord(29), m_conf.GetUserWord(30), m_conf.GetUserWord(37));
 
+    // Nothing of an earlier burst stays: header values, flags, samples, counts.
+    m_wave.ClearHeader();
     if (m_fileType == kInstrumentCorvaneProfiler || m_fileType == kInstrumentQumo) {
         const WORD modeWord = m_conf.GetUserWord(218);
         m_wave.m_instrumentType = m_fileType;
@@ -104,13 +106,16 @@ void CXqFile::SetupFromConfiguration()
         m_wave.m_expectedSamples = m_plan.WaveSamples;
         m_wave.m_acousticFrequency = m_conf.GetHeadFrequency() * 1000.0;
         m_wave.m_beamAngle = m_conf.GetBeamAngle();
-        m_wave.m_blankingCorrection = 0.0;
+        // The wave blanking as the online set-up takes it, so that both give
+        // the engine and the burst header the same blanking.
+        m_wave.m_blankingCorrection =
+            CWaveData::BlankingCorrection(m_wave.m_acousticFrequency, m_conf.GetUserWord(220));
         m_wave.m_analogInput1Mode = mode1;
         m_wave.m_analogInput2Mode = mode2;
         m_wave.m_noiseCount = m_conf.GetUserWord(33);
         m_wave.m_waveModeCode = vl4rx ? m_conf.GetUserWord(16)
                                       : (m_fileType == kInstrumentQumo ? ((modeWord & 0x10) ? 0 : 2) : 2);
-        m_wave.m_blankingCount = m_conf.GetUserWord(221);
+        m_wave.m_blankingCount = m_conf.GetUserWord(220);
         m_wave.m_zlr = m_conf.HasZlr() ? 1 : 0;
         m_wave.m_suv = (modeWord & 0x10) ? 1 : 0;
         std::copy_n(m_conf.Head().begin() + 30, m_wave.m_headGeometry.size(), m_wave.m_headGeometry.begin());

@@ -62,6 +62,14 @@ void CWaveData::ClearWaveData()
     m_suv = 0;
     m_headGeometry.fill(0);
     m_modeWord = 0;
+    ClearHeader();
+    m_samples.fill(Sample{});
+    m_sampleIndex = 0;
+    m_missing = 0;
+}
+
+void CWaveData::ClearHeader()
+{
     m_receiveTime = {};
     m_instrumentTime = {};
     m_sampleCount = 0;
@@ -72,12 +80,16 @@ void CWaveData::ClearWaveData()
     m_cellSize = m_cellPosition = m_blankingDistance = 0.0;
     m_zlrWindowSize = m_zlrWindowClipped = m_zlrOffset = 0.0;
     m_noise.fill(0);
-    m_samples.fill(Sample{});
     m_suvVelocityScale = 0.1;
     m_finished = false;
     m_valid = false;
-    m_sampleIndex = 0;
-    m_missing = 0;
+}
+
+double CWaveData::BlankingCorrection(double frequencyHz, WORD blankingCount)
+{
+    // A head without a frequency (a set-up built for a playback file) has no
+    // wave distance rather than an infinite one.
+    return frequencyHz > 0.0 ? 750.0 / (frequencyHz * 0.0625) * blankingCount * 100.0 : 0.0;
 }
 
 void CWaveData::ClearBurst()

@@ -41,6 +41,12 @@ public:
     void Copy(const CWaveData& other);
     // Clears the samples and the counts of the burst (the header stays).
     void ClearBurst();
+    // Clears the header values and the finished and valid flags.
+    void ClearHeader();
+    // The blanking correction of the wave set-up: the distance of the wave
+    // blanking count (user word 220) at the acoustic frequency; 0 without a
+    // frequency.
+    static double BlankingCorrection(double frequencyHz, WORD blankingCount);
 
     // Wave configuration (set by the owner).
     std::int32_t m_instrumentType = -1;

@@ -328,11 +328,10 @@ TEST_F(FilesTest, WaveSentencesJoinTheSentenceFileOfTheProfiles)
         std::string expected;
         for (char c : waves)
             expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        if (withProfile) {
-            ASSERT_GE(nmea.size(), expected.size());
-            EXPECT_EQ(nmea.substr(nmea.size() - expected.size()), expected);
-        } else {
-            EXPECT_EQ(nmea, "");
-        }
+        // A file of wave results alone opens the sentence file for them.
+        ASSERT_GE(nmea.size(), expected.size());
+        EXPECT_EQ(nmea.substr(nmea.size() - expected.size()), expected);
+        EXPECT_EQ(nmea.size() > expected.size(), withProfile);
+        EXPECT_TRUE(f.m_written[CXqFile::kWrSentences]);
     }
 }

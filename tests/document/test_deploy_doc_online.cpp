@@ -18,6 +18,7 @@
 #include "support/scripted.h"
 #include "support/simulated_instrument.h"
 #include "support/temp_dir.h"
+#include "support/time_fixtures.h"
 #include "support/wave_burst_stream.h"
 
 using apptest::DocFixture;
@@ -486,6 +487,29 @@ TEST(DiskRecording, WaveResultFilesFollowTheDataFileAndAppend)
     doc.StopDiskRecording();
     EXPECT_FALSE(doc.m_waveData.IsLogOpen());
     EXPECT_EQ(testsupport::TempDir::Read(dir.File("run1.2024.wap")), "kept\n");
+}
+
+// The wave history reads back the results the document writes beside its
+// recording (a daily file, named by its date).
+TEST(DiskRecording, TheWaveHistoryReadsTheRecordingsResults)
+{
+    CCmdLineInfo switches;
+    switches.m_bZezoZurcessing = 1;
+    testsupport::TempDir dir;
+    DocFixture f(&switches);
+    CDeployDoc& doc = f.Make();
+    doc.m_settings.asciiFormat = 0;
+    doc.m_strDiskFile = dir.File("site_2024_03_05");
+    doc.OnStartDiskRecording();
+    ASSERT_EQ(doc.m_bDiskRecording, 1);
+    doc.m_waveData.m_receiveTime = testsupport::MakeSystemTime(2024, 3, 5, 10, 20, 0);
+    doc.m_waveData.m_wavePar.hm0 = 1.25f;
+    ASSERT_TRUE(doc.m_waveData.LogRecord());
+    doc.StopDiskRecording();
+
+    const double day = plat::OleDateTime(2024, 3, 5, 0, 0, 0).GetDate();
+    ASSERT_EQ(doc.m_waveHistory.LoadHistory(day, day), 1);
+    EXPECT_NEAR(doc.m_waveHistory.m_results.front().m_values[0], 1.25, 1e-6);
 }
 
 // The last records of a data file, and of the newest data file of the data
