@@ -354,6 +354,9 @@ void CMainFrame::RunCommand(UINT id)
     } else if (doc_ != nullptr && cmd::IsEnabled(*c, *doc_)) {
         c->handler(*doc_, id);
     }
+    // Settings a command changed are on disk at once, not only at exit.
+    if (doc_ != nullptr)
+        doc_->SaveSettingsIfChanged();
     UpdateCommandUi();
 }
 

@@ -35,6 +35,10 @@ public:
     DialogResult RunPressureCalib(CalibrationModel& model) override;
     DialogResult RunTemperatureCalib(CalibrationModel& model) override;
     DialogResult RunZeroPressure() override;
+    // qt_seams_deploy.cpp
+    DialogResult RunDeployment(DeploymentModel& model) override;
+    DialogResult RunConfirm(ConfirmModel& model) override;
+    DialogResult RunStartSdi12(Sdi12Model& model) override;
 
 private:
     QWidget* parent_;

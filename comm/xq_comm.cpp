@@ -908,7 +908,8 @@ BOOL CXqComm::OviStatus()
 
 BOOL CXqComm::OviFileInfo()
 {
-    std::fill(m_oviFileInfo.begin(), m_oviFileInfo.begin() + 8, 0);
+    // Both values go: a failed query must not leave an earlier capacity.
+    m_oviFileInfo.fill(0);
     if (!SendCommand(TRUE, m_cmdTimeout, BuildCommand("OVIF"), nullptr, 0, TRUE)) {
         plat::GetClock().Sleep(100);
         PurgeInput();

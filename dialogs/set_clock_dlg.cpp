@@ -177,15 +177,6 @@ void CSetClock2Dlg::OnUsePcTime()
 
 // ---------------------------------------------------------------------------
 
-unsigned DeploymentNameError(const std::string& name)
-{
-    if (name.empty())
-        return IDS_PLAN_ENTER_DEPLOYMENT_NAME;
-    if (name.find_first_of("/\\:*?\"<>| ") != std::string::npos)
-        return IDS_PLAN_ENTER_VALID_DEPLOYMENT_NAME;
-    return 0;
-}
-
 CStartRecDlg::CStartRecDlg(QWidget* parent) : DialogBase(parent)
 {
     setWindowTitle(QStringLiteral("Start With Recorder"));
@@ -213,16 +204,21 @@ void CStartRecDlg::DoDataExchange(DataExchange& dx)
     dx.MaxChars(kName, m_strName, 6);
 }
 
+bool EndWithDeploymentName(DialogBase* dlg, int nameId, const std::string& name)
+{
+    if (const unsigned error = DeploymentNameError(name)) {
+        DataExchange dx(dlg, true);
+        dx.Fail(nameId, error);
+        return false;
+    }
+    dlg->EndDialog(IDOK);
+    return true;
+}
+
 void CStartRecDlg::OnOK()
 {
-    if (!UpdateData(true))
-        return;
-    if (const unsigned error = DeploymentNameError(m_strName)) {
-        DataExchange dx(this, true);
-        dx.Fail(kName, error);
-        return;
-    }
-    EndDialog(IDOK);
+    if (UpdateData(true))
+        EndWithDeploymentName(this, kName, m_strName);
 }
 
 // ---------------------------------------------------------------------------

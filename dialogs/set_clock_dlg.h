@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/clock_time.h"
+#include "document/deploy_name.h"
 #include "dialogs/dialog_base.h"
 
 
@@ -53,9 +54,9 @@ private:
     void OnUsePcTime();
 };
 
-// Checks a deployment name: 0 when it is accepted, else the id of the text to
-// show (a name is required; blanks and / \ : * ? " < > | are refused).
-unsigned DeploymentNameError(const std::string& name);
+// The OK step of the dialogs that name a deployment: a name that is refused
+// shows why and keeps the dialog open (false); else the dialog ends with IDOK.
+bool EndWithDeploymentName(DialogBase* dlg, int nameId, const std::string& name);
 
 // "Start With Recorder": deployment name (6 characters) and comment (80).
 class CStartRecDlg : public DialogBase {

@@ -149,6 +149,19 @@ void StopDiskRecordingCmd(CDeployDoc& d, UINT)
 {
     d.StopDiskRecording();
 }
+// Recorder deployment.
+void StartRecorderDeploymentCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartRecorderDeployment();
+}
+void StartSdi12ModeCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartSDI12Mode();
+}
+void StopRecorderDeploymentCmd(CDeployDoc& d, UINT)
+{
+    d.OnStopRecorderDeployment();
+}
 
 // Sensor calibration and analog inputs.
 void SetPressureOffsetCmd(CDeployDoc& d, UINT)
@@ -208,8 +221,9 @@ const std::vector<Command>& Commands()
         {kUseExisting, "Use &Existing\tCtrl+D", "Ctrl+D", D, UseExisting, nullptr, nullptr},
         {kLoadFromInstrument, "Load From &Instrument", "", D, LoadFromInstrument, Idle, nullptr},
         {kLoadFromFile, "Load From &File...", "", D, LoadFromFile, nullptr, nullptr},
-        {kStartRecorderDeployment, "&Start Recorder Deployment...", "", D, nullptr, Idle, nullptr},
-        {kStopRecorderDeployment, "S&top Recorder Deployment", "", D, nullptr, Idle, nullptr},
+        {kStartRecorderDeployment, "&Start Recorder Deployment...", "", D, StartRecorderDeploymentCmd, Idle, nullptr},
+        {kStartSdi12Mode, "Start S&DI-12 Mode...", "", D, StartSdi12ModeCmd, Idle, nullptr},
+        {kStopRecorderDeployment, "S&top Recorder Deployment", "", D, StopRecorderDeploymentCmd, Idle, nullptr},
         {kRecorderDataRetrieval, "Recorder Data &Retrieval...\tCtrl+A", "Ctrl+A", D, nullptr, Idle, nullptr},
         {kDataConversion, "Data &Conversion...", "", D, nullptr, nullptr, nullptr},
         {kSdMemoryCard, "OVI &Data Logger...", "", D, nullptr, Idle, nullptr},
@@ -301,7 +315,7 @@ const std::vector<MenuNode>& MainMenu()
         P("Co&nfiguration", {I(kFirmwareUpgrade), I(kSensorHead), I(kTallorUpgrade)}),
         P("&Deployment",
           {P("&Planning", {I(kUseExisting), I(kLoadFromInstrument), I(kLoadFromFile)}), S,
-           I(kStartRecorderDeployment), I(kStopRecorderDeployment), S, I(kRecorderDataRetrieval),
+           I(kStartRecorderDeployment), I(kStartSdi12Mode), I(kStopRecorderDeployment), S, I(kRecorderDataRetrieval),
            I(kDataConversion), I(kSdMemoryCard), I(kEraseRecorder), S, I(kViewLog)}),
         P("&Online", {I(kStartDataCollection), I(kStartWithRecorder), I(kStopDataCollection), S, I(kDiskRecording),
                       I(kStartDiskRecording), I(kStopDiskRecording), S, I(kSetClock), S, I(kStartRangeCheck),

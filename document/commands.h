@@ -46,6 +46,7 @@ enum : UINT {
     kLoadFromFile = 32828,
     kStartRecorderDeployment = 32774,
     kStopRecorderDeployment = 32804,
+    kStartSdi12Mode = 32876,
     kRecorderDataRetrieval = 32775,
     kDataConversion = 32776,
     kSdMemoryCard = 32968,

@@ -51,6 +51,8 @@ CDeployDoc::CDeployDoc(DocAppInfo app, DocSeams seams) : m_app(std::move(app)), 
     m_station.m_deviceDefs = m_deviceDefs;
 
     SetDefaults();
+    // What was loaded counts as written (SaveSettingsIfChanged).
+    m_savedSettings = SettingsSnapshot();
 
     SetAppInfo(m_app.brinemarFolder.c_str());
 }
@@ -139,6 +141,8 @@ void CDeployDoc::SetConfigDefaults()
     }
     m_config.ProfilerFourBeams = sw.m_bSwitchDist ? 1 : 0;
     m_config.Recalculate();
+    // The display filters start again for the new plan.
+    Reset();
 }
 
 std::string CDeployDoc::GetLinkText(int baudRate) const
@@ -190,12 +194,14 @@ bool CDeployDoc::LoadDeploymentFile(const std::string& path)
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     DepLoadStatus status = DepLoadStatus::InvalidFile;
+    m_lastLoadRefused = true;
     // A deployment file is the block and nothing else: any other length is
     // not one, even when its first bytes would pass the checks.
     if (static_cast<std::uint64_t>(st.st_size) == CConfig::kBlockSize) {
         status = LoadDepFile(path, m_config);
     }
-    if (!IsDepLoaded(status))
+    m_lastLoadRefused = !IsDepLoaded(status);
+    if (m_lastLoadRefused)
         SetConfigDefaults();
     if (status != DepLoadStatus::Loaded)
         ShowMessage(DepLoadMessageId(status));
@@ -250,6 +256,7 @@ bool CDeployDoc::OnOpenDocument(const std::string& path)
     }
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_STATE_DISCONNECTED));
     Frame().SetStatusPaneText(3, GetLinkText(m_settings.link.baudRate));
+    Reset();
     m_bLatestFileMode = 0;
     m_bModified = false;
     return true;
@@ -315,6 +322,13 @@ bool CDeployDoc::OpenDocumentFile(const std::string& path)
         if (m_seams.recent != nullptr)
             m_seams.recent->Remove(path);
         return false;
+    }
+    if (m_lastLoadRefused) {
+        // A refused file runs on the default plan: the document is not that
+        // file, so a later Save must not write over it.
+        m_strPathName.clear();
+        SetTitle(plat::LoadString(IDS_UNTITLED));
+        return true;
     }
     SetPathName(path);
     return true;

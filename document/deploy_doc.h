@@ -15,6 +15,7 @@
 //   deploy_doc_online.cpp    online collection, disk recording, communication log
 //   deploy_doc_newdata.cpp   the records arriving from the instrument
 //   deploy_doc_summary.cpp   deployment summary, coupler test, deployment log
+//   deploy_doc_recorder.cpp  recorder deployment start and stop, SDI-12 mode
 //   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
 #pragma once
 
@@ -129,6 +130,10 @@ public:
     void LoadSettings();
     void SaveSettings();
     void SaveDeploymentName();
+    // Writes the settings when they differ from what was last loaded or
+    // written, so that a program that is killed loses nothing; true when
+    // it wrote. The frame calls it after every command.
+    bool SaveSettingsIfChanged();
     std::string SettingsSectionName() const;
 
     // ---- View options (deploy_doc_view.cpp) -------------------------------
@@ -279,6 +284,25 @@ public:
     // folder.
     std::string DeploymentLogPath() const;
 
+    // ---- Recorder deployment start and stop (deploy_doc_recorder.cpp) ------
+    // The instrument started on its own recorder after every check and
+    // question, the summary confirmed and the deployment log written.
+    void OnStartRecorderDeployment();
+    // The same for an instrument that a data logger polls over SDI-12.
+    void OnStartSDI12Mode();
+    // Stops a running instrument and reports its clock.
+    void OnStopRecorderDeployment();
+    // Asks whether to save the plan and saves it as a ".dep" file the person
+    // chooses (proposedName + ".dep" offered), which becomes the document's
+    // path; false (with its message) when the chosen file cannot be written.
+    bool AskSaveDeployment(const std::string& proposedName);
+    // "Deployment stopped!" with the computer's and the instrument's clock.
+    void ReportDeploymentStopped();
+    // The SDI-12 address and bus of the last SDI-12 start (kept while the
+    // program runs, not saved).
+    char m_cSdi12Address = '0';
+    int m_bSdi12Rs485 = 0;
+
     // ---- Command-line switches --------------------------------------------
     const CCmdLineInfo& Switches() const { return *m_app.cmdInfo; }
     const DocAppInfo& App() const { return m_app; }
@@ -299,6 +323,11 @@ public:
     int m_bResumed = 0;
     // The playback data-record window is open.
     bool m_bDataRecordOpen = false;
+    // The last deployment file read was refused (the plan fell back to the defaults).
+    bool m_lastLoadRefused = false;
+    // The settings as last loaded or written (SettingsSnapshot's text).
+    std::string m_savedSettings;
+    std::string SettingsSnapshot() const;
 
     CConfig m_config;
     CDeviceDefinitions m_deviceDefs;

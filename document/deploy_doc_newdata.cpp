@@ -352,14 +352,15 @@ bool CDeployDoc::ReadDataFile(std::string path, std::uint64_t position)
         return false;
     m_procPar.method = reader.m_conf.HasZlr() ? 4 : 3;
     reader.m_procPar = m_procPar;
-    reader.ReadRecordsFrom(position);
+    const bool read = reader.ReadRecordsFrom(position);
     m_current = reader.m_current;
     m_sensor = reader.m_sensor;
     reader.GetWaveResults(m_waveData);
     m_lastConf = reader.m_conf;
     m_config = reader.m_plan;
     reader.Close();
-    return true;
+    // The records read before a read error are kept, but the load failed.
+    return read;
 }
 
 bool CDeployDoc::LoadLastDataFromFile(const std::string& path, std::uint64_t position)

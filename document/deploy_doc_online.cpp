@@ -193,16 +193,8 @@ void CDeployDoc::OnStopDataCollection()
             StopDiskRecording();
             const WORD word = m_comm.m_conf.GetStartCommand();
             if (stopped && (word == kStartNone || word == kStartRecorderDeployment ||
-                            word == kStartSerialOutputWithRecorder)) {
-                const double instrument = m_comm.GetClock();
-                SYSTEMTIME pc{}, inst{};
-                plat::OleDateToSystemTime(m_comm.m_pcTimeAtClock.GetDate(), pc);
-                plat::OleDateToSystemTime(instrument, inst);
-                plat::GetPrompt().MessageBox(plat::Format(plat::LoadString(IDS_ONLINE_DEPLOYMENT_STOPPED).c_str(),
-                                                          DateTimeText(pc).c_str(), DateTimeText(inst).c_str(),
-                                                          m_comm.m_clockDifference),
-                                             MB_OK);
-            }
+                            word == kStartSerialOutputWithRecorder))
+                ReportDeploymentStopped();
             if (stopped && static_cast<DWORD>(m_settings.link.baudRate) != m_comm.m_baudRate)
                 SetBaudRate(m_settings.link.baudRate);
             Disconnect();
@@ -214,6 +206,18 @@ void CDeployDoc::OnStopDataCollection()
     m_bBrinemarRunning = 0;
     UpdateAllViews(0);
     Frame().EndWaitCursor();
+}
+
+void CDeployDoc::ReportDeploymentStopped()
+{
+    const double instrument = m_comm.GetClock();
+    SYSTEMTIME pc{}, inst{};
+    plat::OleDateToSystemTime(m_comm.m_pcTimeAtClock.GetDate(), pc);
+    plat::OleDateToSystemTime(instrument, inst);
+    plat::GetPrompt().MessageBox(plat::Format(plat::LoadString(IDS_ONLINE_DEPLOYMENT_STOPPED).c_str(),
+                                              DateTimeText(pc).c_str(), DateTimeText(inst).c_str(),
+                                              m_comm.m_clockDifference),
+                                 MB_OK);
 }
 
 bool CDeployDoc::OnDiskRecording()

@@ -65,6 +65,73 @@ void CDeployDoc::SaveSettings()
     m_settings.breakMode = m_comm.m_breakMode;
     m_settings.colorScheme = m_nColorScheme;
     m_settings.Save(Store(), SettingsSectionName());
+    m_savedSettings = SettingsSnapshot();
+}
+
+namespace {
+
+// A store that keeps what is written to it as one text, to tell whether the
+// settings changed since they were last written.
+class SnapshotStore final : public plat::SettingsStore {
+public:
+    std::string text;
+
+    std::string GetProfileString(const std::string&, const std::string&, const std::string& def) override
+    {
+        return def;
+    }
+    int GetProfileInt(const std::string&, const std::string&, int def) override { return def; }
+    bool GetProfileBinary(const std::string&, const std::string&, std::vector<std::uint8_t>&) override
+    {
+        return false;
+    }
+    bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) override
+    {
+        Add(section, entry, "s" + value);
+        return true;
+    }
+    bool WriteProfileInt(const std::string& section, const std::string& entry, int value) override
+    {
+        Add(section, entry, "i" + std::to_string(value));
+        return true;
+    }
+    bool WriteProfileBinary(const std::string& section, const std::string& entry,
+                            const std::vector<std::uint8_t>& data) override
+    {
+        Add(section, entry, "b" + std::string(data.begin(), data.end()));
+        return true;
+    }
+    void Remove(const std::string& section, const std::string& entry) override { Add(section, entry, "-"); }
+
+private:
+    void Add(const std::string& section, const std::string& entry, const std::string& value)
+    {
+        // Lengths first, so that no value can pass for another entry.
+        text += std::to_string(section.size()) + ":" + section + std::to_string(entry.size()) + ":" + entry +
+                std::to_string(value.size()) + ":" + value;
+    }
+};
+
+}  // namespace
+
+std::string CDeployDoc::SettingsSnapshot() const
+{
+    // What SaveSettings would write, without touching the settings.
+    DeploySettings settings = m_settings;
+    settings.frequency = static_cast<std::int32_t>(std::trunc(m_config.Frequency));
+    settings.breakMode = m_comm.m_breakMode;
+    settings.colorScheme = m_nColorScheme;
+    SnapshotStore snapshot;
+    settings.Save(snapshot, SettingsSectionName());
+    return snapshot.text;
+}
+
+bool CDeployDoc::SaveSettingsIfChanged()
+{
+    if (SettingsSnapshot() == m_savedSettings)
+        return false;
+    SaveSettings();
+    return true;
 }
 
 void CDeployDoc::SaveDeploymentName()

@@ -132,6 +132,42 @@ struct AnalogInputsModel {
     double offset1 = 0.0, offset2 = 0.0;
 };
 
+// Recorder deployment: the deployment dialog (start, name, comment and the
+// three outputs, each with whether the person may change it), the summary
+// to confirm, and the SDI-12 start. textEntry asks for the variant whose
+// start is a text field (startDate then holds the whole start); a host that
+// cannot create the picker dialog sets notCreated and returns Cancel.
+struct DeploymentOutputs {
+    bool tellTaleAllowed = true;
+    bool tellTale = false;
+    bool modemAllowed = true;
+    bool modem = false;
+    bool serialAllowed = true;
+    bool serial = false;
+};
+struct DeploymentModel {
+    int startMode = 0;        // 0 "Start At:", 1 "Start Now!"
+    double startDate = 0.0;   // date value: the day (the whole start with textEntry)
+    double startTime = 0.0;   // date value: its time of day
+    std::string name;         // at most 6 characters
+    std::string comment;      // at most 80 characters
+    DeploymentOutputs outputs;
+    bool textEntry = false;
+    bool notCreated = false;
+};
+
+// A text shown read-only for confirmation; OK is the confirming button.
+struct ConfirmModel {
+    std::string text;
+    std::string confirmCaption = "Confirm";
+};
+
+// The SDI-12 start: the one-character address and the RS-485 bus.
+struct Sdi12Model {
+    std::string address;
+    int rs485 = 0;
+};
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -140,6 +176,10 @@ public:
     virtual DialogResult RunSetClock(SetClockModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunDiskFiles(DiskFilesModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunComm(CommModel&) { return DialogResult::Cancel; }
+    // Recorder deployment start.
+    virtual DialogResult RunDeployment(DeploymentModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunConfirm(ConfirmModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunStartSdi12(Sdi12Model&) { return DialogResult::Cancel; }
     // The font dialog, screen fonts only.
     virtual DialogResult ChooseFont(LogFont&) { return DialogResult::Cancel; }
     // Sensor calibration and analog inputs.

@@ -1,31 +1,47 @@
 // qumo-sim: opens a pseudo-terminal, prints the path of its terminal side
 // and plays the instrument on it until interrupted. Started (or with
-// --state 1) it streams a 20-cell current profile a second.
+// --state 1) it streams what the configuration written to it asks for:
+// current profiles at its interval, and wave bursts of a synthetic sea when
+// the plan has waves. Its clock runs from the time the program sets.
 //
-//   qumo-sim [--baud RATE] [--state N] [--id TEXT] [--module]
+//   qumo-sim [--baud RATE] [--state N] [--id TEXT] [--module] [--speed FACTOR] [--hs M --tp S --from DEG]
 #include <csignal>
 #include <cstdio>
-#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "config/xq_conf.h"
 #include "platform/format.h"
 #include "platform/serial_pty.h"
-#include "support/data_builders.h"
+#include "support/config_builders.h"
 #include "support/instrument_simulator.h"
+#include "support/instrument_simulator_live.h"
 
 namespace {
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: qumo-sim [--baud RATE] [--state 0-5] [--id TEXT] [--module]\n");
+    std::fprintf(stderr, "usage: qumo-sim [--baud RATE] [--state 0-5] [--id TEXT] [--module] [--speed 1-1000]\n"
+                         "                [--hs METRES] [--tp SECONDS] [--from DEGREES]\n");
 }
 
 bool NumberArg(int argc, char** argv, int& i, long long low, long long high, long long& value)
 {
     if (i + 1 >= argc || !plat::ParseInt(argv[i + 1], value) || value < low || value > high)
         return false;
+    ++i;
+    return true;
+}
+
+bool RealArg(int argc, char** argv, int& i, double low, double high, double& value)
+{
+    if (i + 1 >= argc)
+        return false;
+    char* end = nullptr;
+    const double v = std::strtod(argv[i + 1], &end);
+    if (end == argv[i + 1] || *end != '\0' || !(v >= low && v <= high))
+        return false;
+    value = v;
     ++i;
     return true;
 }
@@ -37,23 +53,30 @@ int main(int argc, char** argv)
     long long baud = 9600, state = 2;
     std::string id;
     bool module = false;
+    testsupport::LiveOptions live;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        bool ok = true;
         if (arg == "--baud") {
-            if (!NumberArg(argc, argv, i, 1, 20000000, baud)) {
-                Usage();
-                return 2;
-            }
+            ok = NumberArg(argc, argv, i, 1, 20000000, baud);
         } else if (arg == "--state") {
-            if (!NumberArg(argc, argv, i, 0, 5, state)) {
-                Usage();
-                return 2;
-            }
+            ok = NumberArg(argc, argv, i, 0, 5, state);
         } else if (arg == "--id" && i + 1 < argc) {
             id = argv[++i];
         } else if (arg == "--module") {
             module = true;
+        } else if (arg == "--speed") {
+            ok = RealArg(argc, argv, i, 1.0, 1000.0, live.speed);
+        } else if (arg == "--hs") {
+            ok = RealArg(argc, argv, i, 0.01, 20.0, live.sea.hs);
+        } else if (arg == "--tp") {
+            ok = RealArg(argc, argv, i, 2.0, 25.0, live.sea.tp);
+        } else if (arg == "--from") {
+            ok = RealArg(argc, argv, i, 0.0, 360.0, live.sea.fromDeg);
         } else {
+            ok = false;
+        }
+        if (!ok) {
             Usage();
             return 2;
         }
@@ -78,30 +101,14 @@ int main(int argc, char** argv)
     if (!id.empty())
         sim.SetIdentification(id.substr(0, 8));
     sim.SetRecorderModule(module);
-    // The break that ends the program's baud-rate search leaves a
-    // command-mode instrument in command mode.
-    sim.SetBreakKeepsCommandMode(true);
     // Firmware with the surface tracking, which the program requires.
     testsupport::HardwareFields hardware;
     hardware.firmwareOption = kFirmwareOptionZlr;
     const testsupport::Bytes hw = testsupport::BuildHardwareConfig(hardware);
     sim.SetConfiguration(std::string(hw.begin(), hw.end()), sim.Head(), sim.User());
-    // Once started, the instrument sends a profile a second until it gets a break.
-    testsupport::InstrumentSimulator::Stream stream;
-    for (int i = 0; i < 60; ++i) {
-        testsupport::ProfileFields f;
-        f.id = 0x20;
-        f.beams = 3;
-        f.cells = 20;
-        const auto v = static_cast<std::int16_t>(200 + 150 * std::sin(i * 0.1));
-        f.velocity.assign(3, std::vector<std::int16_t>(20, v));
-        f.amplitude.assign(3, std::vector<BYTE>(20, 60));
-        const testsupport::Bytes p = testsupport::BuildProfile(f);
-        stream.items.emplace_back(p.begin(), p.end());
-    }
-    stream.repeat = 0;
-    stream.itemsPerSecond = 1.0;
-    sim.SetStream(stream);
+    sim.SetClockRuns(true, live.speed);
+    // Every start streams what the configuration then held, until a break.
+    sim.SetStreamSource(testsupport::LiveStreamSource(live));
     // Sensor calibrations: a head with pressure and temperature coefficients,
     // a slow turn of the magnetometer (one turn in nine seconds) for a
     // sensors-only start, pressure and temperature readings for the

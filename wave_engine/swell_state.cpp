@@ -368,6 +368,17 @@ void SwellState::GetWavePar(XqWavePar& p)
     p.spectrumTypeUsed = spectrumTypeUsed;
 }
 
+namespace {
+
+// The record carries some coefficients negated; a frequency without data
+// keeps its no-data value.
+float Negated(float coefficient)
+{
+    return coefficient == kNoData ? kNoData : -coefficient;
+}
+
+}  // namespace
+
 void SwellState::GetWaveSpectrum(XqWaveSpectrum& s)
 {
     const bool surfaceFailed = spectrumType == 3 && !surfaceValid;
@@ -383,9 +394,9 @@ void SwellState::GetWaveSpectrum(XqWaveSpectrum& s)
         s.direction[i] = dir[i];
         s.spread[i] = spr[i];
         if (i < cutIndex || m == 1) {
-            s.coefE[i] = -b1[i];
-            s.coefF[i] = -a1[i];
-            s.coefG[i] = -a2[i];
+            s.coefE[i] = Negated(b1[i]);
+            s.coefF[i] = Negated(a1[i]);
+            s.coefG[i] = Negated(a2[i]);
             s.coefH[i] = b2[i];
             // A ratio beyond the float range is reported as no data.
             const float ratio = static_cast<float>(transferRatio[i]);
@@ -406,9 +417,9 @@ void SwellState::GetWaveSpectrum(XqWaveSpectrum& s)
             s.velocitySurfaceSpectrum[i] = vsurf[i];
             s.direction[i] = dir[i];
             s.spread[i] = spr[i];
-            s.coefE[i] = -b1[i];
-            s.coefF[i] = -a1[i];
-            s.coefG[i] = -a2[i];
+            s.coefE[i] = Negated(b1[i]);
+            s.coefF[i] = Negated(a1[i]);
+            s.coefG[i] = Negated(a2[i]);
             s.coefH[i] = b2[i];
         }
     }

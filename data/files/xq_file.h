@@ -192,8 +192,9 @@ public:
     // configuration and plan.
     void SetupFromConfiguration();
     // Decodes the records from start: one measurement (with its wave burst)
-    // from a position above 0, the whole file from 0.
-    void ReadRecordsFrom(std::uint64_t start);
+    // from a position above 0, the whole file from 0. False when the file
+    // could not be read (what was decoded before stays).
+    bool ReadRecordsFrom(std::uint64_t start);
     // Checks one structure and decodes it into the matching record.
     bool DispatchRecord(ByteView structure);
     // Copies the burst and its processed results into target.
@@ -486,6 +487,7 @@ protected:
     std::vector<BYTE> m_block;
     std::uint64_t m_blockStart = 0;
     std::size_t m_blockLength = 0;
+    // A seek or read of the data file failed (not the end of the file).
     bool m_readError = false;
     std::string m_conversionMessage;
     std::string m_line;

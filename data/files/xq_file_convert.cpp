@@ -68,13 +68,8 @@ std::int32_t CXqFile::DateCheck(const CSystemTime& time, plat::OleDateTime& wind
 
 bool CXqFile::OpenFor(std::uint32_t id, const std::string& name)
 {
-    // Outputs whose line writers this program does not have yet stay closed.
-    std::uint32_t options = m_cv.options;
-    const bool profileWithoutWriters = (id >= 0x22 && id <= 0x26 && id != 0x24);
-    if (profileWithoutWriters)
-        options &= ~static_cast<std::uint32_t>(kOptSensors | kOptProfile | kOptProfileCsv | kOptSentences);
     std::string error;
-    if (OpenOutputs(id, options, static_cast<std::uint32_t>(m_beams), name, error))
+    if (OpenOutputs(id, m_cv.options, static_cast<std::uint32_t>(m_beams), name, error))
         return true;
     m_conversionMessage = error;
     m_cv.failed = true;

@@ -608,6 +608,12 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         }
         break;
     }
+    case 0x22: case 0x23: case 0x25: case 0x26:
+        // Profiles of one or two beams: their files are opened as for the
+        // other profiles; the structures carry no lines of their own.
+        cv.name = cv.base;
+        OpenFor(static_cast<std::uint32_t>(id), cv.name);
+        break;
     case 0x50:
         if (!OpenFor(0x50, cv.base))
             break;

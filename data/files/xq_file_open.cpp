@@ -127,6 +127,8 @@ std::size_t CXqFile::ReadInto(std::size_t offset, std::size_t count)
     std::size_t done = 0;
     while (done < count) {
         const std::int64_t n = m_file.Read(m_buffer.data() + offset + done, count - done);
+        if (n < 0)
+            m_readError = true;
         if (n <= 0)
             break;
         done += static_cast<std::size_t>(n);

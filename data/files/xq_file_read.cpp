@@ -22,8 +22,10 @@ bool IsListedProfile(BYTE id)
 
 std::size_t CXqFile::ReadAt(std::uint64_t position, std::size_t count)
 {
-    if (!Seek(position))
+    if (!Seek(position)) {
+        m_readError = true;
         return 0;
+    }
     return ReadInto(0, count);
 }
 

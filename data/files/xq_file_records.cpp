@@ -176,8 +176,9 @@ bool CXqFile::DispatchRecord(ByteView structure)
     return sumOk;
 }
 
-void CXqFile::ReadRecordsFrom(std::uint64_t start)
+bool CXqFile::ReadRecordsFrom(std::uint64_t start)
 {
+    m_readError = false;
     SetupFromConfiguration();
     const int beams = std::clamp<int>(m_conf.GetUserWord(9), 1, m_fileType == kInstrumentQumo ? 4 : 3);
     const int cells = m_conf.GetUserWord(17);
@@ -241,6 +242,7 @@ void CXqFile::ReadRecordsFrom(std::uint64_t start)
     if (IsWaveSampleId(previous))
         endBurst();
     CloseWaveLogs();
+    return !m_readError;
 }
 
 void CXqFile::GetWaveResults(CWaveDataEx& target) const

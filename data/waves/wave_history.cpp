@@ -151,10 +151,12 @@ int CWaveHistory::LoadHistory(double firstDate, double lastDate)
             for (int i = 0; i < 14 && ok; ++i)
                 ok = plat::ParseDouble(f[6 + i], r.m_values[i]);
             long long error = 0;
-            ok = ok && plat::ParseInt(f[20], error) && error >= INT32_MIN && error <= INT32_MAX;
+            // The error bits are written unsigned; older lines may carry
+            // them signed. Either way the 32 bits are kept.
+            ok = ok && plat::ParseInt(f[20], error) && error >= INT32_MIN && error <= UINT32_MAX;
             if (!ok)
                 continue;
-            r.m_errorCode = static_cast<std::int32_t>(error);
+            r.m_errorCode = static_cast<std::int32_t>(static_cast<std::uint32_t>(error));
             const plat::OleDateTime dt(static_cast<int>(when[2]), static_cast<int>(when[0]), static_cast<int>(when[1]),
                                        static_cast<int>(when[3]), static_cast<int>(when[4]), static_cast<int>(when[5]));
             if (dt.GetStatus() != plat::OleDateTime::valid)

@@ -61,12 +61,12 @@ std::string CWaveDataEx::FormatWaveResultLine() const
         return {};
     const XqWavePar& p = m_wavePar;
     return plat::Format("%2.2d%s%2.2d%s%4.4d%s%2.2d%s%2.2d%s%2.2d%s%7.2f%s%7.2f%s%7.2f%s%7.2f%s%7.2f%s%7.2f%s%7.2f%s"
-                        "%8.2f%s%8.2f%s%8.2f%s%7.2f%s%7.3f%s%8.3f%s%8.2f%s%3d\r\n",
+                        "%8.2f%s%8.2f%s%8.2f%s%7.2f%s%7.3f%s%8.3f%s%8.2f%s%3u\r\n",
                         t.wMonth, kSep, t.wDay, kSep, t.wYear, kSep, t.wHour, kSep, t.wMinute, kSep, t.wSecond,
                         kSep, p.hm0, kSep, p.h3, kSep, p.h10, kSep, p.hmax, kSep, p.tm02, kSep, p.tp, kSep,
                         p.meanSurfaceDistance, kSep, p.dirTp, kSep, p.sprTp, kSep, p.meanDir, kSep, p.unidirectivity,
                         kSep, m_burstPressure, kSep, m_currentSpeed, kSep, m_currentDirection, kSep,
-                        static_cast<int>(p.errorCode));
+                        static_cast<unsigned>(p.errorCode));
 }
 
 DWORD CWaveDataEx::WriteRecord()

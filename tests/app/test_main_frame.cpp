@@ -153,7 +153,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
                             cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead,
                             cmd::kSetPressureOffset, cmd::kCompassCalibration, cmd::kMagnetometerCalibration,
-                            cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs};
+                            cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs,
+                            // Recorder deployment.
+                            cmd::kStartRecorderDeployment, cmd::kStartSdi12Mode, cmd::kStopRecorderDeployment};
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;
@@ -294,6 +296,22 @@ TEST(MainWindow, TitleStatusPanesAndToolbar)
     Window waves({"-wp"});
     EXPECT_EQ(waves.frame->DataTabs()->tabText(0).toStdString(), "Wave");
     EXPECT_EQ(waves.frame->GraphTabs()->tabText(0).toStdString(), "Polar");
+}
+
+TEST(MainWindow, SettingsAreWrittenWhenACommandChangesThem)
+{
+    // A program that is killed keeps what its commands changed: the store
+    // holds the new value while the document is still alive.
+    Window w;
+    w.frame->RunCommand(cmd::kColorBlack);
+    EXPECT_EQ(w.store.GetProfileString("Settings", "ColorScheme"), "3");
+    // A command that changes no setting writes nothing.
+    w.store.WriteProfileString("Settings", "ColorScheme", "marker");
+    w.frame->RunCommand(cmd::kViewToolbar);
+    w.frame->RunCommand(cmd::kViewToolbar);
+    EXPECT_EQ(w.store.GetProfileString("Settings", "ColorScheme"), "marker");
+    w.frame->RunCommand(cmd::kColorGray);
+    EXPECT_EQ(w.store.GetProfileString("Settings", "ColorScheme"), "1");
 }
 
 TEST(MainWindow, MessagesFromOtherThreads)

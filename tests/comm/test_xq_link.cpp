@@ -68,6 +68,31 @@ TEST_F(Link, BreakInEachModeWakesTheInstrument)
     EXPECT_EQ(inst.Sim().State(), 2);
 }
 
+TEST_F(Link, ABreakLeavesACommandModeInstrumentInCommandMode)
+{
+    // In command mode the instrument answers a break with its banner and
+    // stays; a measuring one asks for the confirmation and waits for it.
+    struct Case {
+        std::uint16_t state;
+        const char* answerEnd;
+        std::uint16_t stateAfter;
+    } cases[] = {{2, "Command mode\r\n\x06\x06", 2}, {1, "Confirm:\r\n\x06\x06", 5}};
+    for (const auto& c : cases) {
+        inst.Sim().SetState(c.state);
+        link.m_breakMode = 1;
+        ASSERT_TRUE(link.SendBreak()) << c.state << " " << link.m_errorText;
+        ASSERT_TRUE(inst.Sim().WaitIdle());
+        const std::string reply(reinterpret_cast<const char*>(link.m_replyBuffer.data()),
+                                static_cast<std::size_t>(link.m_replyCount));
+        const std::string end = c.answerEnd;
+        ASSERT_GE(reply.size(), end.size()) << c.state;
+        EXPECT_EQ(reply.substr(reply.size() - end.size()), end) << c.state;
+        EXPECT_EQ(inst.Sim().State(), c.stateAfter) << c.state;
+    }
+    // The banner names the instrument.
+    EXPECT_NE(inst.Sim().CommandModeBanner().find("QMR 1234"), std::string::npos);
+}
+
 TEST_F(PtyLink, HardwareBreakThatNeverArrivesFallsBackToSoftBreak)
 {
     // A pseudo-terminal cannot carry a break: mode 0 fails, mode 1 works and stays.

@@ -121,8 +121,11 @@ TEST_F(Module, StatusAndFileInfoFailures)
     link.m_oviStatus = 77;
     EXPECT_FALSE(link.OviStatus());
     EXPECT_EQ(link.m_oviStatus, 0u);
+    // Neither value of an earlier answer survives a failed query.
+    link.m_oviFileInfo.fill(0x5A);
     inst.Sim().InjectFault({Fault::Garbage, "OVIF", 1});
     EXPECT_FALSE(link.OviFileInfo());
+    EXPECT_EQ(link.m_oviFileInfo, (std::array<BYTE, 16>{}));
 }
 
 TEST(ModuleVersion, BcdBytesWithCeiling)

@@ -536,6 +536,33 @@ TEST_F(ConvertTest, ProfilerWaveBurstsAreTransformedAndProcessed)
     EXPECT_EQ(lev, "     0    2024/05/06.07:00 QUMO pressure data     0002\r\n   5.00   5.00") << lev;
 }
 
+TEST_F(ConvertTest, ProfilesOfOneOrTwoBeamsOpenTheirOutputs)
+{
+    for (BYTE id : {BYTE(0x22), BYTE(0x23), BYTE(0x25), BYTE(0x26)}) {
+        SCOPED_TRACE(int(id));
+        const int beams = id == 0x22 || id == 0x25 ? 2 : 1;
+        DataFileBuilder b = Qumo();   // 4 cells
+        b.Add(Profile(id, beams, 4, At(0)));
+        CXqFile f;
+        Open(b, f);
+        ConvertRun run;
+        run.options = CXqFile::kOptVelocity | CXqFile::kOptAmplitude | CXqFile::kOptSensors | CXqFile::kOptProfile |
+                      CXqFile::kOptProfileCsv | CXqFile::kOptSentences;
+        ASSERT_TRUE(run.Run(f, Out())) << f.GetConversionMessage();
+        for (const char* ext : {".sen", ".dat", ".csv", ".nmea"}) {
+            EXPECT_TRUE(fs::exists(dir.File(std::string("out") + ext))) << ext;
+            fs::remove(dir.File(std::string("out") + ext));
+        }
+        // One velocity and one amplitude file per beam of the structure.
+        for (int beam = 1; beam <= 3; ++beam)
+            for (const char* kind : {".v", ".a"}) {
+                const std::string name = dir.File("out" + std::string(kind) + std::to_string(beam));
+                EXPECT_EQ(fs::exists(name), beam <= beams) << name;
+                fs::remove(name);
+            }
+    }
+}
+
 TEST_F(ConvertTest, WaveProcessingWritesTheResultAndSpectrumLogs)
 {
     DataFileBuilder b = Qumo();

@@ -143,6 +143,19 @@ TEST_F(ReadTest, ReadingFromAPositionStopsAfterItsMeasurement)
     EXPECT_EQ(f.m_wave.m_processedBursts - before, 1u);
 }
 
+TEST_F(ReadTest, AFileThatCannotBeReadIsAFailure)
+{
+    DataFileBuilder b(HolderSpec(3), 4);
+    b.Add(Profile20(At(0), 77));
+    CXqFile f;
+    Write(b, f);
+    EXPECT_TRUE(f.ReadRecordsFrom(0));
+    EXPECT_DOUBLE_EQ(f.m_current.m_cell[0].velocity[0], 77 * f.m_velocityScale);
+    // Closed under the reader: nothing can be read, and that is no success.
+    f.Close();
+    EXPECT_FALSE(f.ReadRecordsFrom(0));
+}
+
 TEST_F(ReadTest, HostileSizesDoNotReachTheDecoders)
 {
     DataFileBuilder b(HolderSpec(3), 4);

@@ -11,6 +11,7 @@
 
 #include "data/records/current_data.h"
 #include "data/waves/wave_data_ex.h"
+#include "data/waves/wave_history.h"
 #include "support/data_builders.h"
 #include "support/locale_scope.h"
 #include "support/temp_dir.h"
@@ -307,6 +308,24 @@ TEST(WaveResultLine, Golden)
     LocaleScope locale("de_DE.UTF-8");
     ASSERT_TRUE(locale.Active()) << "de_DE.UTF-8 locale missing: run the set-up script";
     EXPECT_EQ(burst->FormatWaveResultLine(), kGoldenLine);
+}
+
+TEST(WaveResultLine, ErrorBitsPrintUnsignedAndReadBack)
+{
+    auto burst = NewBurst();
+    FillResults(*burst);
+    burst->m_wavePar.errorCode = 0x80000011u;
+    const std::string line = burst->FormatWaveResultLine();
+    ASSERT_GE(line.size(), 13u);
+    EXPECT_EQ(line.substr(line.size() - 13), " 2147483665\r\n");
+
+    TempDir dir;
+    dir.Write("site_2024_03_05.wap", line);
+    CWaveHistory history;
+    history.m_folder = dir.Path().string();
+    const double day = plat::OleDateTime(2024, 3, 5, 0, 0, 0).GetDate();
+    ASSERT_EQ(history.LoadHistory(day, day), 1);
+    EXPECT_EQ(static_cast<std::uint32_t>(history.m_results.front().m_errorCode), 0x80000011u);
 }
 
 TEST(WaveResultLine, WrittenThroughTheRecordLog)

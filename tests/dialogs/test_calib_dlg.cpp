@@ -32,7 +32,6 @@ protected:
         link.m_showErrors = 0;
         link.m_state = protocol::kStateCommand;
         link.m_ownerWnd = &frame;
-        inst.Sim().SetBreakKeepsCommandMode(true);
         const testsupport::Bytes head = testsupport::BuildHeadConfig();
         std::copy(head.begin(), head.end(), link.m_conf.Head().begin());
         const testsupport::Bytes hw = testsupport::BuildHardwareConfig();

@@ -40,8 +40,6 @@ protected:
         link.m_showErrors = 0;
         link.m_state = protocol::kStateCommand;
         link.m_ownerWnd = &owner;
-        // Each run starts with a break, which leaves an instrument in command mode there.
-        inst.Sim().SetBreakKeepsCommandMode(true);
         testsupport::HardwareFields hw;
         hw.recorderSize = 4;
         const Bytes hardware = testsupport::BuildHardwareConfig(hw);

@@ -135,6 +135,30 @@ public:
     std::vector<std::string> calibSeen;
     std::vector<CalibrationModel> calibModels;
     std::vector<AnalogInputsModel> analogSeen;
+
+    // Recorder deployment: the deployment dialog, the confirmation and the
+    // SDI-12 start; what each was given, and how it edits and ends.
+    DialogResult RunDeployment(DeploymentModel& model) override
+    {
+        deploymentSeen.push_back(model);
+        return deployment ? deployment(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(DeploymentModel&)> deployment;
+    std::vector<DeploymentModel> deploymentSeen;
+    DialogResult RunConfirm(ConfirmModel& model) override
+    {
+        confirmSeen.push_back(model);
+        return confirm ? confirm(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(ConfirmModel&)> confirm;
+    std::vector<ConfirmModel> confirmSeen;
+    DialogResult RunStartSdi12(Sdi12Model& model) override
+    {
+        sdi12Seen.push_back(model);
+        return sdi12 ? sdi12(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(Sdi12Model&)> sdi12;
+    std::vector<Sdi12Model> sdi12Seen;
 };
 
 class FakeFiles : public FileDialogs {

@@ -135,6 +135,16 @@ TEST(DeployDoc, RefusedAndWarnedDeploymentFiles)
         }
         EXPECT_EQ(doc.m_config.ProfileInterval == 777, c.kept) << c.what;
         EXPECT_EQ(doc.m_config.InstrumentType, CConfig::kQumo) << c.what;
+        // A refused file leaves the document untitled and unchanged, so that
+        // Save asks for a name instead of writing over that file.
+        EXPECT_EQ(doc.GetPathName(), c.kept ? path : std::string()) << c.what;
+        EXPECT_EQ(doc.GetTitle(), c.kept ? "case.dep" : "Untitled") << c.what;
+        EXPECT_FALSE(doc.IsModified()) << c.what;
+        if (!c.kept) {
+            f.files.savePath.clear();
+            doc.OnFileSave();
+            EXPECT_EQ(ReadFile(path), bytes) << c.what;
+        }
     }
 }
 
@@ -156,11 +166,41 @@ TEST(DeployDoc, LoadingFixesFieldsAndKeepsExpertOnes)
             switches.Parse({"-x"});
         DocFixture f(&switches);
         CDeployDoc& doc = f.Make();
+        f.views.hints.clear();
         ASSERT_TRUE(doc.OpenDocumentFile(path));
         EXPECT_EQ(doc.m_config.DiagnosticsInterval, 900);
         EXPECT_EQ(doc.m_config.FollowRegisters, expert ? 1 : 0);
-        ASSERT_FALSE(f.views.hints.empty());
-        EXPECT_EQ(f.views.hints.back(), doc.m_config.NumberOfCells);
+        // The views take the plan's cells, then the reset of the records
+        // refreshes them.
+        ASSERT_EQ(f.views.hints.size(), 2u);
+        EXPECT_EQ(f.views.hints[0], doc.m_config.NumberOfCells);
+        EXPECT_EQ(f.views.hints[1], 0);
+    }
+}
+
+TEST(DeployDoc, OpeningAFileOrTheDefaultsRestartTheDisplayFilters)
+{
+    testsupport::TempDir dir;
+    const Image i = DefaultImage();
+    const std::string good = WriteImage(dir, "good.dep", std::vector<std::uint8_t>(i.begin(), i.end()));
+    const std::string refused = WriteImage(dir, "refused.dep", std::vector<std::uint8_t>(100, 7));
+    struct Case {
+        const char* what;
+        std::function<void(CDeployDoc&)> action;
+    };
+    const Case cases[] = {
+        {"open", [&](CDeployDoc& d) { d.OpenDocumentFile(good); }},
+        {"refused file", [&](CDeployDoc& d) { d.OpenDocumentFile(refused); }},
+        {"new", [](CDeployDoc& d) { d.OnFileNew(); }},
+    };
+    for (const Case& c : cases) {
+        DocFixture f;
+        CDeployDoc& doc = f.Make();
+        for (auto& filter : doc.m_filters)
+            filter.first = 0;
+        c.action(doc);
+        EXPECT_EQ(doc.m_filters[0].first, 1) << c.what;
+        EXPECT_EQ(doc.m_filters[1].first, 1) << c.what;
     }
 }
 

@@ -34,8 +34,6 @@ TEST_F(Conn, BaudSearchFindsTheInstrumentAtItsRate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         inst.Sim().SetBaudRate(9600);
-        // The search ends with a break, which leaves the instrument in command mode.
-        inst.Sim().SetBreakKeepsCommandMode(true);
         f.store.WriteProfileString("Settings", "BaudRate", "115200");
         f.store.WriteProfileInt("Settings", "BaudSearch", c.search);
         CDeployDoc& doc = Make();

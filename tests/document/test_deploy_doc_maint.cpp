@@ -31,11 +31,15 @@ TEST_F(Maint, ConnectShowsTheInstrumentsAnswerWithoutItsAcknowledges)
     CDeployDoc& doc = Make();
     doc.OnConnect();
     const std::string shown = LastMessage();
-    // "Connected!", then what the instrument said to the break, its
-    // acknowledge bytes left out.
+    // "Connected!", then what the instrument in command mode said to the
+    // break (its banner, not a confirmation request), its acknowledge bytes
+    // left out.
     EXPECT_EQ(shown.rfind("Connected!\r", 0), 0u) << shown;
-    EXPECT_NE(shown.find("Confirm:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(inst.Sim().CommandModeBanner()), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Confirm:"), std::string::npos) << shown;
     EXPECT_EQ(shown.find_first_of("\x06\x15"), std::string::npos);
+    // The instrument is still in command mode.
+    EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
     // The check leaves the link closed.
     EXPECT_FALSE(doc.m_comm.IsOpen());
 }

@@ -38,6 +38,13 @@ std::string SoftBreakText()
            std::string(protocol::kWakeUpWord);
 }
 
+// What an instrument in command mode answers to a break: who it is, then
+// its mode.
+std::string BannerText(const std::string& id, const std::string& headId)
+{
+    return "\r\n" + id + " / " + headId + "\r\nFirmware version 3.12\r\nCommand mode\r\n";
+}
+
 std::string CommandModeRequestText()
 {
     std::string s;
@@ -445,6 +452,12 @@ bool InstrumentSimulator::ProcessSoftBreak(bool idle)
     return true;
 }
 
+std::string InstrumentSimulator::CommandModeBanner() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return BannerText(id_, headId_);
+}
+
 void InstrumentSimulator::AnswerBreak(bool commandModeRequest)
 {
     StopStream();
@@ -456,10 +469,10 @@ void InstrumentSimulator::AnswerBreak(bool commandModeRequest)
         } else if (commandModeRequest) {
             state_ = protocol::kStateCommand;
             text = "\r\nCommand mode\r\n";
-        } else if (state_ == protocol::kStateCommand && breakKeepsCommandMode_) {
-            // An instrument already in command mode stays there (the break
-            // that follows a baud-rate search).
-            text = "\r\nConfirm:\r\n";
+        } else if (state_ == protocol::kStateCommand) {
+            // An instrument already in command mode stays there and names
+            // itself; only a measuring one asks for the confirmation.
+            text = BannerText(id_, headId_);
         } else {
             state_ = protocol::kStateConfirmation;
             text = "\r\nConfirm:\r\n";

@@ -125,6 +125,9 @@ public:
     // month) answered to "RC" and replaced by "SC".
     void SetClockBytes(const std::string& sixBytes);
     std::string ClockBytes() const;
+    // A clock that runs: "RC" (and ClockBytes) answer the time set plus the
+    // real seconds since, times speed (off by default: the clock stands).
+    void SetClockRuns(bool on, double speed = 1.0);
     // The firmware CRC word answered to "CR" (firmware upgrade state only).
     void SetCrc(std::uint16_t crc);
 
@@ -140,6 +143,10 @@ public:
         double itemsPerSecond = 0.0;
         std::uint32_t bytesPerSecond = 0;
         bool vanishAtEnd = false;   // the port goes away after the last item
+        // Items made as the stream goes, instead of items: next fills the
+        // item of that index and the seconds until the one after it; false
+        // ends the stream.
+        std::function<bool(std::size_t index, std::string& item, double& gapSeconds)> next = {};
     };
     void SetStream(const Stream& stream);
     bool Streaming() const { return streaming_; }
@@ -251,8 +258,8 @@ public:
 
     // Calibration streams (instrument_simulator_calib.cpp): a sensors-only
     // start ("SS") sends the magnetometer turn, a start with the sensor-only
-    // user record (word 29 bit 5) the readings below, any other start the
-    // stream set with SetStream. Readings: id 0x01 records whose pressure
+    // user record (word 29 bit 5) the readings below, any other start what
+    // was set up before (the stream source installed then, else SetStream's). Readings: id 0x01 records whose pressure
     // (dbar) and temperature (degrees C) swing by their wiggle over items,
     // sent repeat times (0: the start sends nothing).
     struct SensorReadings {
@@ -288,9 +295,11 @@ public:
     // instrument whose line cannot carry one).
     void SetAnswersHardwareBreak(bool on);
     void SetAnswersSoftBreak(bool on);
-    // A break that reaches an instrument in command mode leaves it there
-    // (off by default: every break asks for the confirmation).
-    void SetBreakKeepsCommandMode(bool on) { breakKeepsCommandMode_ = on; }
+    // A break that reaches an instrument in command mode leaves it there and
+    // is answered with this banner (its identification, firmware version and
+    // "Command mode"); a measuring instrument answers "Confirm:" and waits in
+    // the confirmation state.
+    std::string CommandModeBanner() const;
 
     // What arrived.
     std::vector<std::string> Commands() const;   // names of the commands handled, in order
@@ -379,6 +388,10 @@ private:
     int blockFaults_ = 0;
     std::vector<BlockRequest> blockRequests_;
     std::string clock_;
+    bool clockRuns_ = false;
+    double clockSpeed_ = 1.0;
+    std::chrono::steady_clock::time_point clockSetAt_{};
+    std::string ClockNowLocked() const;   // mutex_ held
     std::uint16_t crc_ = 0;
     Stream stream_;
     StreamSource streamSource_;
@@ -411,7 +424,6 @@ private:
     std::string breakAnswer_;
     bool answersHardBreak_ = true;
     bool answersSoftBreak_ = true;
-    std::atomic<bool> breakKeepsCommandMode_{false};
     std::atomic<std::uint64_t> breaksSeen_{0};
     // Work in hand, for WorkState and WaitIdle.
     std::atomic<std::uint64_t> consumed_{0};   // bytes taken from the line and handled

@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "comm/protocol_values.h"
+#include "config/instrument_clock.h"
+#include "platform/calendar.h"
 #include "support/instrument_simulator.h"
 
 namespace testsupport
@@ -38,12 +40,41 @@ void InstrumentSimulator::SetClockBytes(const std::string& sixBytes)
     std::lock_guard<std::mutex> lock(mutex_);
     clock_ = sixBytes;
     clock_.resize(6, '\0');
+    clockSetAt_ = SteadyClock::now();
 }
 
 std::string InstrumentSimulator::ClockBytes() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return clock_;
+    return ClockNowLocked();
+}
+
+void InstrumentSimulator::SetClockRuns(bool on, double speed)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    clock_ = ClockNowLocked();
+    clockSetAt_ = SteadyClock::now();
+    clockRuns_ = on;
+    clockSpeed_ = speed > 0.0 ? speed : 1.0;
+}
+
+std::string InstrumentSimulator::ClockNowLocked() const
+{
+    if (!clockRuns_)
+        return clock_;
+    BcdClock bcd;
+    if (!bcd.Read(ByteView::OfText(clock_)))
+        return clock_;
+    SYSTEMTIME st{};
+    BcdClockToSystemTime(0, st, bcd);
+    if (!plat::IsValidSystemTime(st))
+        return clock_;
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - clockSetAt_).count() * clockSpeed_;
+    const SYSTEMTIME now = plat::UnixMsToSystemTime(plat::SystemTimeToUnixMs(st) +
+                                                    static_cast<std::int64_t>(seconds) * 1000);
+    SystemTimeToBcdClock(bcd, now);
+    const auto b = bcd.Bytes();
+    return std::string(b.begin(), b.end());
 }
 
 void InstrumentSimulator::SetCrc(std::uint16_t crc)
@@ -107,7 +138,7 @@ void InstrumentSimulator::StartStream()
     }
     if (source)
         stream = source(*this);
-    if (stream.items.empty())
+    if (stream.items.empty() && !stream.next)
         return;
     streamStop_ = false;
     streaming_ = true;
@@ -134,6 +165,31 @@ void InstrumentSimulator::StreamLoop(Stream stream)
     const auto start = SteadyClock::now() + kFirstDataDelay;
     std::uint64_t sent = 0;
     std::size_t items = 0;
+    if (stream.next) {
+        // Each item at its own time.
+        double at = 0.0;
+        std::string item;
+        for (std::size_t index = 0; !streamStop_; ++index) {
+            double gap = 0.0;
+            item.clear();
+            if (!stream.next(index, item, gap))
+                break;
+            if (!SleepUntil(start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(at)),
+                            streamStop_))
+                break;
+            for (std::size_t done = 0; done < item.size() && !streamStop_;) {
+                std::size_t written = 0;
+                device_->Write(item.data() + done, item.size() - done, written, 200);
+                done += written;
+                sent += written;
+                streamedBytes_ = sent;
+            }
+            at += std::max(gap, 0.0);
+            streamedItems_ = ++items;
+        }
+        streaming_ = false;
+        return;
+    }
     for (unsigned round = 0; !streamStop_ && (stream.repeat == 0 || round < stream.repeat); ++round) {
         for (const std::string& item : stream.items) {
             if (streamStop_)
@@ -179,13 +235,14 @@ void InstrumentSimulator::InstallMeasuringCommands()
                         std::lock_guard<std::mutex> lock(sim.mutex_);
                         if (sim.state_ != protocol::kStateCommand && sim.state_ != protocol::kStateDataRetrieval)
                             return Reply::Refused();
-                        return Reply::Data(sim.clock_);
+                        return Reply::Data(sim.ClockNowLocked());
                     }};
     table_["SC"] = {6, [](S& sim, const std::string& args) {
                         std::lock_guard<std::mutex> lock(sim.mutex_);
                         if (sim.state_ != protocol::kStateCommand && sim.state_ != protocol::kStateDataRetrieval)
                             return Reply::Refused();
                         sim.clock_ = args;
+                        sim.clockSetAt_ = SteadyClock::now();
                         return Reply::Data({});
                     }};
     table_["CR"] = {0, [](S& sim, const std::string&) {

@@ -343,6 +343,11 @@ TEST(SwellPhysics, ReplacedFourierCoefficientsGiveTheirDirectionAndSpread)
     // The state now holds the replacement: the getter hands it back.
     static XqWaveSpectrum after;
     lib.XQGetWaveSpectrum(&after);
+    // The frequency without data reads back as no data, not negated.
+    EXPECT_EQ(-9.0f, +after.coefE[0]);
+    EXPECT_EQ(-9.0f, +after.coefF[0]);
+    EXPECT_EQ(-9.0f, +after.coefG[0]);
+    EXPECT_EQ(-9.0f, +after.coefH[0]);
     EXPECT_EQ(0.0f, +after.coefE[1]);
     EXPECT_EQ(-1.0f, +after.coefF[1]);
     EXPECT_EQ(0.5f, +after.coefG[1]);

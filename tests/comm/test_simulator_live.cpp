@@ -1,0 +1,231 @@
+// The simulated instrument a person meets first (qumo-sim): it streams what
+// the configuration written to it asks for, with believable values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "config/cconfig.h"
+#include "config/xq_conf.h"
+#include "support/instrument_simulator_live.h"
+#include "support/simulated_instrument.h"
+
+namespace {
+
+using testsupport::InstrumentSimulator;
+using testsupport::LivePlan;
+
+// A plan as the program writes it: its user record into the simulator.
+void WritePlan(InstrumentSimulator& sim, int cells, double cellSize, int interval, int coordinates, bool waves)
+{
+    CConfig plan;
+    plan.SetDefaults();
+    plan.SetInstrument(3, CConfig::kQumo, 0, 1000000.0);
+    plan.NumberOfCells = static_cast<std::uint16_t>(cells);
+    plan.CellSize = cellSize;
+    plan.ProfileInterval = static_cast<std::uint16_t>(interval);
+    plan.CoordinateSystem = coordinates;
+    plan.WavesEnabled = waves ? 1 : 0;
+    plan.WaveSamples = 512;
+    plan.WaveSamplingRateCode = 1;
+    plan.WaveInterval = 600;
+    CXqConf holder;
+    holder.SetDefaults(CConfig::kQumo);
+    plan.StoreToConf(holder);
+    holder.UpdateUserChecksum();
+    sim.SetConfiguration(sim.Hardware(), sim.Head(), std::string(holder.User().begin(), holder.User().end()));
+}
+
+struct Item {
+    double at;   // instrument seconds
+    std::string bytes;
+};
+
+// The first n items of a start, with their times, made without waiting.
+std::vector<Item> FirstItems(InstrumentSimulator& sim, std::size_t n)
+{
+    InstrumentSimulator::Stream stream = testsupport::LiveStreamSource({})(sim);
+    EXPECT_TRUE(static_cast<bool>(stream.next));
+    std::vector<Item> items;
+    double at = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string item;
+        double gap = 0.0;
+        if (!stream.next(i, item, gap))
+            break;
+        items.push_back({at, item});
+        at += gap;
+    }
+    return items;
+}
+
+unsigned U8(const std::string& s, std::size_t at)
+{
+    return static_cast<unsigned char>(s.at(at));
+}
+unsigned U16(const std::string& s, std::size_t at)
+{
+    return U8(s, at) | (U8(s, at + 1) << 8);
+}
+int I16(const std::string& s, std::size_t at)
+{
+    return static_cast<std::int16_t>(U16(s, at));
+}
+int Bcd(const std::string& s, std::size_t at)
+{
+    return static_cast<int>((U8(s, at) >> 4) * 10 + (U8(s, at) & 15));
+}
+
+// A 0x20 profile: velocities (mm/s) from byte 118, beam by beam, then the
+// amplitudes.
+int Velocity(const std::string& p, int beams, int cells, int beam, int cell)
+{
+    (void)beams;
+    return I16(p, 118 + 2 * static_cast<std::size_t>(beam * cells + cell));
+}
+int Amplitude(const std::string& p, int beams, int cells, int beam, int cell)
+{
+    return static_cast<int>(U8(p, 118 + 2 * static_cast<std::size_t>(beams * cells) +
+                                      static_cast<std::size_t>(beam * cells + cell)));
+}
+
+TEST(LiveSimulator, FollowsThePlanWrittenToIt)
+{
+    struct Case {
+        int cells;
+        double cellSize;
+        int interval;
+        int coordinates;
+    } cases[] = {{40, 0.5, 1, 0}, {20, 1.0, 60, 2}, {7, 2.0, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells);
+        testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess);
+        WritePlan(inst.Sim(), c.cells, c.cellSize, c.interval, c.coordinates, false);
+        const LivePlan plan = testsupport::LivePlanFromRecords(inst.Sim().Hardware(), inst.Sim().Head(),
+                                                               inst.Sim().User());
+        EXPECT_EQ(plan.cells, c.cells);
+        EXPECT_EQ(plan.beams, 3);
+        EXPECT_DOUBLE_EQ(plan.cellSize, c.cellSize);
+        EXPECT_DOUBLE_EQ(plan.interval, c.interval);
+        EXPECT_EQ(plan.coordinates, c.coordinates);
+        EXPECT_FALSE(plan.waves);
+
+        const auto items = FirstItems(inst.Sim(), 3);
+        ASSERT_EQ(items.size(), 3u);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string& p = items[i].bytes;
+            EXPECT_EQ(U8(p, 0), 0xA5u);
+            EXPECT_EQ(U8(p, 1), 0x20u);
+            // The size word counts the structure's words.
+            EXPECT_EQ(p.size(), 2u * U16(p, 2));
+            EXPECT_DOUBLE_EQ(items[i].at, static_cast<double>(i) * c.interval);
+        }
+    }
+}
+
+TEST(LiveSimulator, RecordsCarryTheClockAHealthyBatteryAndCleanStatus)
+{
+    testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess);
+    WritePlan(inst.Sim(), 40, 0.5, 60, 0, false);
+    // The program set the clock to 2026-03-04 05:06:07.
+    inst.Sim().SetClockBytes(std::string("\x06\x07\x04\x05\x26\x03", 6));
+    const auto items = FirstItems(inst.Sim(), 3);
+    ASSERT_EQ(items.size(), 3u);
+    // The third profile, two minutes later.
+    const std::string& p = items[2].bytes;
+    EXPECT_EQ(Bcd(p, 4), 8);   // minute
+    EXPECT_EQ(Bcd(p, 5), 7);   // second
+    EXPECT_EQ(Bcd(p, 6), 4);   // day
+    EXPECT_EQ(Bcd(p, 7), 5);   // hour
+    EXPECT_EQ(Bcd(p, 8), 26);  // year
+    EXPECT_EQ(Bcd(p, 9), 3);   // month
+    EXPECT_EQ(U16(p, 10), 0u);                 // no error bits
+    EXPECT_NEAR(U16(p, 14) / 10.0, 13.2, 0.2);  // battery, V
+    // The wake-up state of an alarm, not a bad power; head up; attitude in range.
+    EXPECT_EQ(U8(p, 25) & 0x3D, 0x30u);
+    EXPECT_NEAR(I16(p, 20) / 10.0, 1.5, 1.0);   // pitch
+    EXPECT_NEAR(I16(p, 22) / 10.0, -0.8, 1.0);  // roll
+    const double pressure = (U8(p, 24) * 65536.0 + U16(p, 26)) * 0.001;
+    EXPECT_GT(pressure, 10.0);
+    EXPECT_LT(pressure, 13.0);
+    EXPECT_NEAR(I16(p, 28) / 100.0, 12.5, 0.5);  // temperature
+}
+
+TEST(LiveSimulator, CurrentShearsWithHeightTurnsWithTheTideAndEchoesFade)
+{
+    LivePlan plan;
+    plan.cells = 20;
+    plan.cellSize = 0.5;
+    plan.coordinates = 0;
+    const SYSTEMTIME start{2026, 6, 0, 1, 12, 0, 0, 0};
+    // Averages over many profiles take the noise out.
+    auto mean = [&](double t0, int beam, int cell, bool amplitude) {
+        std::uint32_t noise = 3;
+        double sum = 0.0;
+        for (int k = 0; k < 50; ++k) {
+            const std::string p = testsupport::LiveProfile(plan, start, t0 + k, noise);
+            sum += amplitude ? Amplitude(p, 3, 20, beam, cell) : Velocity(p, 3, 20, beam, cell);
+        }
+        return sum / 50.0;
+    };
+    auto speed = [&](double t0, int cell) { return std::hypot(mean(t0, 0, cell, false), mean(t0, 1, cell, false)); };
+    auto direction = [&](double t0, int cell) {
+        return std::atan2(mean(t0, 0, cell, false), mean(t0, 1, cell, false)) * 180.0 / 3.14159265358979;
+    };
+    // Faster up in the water than near the bed.
+    EXPECT_GT(speed(0.0, 18), speed(0.0, 0) + 20.0);
+    EXPECT_GT(speed(0.0, 18), 150.0);
+    EXPECT_LT(speed(0.0, 18), 600.0);
+    // A quarter of a tide later the current points elsewhere (the direction
+    // turns once a tide: about 90 degrees).
+    double turn = std::fabs(direction(3.1 * 3600.0, 10) - direction(0.0, 10));
+    if (turn > 180.0)
+        turn = 360.0 - turn;
+    EXPECT_NEAR(turn, 90.0, 15.0);
+    // The echo weakens with range.
+    EXPECT_GT(mean(0.0, 0, 0, true), mean(0.0, 0, 10, true) + 5.0);
+    EXPECT_GT(mean(0.0, 0, 10, true), mean(0.0, 0, 19, true) + 5.0);
+    // Noise: two profiles a second apart differ.
+    std::uint32_t noise = 3;
+    EXPECT_NE(testsupport::LiveProfile(plan, start, 0.0, noise), testsupport::LiveProfile(plan, start, 0.0, noise));
+}
+
+TEST(LiveSimulator, StreamsWaveBurstsWhenThePlanHasWaves)
+{
+    testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess);
+    WritePlan(inst.Sim(), 20, 1.0, 60, 0, true);
+    const LivePlan plan = testsupport::LivePlanFromRecords(inst.Sim().Hardware(), inst.Sim().Head(), inst.Sim().User());
+    ASSERT_TRUE(plan.waves);
+    EXPECT_EQ(plan.waveSamples, 512);
+    EXPECT_DOUBLE_EQ(plan.waveRate, 2.0);
+    EXPECT_DOUBLE_EQ(plan.waveInterval, 600.0);
+
+    // 512 samples at 2 Hz take 256 s: four or five profiles come between them.
+    const auto items = FirstItems(inst.Sim(), 600);
+    int headers = 0, samples = 0, profiles = 0;
+    double headerAt = -1.0, lastSampleAt = -1.0;
+    ASSERT_GT(items.back().at, 600.0);
+    for (const Item& i : items) {
+        if (i.at >= 600.0)
+            break;   // the next burst
+        const unsigned id = U8(i.bytes, 1);
+        if (id == 0x31) {
+            ++headers;
+            headerAt = i.at;
+        } else if (id == 0x30) {
+            ++samples;
+            lastSampleAt = i.at;
+        } else if (id == 0x20) {
+            ++profiles;
+        }
+    }
+    EXPECT_EQ(headers, 1);
+    EXPECT_EQ(samples, 512);
+    EXPECT_DOUBLE_EQ(headerAt, 30.0);
+    EXPECT_DOUBLE_EQ(lastSampleAt, 30.0 + 511 / 2.0);
+    EXPECT_EQ(profiles, 10);
+    // Times never go backwards.
+    for (std::size_t k = 1; k < items.size(); ++k)
+        EXPECT_GE(items[k].at, items[k - 1].at);
+}
+
+}  // namespace
