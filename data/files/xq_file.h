@@ -348,6 +348,9 @@ public:
     CConfig m_plan;
     // The caller's plan from which a repaired copy takes its defaults.
     const CConfig* m_defaultPlan = nullptr;
+    // The path the repaired and truncated copies are named from (their
+    // folder and name with "_rep" or "_trunc"); empty: the data file's own.
+    std::string m_copyBase;
     bool m_enuOutput = false;
     CSystemTime m_burstTime;
     CCurrentData m_current;

@@ -81,7 +81,7 @@ bool CXqFile::CreateRepairedCopy(std::string& newPath)
     BuildDefaultRecords();
 
     std::string copyName;
-    if (!MakeCopyName(m_filePath, "_rep", copyName))
+    if (!MakeCopyName(m_copyBase.empty() ? m_filePath : m_copyBase, "_rep", copyName))
         return false;
     newPath = copyName;
     const std::string source = m_filePath;
@@ -119,7 +119,7 @@ bool CXqFile::CreateTruncatedCopy()
     if (plat::GetPrompt().MessageBox(plat::LoadString(IDS_DATA_TRUNCATE_OFFER), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     std::string copyName;
-    if (!MakeCopyName(m_filePath, "_trunc", copyName))
+    if (!MakeCopyName(m_copyBase.empty() ? m_filePath : m_copyBase, "_trunc", copyName))
         return false;
     m_file.Close();
 

@@ -372,11 +372,106 @@ TEST_F(ConvertTest, TheToolConvertsAFileAndReports)
 
     const plat::ProcessResult bad = plat::RunProcess({ToolPath(), "--options", "zz", path}, options);
     EXPECT_EQ(bad.exitCode, 2);
-    const plat::ProcessResult failed =
+    // An output folder that does not exist yet is made.
+    const plat::ProcessResult made =
         plat::RunProcess({ToolPath(), "--quiet", "--options", "4002", "--out", dir.File("no/such/x"), path}, options);
-    EXPECT_EQ(failed.exitCode, 1) << failed.out;
-    EXPECT_NE(failed.out.find("Unable to open file."), std::string::npos) << failed.out;
-    EXPECT_NE(failed.out.find("message box: "), std::string::npos) << failed.out;
+    EXPECT_EQ(made.exitCode, 0) << made.out << made.err;
+    EXPECT_TRUE(fs::exists(dir.File("no/such/x.v3")));
+    // One that cannot be made is refused with its reason.
+    const plat::ProcessResult refused =
+        plat::RunProcess({ToolPath(), "--quiet", "--out", path + "/x", path}, options);
+    EXPECT_EQ(refused.exitCode, 5) << refused.out;
+    EXPECT_NE(refused.out.find("Result: failed\n"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.err.find("it is not a folder"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("Unable to open file."), std::string::npos) << refused.err;
+}
+
+TEST_F(ConvertTest, TheToolRefusesWhatItCannotConvert)
+{
+    // Random bytes, a file cut inside its header, and a header with nothing
+    // after it: never "converted", never exit 0, and nothing written.
+    DataFileBuilder good = Qumo();
+    good.Add(QumoProfile(At(0))).Add(QumoProfile(At(1)));
+    const Bytes whole = good.Build();
+    std::string random(50000, '\0');
+    std::uint32_t x = 99;
+    for (char& c : random) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    DataFileBuilder empty = Qumo();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int exit;
+        const char* says;
+    } cases[] = {
+        {"random bytes", random, 4, "holds no valid configuration"},
+        {"cut inside the header", std::string(whole.begin(), whole.begin() + 500), 4, "cut inside its configuration header"},
+        {"header only", [&] { const Bytes b = empty.Build(); return std::string(b.begin(), b.end()); }(), 1,
+         "no record of"},
+    };
+    plat::ProcessOptions options;
+    options.timeoutMs = 30000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir folder;
+        const std::string path = folder.File("in.qmr");
+        ASSERT_TRUE(plat::BinaryFile::WriteAll(path, c.bytes.data(), c.bytes.size()));
+        const plat::ProcessResult r = plat::RunProcess({ToolPath(), "--options", "0x437F", path}, options);
+        EXPECT_EQ(r.exitCode, c.exit) << r.out << r.err;
+        EXPECT_EQ(r.out.find("Result: converted"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Result: failed\n"), std::string::npos) << r.out;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+        // Standard output holds result lines only: no progress, no messages.
+        EXPECT_EQ(r.out.find('%'), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
+        if (c.exit == 4) {
+            std::size_t files = 0;
+            for (const auto& e : fs::directory_iterator(folder.Path()))
+                files += e.path().filename() != "in.qmr";
+            EXPECT_EQ(files, 0u);
+        }
+    }
+}
+
+TEST_F(ConvertTest, TheToolMakesCopiesOnlyWhenAskedAndOnlyUnderItsOutputBase)
+{
+    // Record times that go backwards, and a file without its hardware
+    // record: copies are made only with their options, named from the
+    // output base, never beside the data file.
+    DataFileBuilder backwards = Qumo();
+    backwards.Add(QumoProfile(At(5))).Add(QumoProfile(At(6))).Add(QumoProfile(At(1))).Add(QumoProfile(At(2)));
+    DataFileBuilder noHardware = Qumo();
+    noHardware.WithoutHardware().Add(QumoProfile(At(0))).Add(QumoProfile(At(1)));
+    struct Case {
+        const char* name;
+        DataFileBuilder* builder;
+        const char* option;
+        const char* copy;
+    } cases[] = {
+        {"time discrepancy", &backwards, "--truncated-copy", "conv_trunc.qmr"},
+        {"missing hardware record", &noHardware, "--repair", "conv_rep.qmr"},
+    };
+    plat::ProcessOptions options;
+    options.timeoutMs = 30000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir in, out;
+        const std::string path = c.builder->Write(in.Path().string(), "data");
+        const std::string base = (out.Path() / "o" / "conv").string();
+        const plat::ProcessResult plain = plat::RunProcess({ToolPath(), "--out", base, path}, options);
+        EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+        EXPECT_FALSE(fs::exists(out.Path() / "o" / c.copy));
+        const plat::ProcessResult asked = plat::RunProcess({ToolPath(), c.option, "--out", base, path}, options);
+        EXPECT_EQ(asked.exitCode, 0) << asked.out << asked.err;
+        EXPECT_TRUE(fs::exists(out.Path() / "o" / c.copy)) << asked.out << asked.err;
+        // The data file's folder holds the data file alone.
+        std::size_t files = 0;
+        for (const auto& e : fs::directory_iterator(in.Path()))
+            files += e.path() != fs::path(path);
+        EXPECT_EQ(files, 0u);
+    }
 }
 
 namespace {

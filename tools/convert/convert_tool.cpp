@@ -2,27 +2,41 @@
 // from the command line, as the program's conversion does, so a person or a
 // script can convert without the program.
 //
-// Exit status: 0 converted, 1 the conversion failed, 2 bad arguments, 3 the
-// data file could not be opened.
+// Standard output carries only the result lines; messages and the progress
+// line (shown on a terminal only) go to standard error. The tool writes only
+// under its output base: the outputs, and the repaired or truncated copy
+// when an option asks for it.
+//
+// Exit status: 0 converted, 1 the conversion failed or converted nothing,
+// 2 bad arguments, 3 the data file could not be opened, 4 the file holds no
+// valid configuration (or is cut inside it), 5 the output folder cannot be
+// made.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "data/files/xq_file.h"
+#include "platform/file.h"
 #include "platform/format.h"
 #include "platform/prompt.h"
+#include "platform/string_table.h"
 #include "tools/printing_prompt.h"
 
 namespace {
 
-using tools::PrintingPrompt;
 using tools::ShowText;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitOpen = 3;
+constexpr int kExitNoConfiguration = 4;
+constexpr int kExitOutputFolder = 5;
 
 const char kUsage[] =
     "Usage: convert [options] FILE\n"
@@ -38,8 +52,16 @@ const char kUsage[] =
     "                         its neighbours\n"
     "  --ignore-discrepancies no test for records whose time goes backwards\n"
     "  --analog-scaling       analog inputs scaled\n"
-    "  --out BASE             outputs are BASE + extension (default: beside FILE)\n"
-    "  --quiet                no progress on standard error\n"
+    "  --out BASE             outputs are BASE + extension (default: beside FILE);\n"
+    "                         a missing folder of BASE is created\n"
+    "  --repair               a file without complete configuration records is\n"
+    "                         converted from a repaired copy, BASE_rep + extension\n"
+    "  --truncated-copy       a file whose record times go backwards gets a copy\n"
+    "                         cut there, BASE_trunc + extension\n"
+    "  --quiet                no progress line on standard error\n"
+    "Exit status: 0 converted, 1 failed or nothing converted, 2 bad arguments,\n"
+    "  3 the file cannot be opened, 4 no valid configuration in the file,\n"
+    "  5 the output folder cannot be made\n"
     "Option bits:\n"
     "  0x1 header (.hdr)        0x2 velocity         0x4 amplitude\n"
     "  0x8 sensors (.sen)       0x10 diagnostics     0x20 range\n"
@@ -56,6 +78,80 @@ bool ParseDate(const std::string& text, plat::OleDateTime& date)
         return false;
     date = plat::OleDateTime(y, mo, d, h, mi, s);
     return date.GetStatus() == plat::OleDateTime::valid && date.GetDate() != 0.0;
+}
+
+// Message boxes go to standard error. The two offers of a copy are
+// answered by the options; every other box with its default button.
+class ToolPrompt final : public plat::Prompt {
+public:
+    bool repair = false;
+    bool truncatedCopy = false;
+
+    int MessageBox(const std::string& text, UINT flags, const std::string&) override
+    {
+        std::fprintf(stderr, "convert: %s\n", ShowText(text).c_str());
+        if (text.find(plat::LoadString(IDS_DATA_REPAIR_OFFER)) != std::string::npos)
+            return repair ? IDOK : IDCANCEL;
+        if (text == plat::LoadString(IDS_DATA_TRUNCATE_OFFER))
+            return truncatedCopy ? IDYES : IDNO;
+        return plat::DefaultAnswer(flags);
+    }
+};
+
+// A configuration record that begins among the file's first bytes but runs
+// past the file's end: the file was cut inside its header.
+bool CutInsideHeader(const std::string& path)
+{
+    std::vector<std::uint8_t> head;
+    plat::BinaryFile file;
+    if (!file.Open(path, plat::BinaryFile::ModeRead))
+        return false;
+    const std::int64_t length = file.Length();
+    head.resize(static_cast<std::size_t>(std::min<std::int64_t>(std::max<std::int64_t>(length, 0), 4096)));
+    const std::int64_t got = head.empty() ? 0 : file.Read(head.data(), head.size());
+    file.Close();
+    if (got < 4)
+        return false;
+    for (std::size_t i = 0; i + 3 < static_cast<std::size_t>(got); ++i) {
+        if (head[i] != kStructureSync)
+            continue;
+        const unsigned words = head[i + 2] | (head[i + 3] << 8);
+        const std::uint8_t id = head[i + 1];
+        const bool record = (id == 0x05 && words == 24) || (id == 0xFD && words == 24) ||
+                            (id == 0x04 && words == 112) || (id == 0x90 && words == 48) || (id == 0x00 && words == 256);
+        if (record && static_cast<std::int64_t>(i + 2 * words) > length)
+            return true;
+    }
+    return false;
+}
+
+// Makes the folder that holds base; false with the reason when it cannot.
+bool MakeOutputFolder(const std::string& base, std::string& reason)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(base).parent_path();
+    if (folder.empty())
+        return true;
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        return true;
+    if (fs::exists(folder, ec)) {
+        reason = "it is not a folder";
+        return false;
+    }
+    fs::create_directories(folder, ec);
+    if (ec) {
+        reason = ec.message();
+        return false;
+    }
+    return true;
+}
+
+int Failed(const std::string& reason, int status)
+{
+    std::fprintf(stderr, "convert: %s\n", reason.c_str());
+    std::printf("Result: failed\nFailure: %s\n", reason.c_str());
+    return status;
 }
 
 std::string DateText(const plat::OleDateTime& date)
@@ -76,7 +172,7 @@ int main(int argc, char** argv)
     start.SetStatus(plat::OleDateTime::invalid);
     end.SetStatus(plat::OleDateTime::invalid);
     bool burstFiles = false, checksum = false, includeTime = false, interpolate = false, ignore = false,
-         analog = false, quiet = false;
+         analog = false, quiet = false, repair = false, truncatedCopy = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -123,6 +219,10 @@ int main(int argc, char** argv)
                 return kExitUsage;
         } else if (a == "--quiet") {
             quiet = true;
+        } else if (a == "--repair") {
+            repair = true;
+        } else if (a == "--truncated-copy") {
+            truncatedCopy = true;
         } else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "convert: unknown option %s\n%s", argv[i], kUsage);
             return kExitUsage;
@@ -138,30 +238,69 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
 
-    PrintingPrompt prompt;
+    ToolPrompt prompt;
+    prompt.repair = repair;
+    prompt.truncatedCopy = truncatedCopy;
     plat::SetPrompt(&prompt);
+
+    // The output base: the outputs are the base with their extensions, the
+    // copies the base with "_rep" or "_trunc" and the data file's extension.
+    namespace fs = std::filesystem;
+    const std::string extension = fs::path(file).extension().string();
+    std::string base = out;
+    if (base.empty()) {
+        fs::path p(file);
+        p.replace_extension();
+        base = p.string();
+    }
+    std::string reason;
+    if (!MakeOutputFolder(base, reason))
+        return Failed("cannot make the output folder " + fs::path(base).parent_path().string() + ": " + reason,
+                      kExitOutputFolder);
+
     static CXqFile data;
+    data.m_copyBase = base + extension;
+    data.m_ignoreTimeDiscrepancies = ignore;
     std::string path = file;
-    if (!data.OpenDataFile(path, checksum, false)) {
+    if (!data.OpenDataFile(path, checksum, repair)) {
         std::printf("Result: cannot open %s\n", file.c_str());
         return kExitOpen;
     }
+    if (!data.m_userFound || !data.m_headFound || !data.m_hardwareFound) {
+        if (CutInsideHeader(file)) {
+            data.Close();
+            return Failed(file + " is cut inside its configuration header", kExitNoConfiguration);
+        }
+        if (!data.m_userFound) {
+            data.Close();
+            return Failed(file + " holds no valid configuration (no user configuration record); --repair converts "
+                                 "a copy with default records",
+                          kExitNoConfiguration);
+        }
+    }
+    if (path != file)
+        std::printf("Repaired copy: %s\n", path.c_str());
     // Without both ends of a window the whole file is converted.
-    const std::string outputPath = out.empty() ? path : out + ".x";
+    const std::string outputPath = base + ".x";
+    const bool showProgress = !quiet && isatty(STDERR_FILENO) == 1;
     int shown = -1;
     const bool ok = data.Convert(outputPath, 0, start, end, options, burstFiles, checksum, includeTime, interpolate, 0,
                                  ignore, analog, false, delimiter, [&](int percent) {
-                                     if (!quiet && percent != shown) {
+                                     if (showProgress && percent != shown) {
                                          shown = percent;
-                                         std::fprintf(stderr, "\r%3d%%", percent);
+                                         std::fprintf(stderr, "\rconvert: %3d%%", percent);
                                      }
                                  });
-    if (!quiet)
-        std::fputs("\r100%\n", stderr);
+    if (showProgress)
+        std::fputs("\r              \r", stderr);
     data.Close();
-    std::printf("Result: %s\n", ok ? "converted" : "failed");
+    // Something must have been converted: records, or the header alone.
+    const bool converted = ok && (data.m_recordCount > 0 || CXqFile::IsHeaderOnly(options));
+    std::printf("Result: %s\n", converted ? "converted" : "failed");
     if (!ok && !data.GetConversionMessage().empty())
         std::printf("Failure: %s\n", ShowText(data.GetConversionMessage()).c_str());
+    else if (!converted)
+        std::printf("Failure: no record of %s could be converted\n", file.c_str());
     std::printf("Invalid stretches: %u\n", data.m_invalidStretches);
     std::printf("Rejected sizes: %u\n", data.m_rejectedSizes);
     std::printf("Checksum errors: %u\n", data.m_checksumErrors);
@@ -169,5 +308,5 @@ int main(int argc, char** argv)
     std::printf("Records converted: %u\n", data.m_recordCount);
     std::printf("First record: %s\n", DateText(start).c_str());
     std::printf("Last record: %s\n", DateText(end).c_str());
-    return ok ? 0 : kExitFailed;
+    return converted ? 0 : kExitFailed;
 }
