@@ -629,6 +629,7 @@ void CMainFrame::ApplyGraphSettings(int flag)
 void CMainFrame::ApplyProbeColorScheme()
 {
     ApplySchemeToPanes();
+    RecolorProbeView();
 }
 
 void CMainFrame::SetDataViewFont(const LogFont& font)

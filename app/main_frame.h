@@ -25,6 +25,7 @@
 class CDeployDoc;
 class CDataTabbedView;
 class CGraphTabbedView;
+class CProbeView;
 class QAction;
 class QMenu;
 class QPrinter;
@@ -76,6 +77,17 @@ public:
     void UpdateCurrentGraphs() override;
     void UpdateSensorGraphs() override;
     void UpdateWaveGraphs() override;
+
+    // Instrument checks (main_frame_probe.cpp): the right pane switches
+    // between the graph tabs and the probe view. The graph tabs stay alive
+    // (hidden) while the probe view is shown.
+    void ShowProbeView(int kind, int mode) override;
+    void AddProbeData(int id) override;
+    bool ProbeViewShown() const override { return probeView_ != nullptr; }
+    void ShowWaveBurstTabs() override;
+    CProbeView* ProbeView() const { return probeView_; }
+    int RightPane() const { return probeView_ != nullptr ? kRightPaneProbe : kRightPaneGraphs; }
+    void RecolorProbeView();
 
     // MessageTarget.
     bool Post(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -165,6 +177,7 @@ private:
     QSplitter* splitter_ = nullptr;
     CDataTabbedView* dataTabs_ = nullptr;
     CGraphTabbedView* graphTabs_ = nullptr;
+    CProbeView* probeView_ = nullptr;
     QLabel* panes_[4] = {};
     QTimer* timers_[3] = {};
     QTimer* uiTimer_ = nullptr;

@@ -163,6 +163,36 @@ void StopRecorderDeploymentCmd(CDeployDoc& d, UINT)
     d.OnStopRecorderDeployment();
 }
 
+// Instrument checks and the other online starts.
+void StartWithRecorderCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartWithRecorder();
+}
+void StartProbeCheckCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartProbeCheck();
+}
+void StartRangeCheckCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartRangeCheck();
+}
+void StartStageCheckCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartStageCheck();
+}
+void StartTestCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartTest();
+}
+void StartSingleWaveBurstCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartSingleWaveBurst();
+}
+void StartSensorsCmd(CDeployDoc& d, UINT)
+{
+    d.OnStartSensors();
+}
+
 // Sensor calibration and analog inputs.
 void SetPressureOffsetCmd(CDeployDoc& d, UINT)
 {
@@ -231,21 +261,25 @@ const std::vector<Command>& Commands()
         {kViewLog, "&View Log", "", D, nullptr, nullptr, nullptr},
         // Online.
         {kStartDataCollection, "&Start Data Collection\tCtrl+G", "Ctrl+G", D, StartCollectionCmd, StartRule, nullptr},
-        {kStartWithRecorder, "Start &With Recorder", "", D, nullptr, StartRule, nullptr},
+        {kStartWithRecorder, "Start &With Recorder", "", D, StartWithRecorderCmd, StartRule, nullptr},
         {kStopDataCollection, "St&op Data Collection\tCtrl+H", "Ctrl+H", D, StopCollectionCmd, StopCollectionRule, nullptr},
         {kDiskRecording, "&Disk Recording...", "", D, DiskRecordingCmd, nullptr, nullptr},
         {kStartDiskRecording, "Start Disk &Recording\tCtrl+R", "Ctrl+R", D, StartDiskRecordingCmd, NotDiskRecording, nullptr},
         {kStopDiskRecording, "Stop Disk R&ecording\tCtrl+T", "Ctrl+T", D, StopDiskRecordingCmd, DiskRecording, nullptr},
         {kSetClock, "Set &Clock...", "", D, SetClockCmd, StartRule, nullptr},
-        {kStartRangeCheck, "Start R&ange Check", "", D, nullptr, StartRule, nullptr},
-        {kStartTest, "Start &Test", "", D, nullptr, StartRule, nullptr},
-        {kStartSingleWaveBurst, "St&art Single Wave Burst ", "", D, nullptr, SingleWaveBurstRule, nullptr},
-        {kStartSensors, "Start Se&nsors", "", D, nullptr, Idle, nullptr},
+        {kStartRangeCheck, "Start R&ange Check", "", D, StartRangeCheckCmd, StartRule, nullptr},
+        {kStartTest, "Start &Test", "", D, StartTestCmd, StartRule, nullptr},
+        {kStartSingleWaveBurst, "St&art Single Wave Burst ", "", D, StartSingleWaveBurstCmd, SingleWaveBurstRule, nullptr},
+        {kStartSensors, "Start Se&nsors", "", D, StartSensorsCmd, Idle, nullptr},
         {kSetPressureOffset, "Set &Pressure Offset...", "", D, SetPressureOffsetCmd, StartRule, nullptr},
         {kCompassCalibration, "Co&mpass Calibration...", "", D, CompassCalibrationCmd, StartRule, nullptr},
         {kMagnetometerCalibration, "Ma&gnetometer Calibration...", "", D, MagnetometerCalibrationCmd, StartRule, nullptr},
         {kTemperatureCalibration, "Temperat&ure Calibration...", "", D, TemperatureCalibrationCmd, StartRule, nullptr},
         {kSetZeroPressure, "Set Zero Pressure", "", D, SetZeroPressureCmd, Idle, nullptr},
+        // Instrument checks reached by their accelerators only.
+        {kStartProbeCheck, "Start Pro&be Check\tCtrl+L", "Ctrl+L", D, StartProbeCheckCmd, Idle, nullptr},
+        {kStartStageCheck, "Start Sta&ge Check", "", D, StartStageCheckCmd, Idle, nullptr},
+        {kStartDistanceCheck, "St&art Distance Check\tCtrl+K", "Ctrl+K", D, StartSensorsCmd, Idle, nullptr},
         // Playback.
         {kOpenFile, "&Open File...", "", D, nullptr, Idle, nullptr},
         {kDataRecord, "&Data Record...", "", D, nullptr, Idle, nullptr},

@@ -68,6 +68,10 @@ enum : UINT {
     kCompassCalibration = 32897,
     kMagnetometerCalibration = 32898,
     kTemperatureCalibration = 32899,
+    // Instrument checks outside the menus (accelerators only).
+    kStartProbeCheck = 32834,
+    kStartStageCheck = 32869,
+    kStartDistanceCheck = 32904,
     kSetZeroPressure = 32895,   // no menu item
     // Playback.
     kOpenFile = 32863,

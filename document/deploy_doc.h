@@ -15,6 +15,7 @@
 //   deploy_doc_online.cpp    online collection, disk recording, communication log
 //   deploy_doc_newdata.cpp   the records arriving from the instrument
 //   deploy_doc_summary.cpp   deployment summary, coupler test, deployment log
+//   deploy_doc_checks.cpp    instrument checks and the other online starts
 //   deploy_doc_recorder.cpp  recorder deployment start and stop, SDI-12 mode
 //   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
 #pragma once
@@ -43,6 +44,11 @@
 #include "platform/sync.h"
 
 class RecentFileList;
+
+// Instrument checks: the check index (the probe view's mode) and the start
+// mode the instrument gets for it (kStartNone for an unknown index).
+enum CheckIndex : int { kCheckProbe = 0, kCheckRange = 1, kCheckStage = 2, kCheckTest = 3 };
+WORD CheckStartMode(int check);
 
 // The instrument runs a deployment: measuring, data retrieval or the
 // confirmation after a break.
@@ -247,6 +253,30 @@ public:
     // record, shown in the data tabs.
     void OnAuxData(int index, int kind);
 
+    // ---- Instrument checks and other starts (deploy_doc_checks.cpp) -------
+    void OnStartWithRecorder();
+    void OnStartSingleWaveBurst();
+    // Start Sensors and Start Distance Check: the sensors-only collection.
+    void OnStartSensors();
+    void OnStartProbeCheck();
+    void OnStartRangeCheck();
+    void OnStartStageCheck();
+    void OnStartTest();
+    // Starts a check (CheckIndex) with the probe view in the right pane; a
+    // failure after the connect closes the link and brings the graph tabs back.
+    void RunCheck(int check);
+    // Writes the plan and the start mode to the connected instrument; on a
+    // failure the link is closed (with "Unable to write configuration!" when
+    // the instrument refused it).
+    bool WriteStartConfiguration(WORD mode);
+    // The wait cursor for the life of a scope.
+    struct WaitCursor {
+        explicit WaitCursor(DocFrame& f) : frame(f) { frame.BeginWaitCursor(); }
+        ~WaitCursor() { frame.EndWaitCursor(); }
+        WaitCursor(const WaitCursor&) = delete;
+        WaitCursor& operator=(const WaitCursor&) = delete;
+        DocFrame& frame;
+    };
     // ---- Sensor calibration and analog inputs (deploy_doc_calib.cpp) -------
     // Each calibration command connects, hands the link to its dialog for as
     // long as the dialog runs and disconnects afterwards, whatever happened.

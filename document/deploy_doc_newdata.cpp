@@ -190,6 +190,11 @@ void CDeployDoc::OnNewData(int id)
     default: break;
     }
     RefreshViews(Views(), NewRecordRefresh(id));
+    // The check records go to the probe view while it is shown: range and
+    // test records always, probe and stage records only during a check.
+    if (Views().ProbeViewShown() &&
+        (id == 0x41 || id == 0x03 || ((id == 0x07 || id == 0x42) && m_bCheckRunning)))
+        Views().AddProbeData(id);
     ShowWaveStatus();
 
     if (!m_bDiskRecording || m_bBrinemarRunning)

@@ -73,22 +73,9 @@ void CDeployDoc::StartCollection(WORD mode)
         m_config.FileWrapping = 0;
         m_comm.m_conf.SetUserWord(23, 0);
     }
-    Frame().BeginWaitCursor();
-    struct EndWait {
-        DocFrame& frame;
-        ~EndWait() { frame.EndWaitCursor(); }
-    } endWait{Frame()};
-
-    if (!WriteConfiguration()) {
-        Disconnect();
+    WaitCursor wait(Frame());
+    if (!WriteStartConfiguration(mode))
         return;
-    }
-    m_comm.m_conf.SetUserWord(232, mode);
-    if (!SendConfiguration()) {
-        Disconnect();
-        ShowMessage(IDS_PLAN_UNABLE_TO_WRITE_CONFIGURATION);
-        return;
-    }
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_STARTING));
     if (mode == kStartSensorsOnly) {
         m_config.SamplingRateCode = 10;
@@ -200,6 +187,9 @@ void CDeployDoc::OnStopDataCollection()
             Disconnect();
         }
     }
+    // The graph tabs come back after a check, on every way out of the stop.
+    if (m_bCheckRunning || Views().ProbeViewShown())
+        Views().ShowProbeView(kRightPaneGraphs, 0);
     m_bAutoStarted = 0;
     m_bCollecting = 0;
     m_bCheckRunning = 0;

@@ -108,6 +108,12 @@ struct CommModel {
     bool ovi = false;
 };
 
+// Start With Recorder: the deployment name (6 characters) and comment (80).
+struct StartRecModel {
+    std::string name;
+    std::string comment;
+};
+
 // Sensor calibration dialogs: they take over the connected link while they
 // run (its records come to them) and stop the instrument when they close.
 // colors: the document's display colours in chart form; files: where the
@@ -182,6 +188,8 @@ public:
     virtual DialogResult RunStartSdi12(Sdi12Model&) { return DialogResult::Cancel; }
     // The font dialog, screen fonts only.
     virtual DialogResult ChooseFont(LogFont&) { return DialogResult::Cancel; }
+    // Instrument checks: the start-with-recorder dialog.
+    virtual DialogResult RunStartRec(StartRecModel&) { return DialogResult::Cancel; }
     // Sensor calibration and analog inputs.
     virtual DialogResult RunCompassCalib(CalibrationModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunMagnetometerCalib(CalibrationModel&) { return DialogResult::Cancel; }
@@ -222,6 +230,9 @@ public:
     virtual void EnsureMinimumWidth(bool /*flag*/) {}
 };
 
+// What the right pane of the main window shows.
+enum RightPane : int { kRightPaneProbe = 111, kRightPaneGraphs = 112 };
+
 // The views (data tabs, graph tabs or probe view) as the document sees them.
 class DocViews {
 public:
@@ -242,6 +253,13 @@ public:
     virtual void UpdateWaveGraphs() {}
     // The right pane shows the probe view instead of the graph tabs.
     virtual bool ProbeViewShown() const { return false; }
+    // Instrument checks: the right pane becomes the probe view set up for a
+    // check index (kRightPaneProbe) or the graph tabs (kRightPaneGraphs);
+    // the probe view draws the latest check record of an id; a single wave
+    // burst shows the "Wave Header" and "Wave Vel" tabs.
+    virtual void ShowProbeView(int /*kind*/, int /*mode*/) {}
+    virtual void AddProbeData(int /*id*/) {}
+    virtual void ShowWaveBurstTabs() {}
     // The analog-input chart and sweep take the new scaling; the data tabs redraw.
     virtual void RefreshAnalogInputs() {}
 };

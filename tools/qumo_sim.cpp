@@ -109,6 +109,8 @@ int main(int argc, char** argv)
     sim.SetClockRuns(true, live.speed);
     // Every start streams what the configuration then held, until a break.
     sim.SetStreamSource(testsupport::LiveStreamSource(live));
+    // The checks stream their own records.
+    sim.SetCheckStreams(true);
     // Sensor calibrations: a head with pressure and temperature coefficients,
     // a slow turn of the magnetometer (one turn in nine seconds) for a
     // sensors-only start, pressure and temperature readings for the

@@ -156,6 +156,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs,
                             // Recorder deployment.
                             cmd::kStartRecorderDeployment, cmd::kStartSdi12Mode, cmd::kStopRecorderDeployment};
+    // Instrument checks and the other online starts.
+    built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
+                  cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;

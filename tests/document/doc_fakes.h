@@ -45,6 +45,20 @@ public:
     void ApplyProbeColorScheme() override { ++probeColors; }
     void SetDataViewFont(const LogFont& font) override { fonts.push_back(font); }
     void UpdateActiveDataView() override { ++dataViewUpdates; }
+    // Instrument checks: the right pane's switches and the records the probe
+    // view was given.
+    void ShowProbeView(int kind, int mode) override
+    {
+        paneSwitches.emplace_back(kind, mode);
+        probeShown = kind == kRightPaneProbe;
+    }
+    void AddProbeData(int id) override { probeRecords.push_back(id); }
+    bool ProbeViewShown() const override { return probeShown; }
+    void ShowWaveBurstTabs() override { ++waveBurstTabs; }
+    std::vector<std::pair<int, int>> paneSwitches;
+    std::vector<int> probeRecords;
+    bool probeShown = false;
+    int waveBurstTabs = 0;
     void RefreshAnalogInputs() override { ++analogRefreshes; }
     int analogRefreshes = 0;
 
@@ -103,6 +117,14 @@ public:
     }
     std::function<DialogResult(DiskFilesModel&)> diskFiles;
     std::vector<DiskFilesModel> diskFilesSeen;
+    // Start With Recorder: what it was given, and how it edits and ends.
+    DialogResult RunStartRec(StartRecModel& model) override
+    {
+        startRecSeen.push_back(model);
+        return startRec ? startRec(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(StartRecModel&)> startRec;
+    std::vector<StartRecModel> startRecSeen;
 
     // Sensor calibration dialogs and the analog inputs: which ran with what,
     // and what each does while it runs (ends as Cancel / OK when not set).

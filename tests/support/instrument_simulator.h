@@ -324,6 +324,36 @@ public:
     // late on purpose (the Slow fault) is not work: that time counts.
     std::uint64_t WorkState() const;
 
+    // Instrument checks (instrument_simulator_checks.cpp). With check
+    // streams on, a check start sends the check's records, repeated until a
+    // break, instead of the stream set: "AA" with start word 6 probe-check
+    // records (0x07), with another word range-check records (0x41); "CS"
+    // stage-check records (0x42); "DD" test records (0x03); "AD" one wave
+    // burst (a 0x31 header and its 0x30 samples). Off by default.
+    struct CheckStreams {
+        int beams = 3;
+        int probeSamples = 120;     // samples per beam of a probe check
+        int probeStartCount = 0;
+        int rangeCells = 80;
+        int stageSamples = 400;
+        int burstSamples = 64;
+        double itemsPerSecond = 4.0;
+    };
+    void SetCheckStreams(bool on);
+    void SetCheckStreams(bool on, const CheckStreams& settings);
+    // The check records, varying with phase.
+    static std::string ProbeCheckRecord(int beams, int samples, int startCount, int phase);
+    static std::string RangeCheckRecord(int beams, int cells, int phase);
+    static std::string StageCheckRecord(int samples, int phase);
+    static std::string TestRecord(int phase);
+    static std::vector<std::string> WaveBurstRecords(int samples);
+
+private:
+    // Replaces a start's stream by the check's records (StartStream).
+    void CheckStream(Stream& stream);
+    bool checkStreams_ = false;
+    CheckStreams checks_{};
+
 private:
     struct Entry {
         std::size_t argBytes;

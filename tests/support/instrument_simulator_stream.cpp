@@ -138,6 +138,8 @@ void InstrumentSimulator::StartStream()
     }
     if (source)
         stream = source(*this);
+    // A check start streams the check's records.
+    CheckStream(stream);
     if (stream.items.empty() && !stream.next)
         return;
     streamStop_ = false;

@@ -7,5 +7,6 @@ set(QUMO_SIMULATOR_SOURCES
   ${PROJECT_SOURCE_DIR}/tests/support/instrument_simulator_recorder.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/instrument_simulator_firmware.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/instrument_simulator_sensors.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/instrument_simulator_checks.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/instrument_simulator_calib.cpp
   ${PROJECT_SOURCE_DIR}/tests/support/config_builders.cpp)
