@@ -39,6 +39,8 @@ public:
     DialogResult RunDeployment(DeploymentModel& model) override;
     DialogResult RunConfirm(ConfirmModel& model) override;
     DialogResult RunStartSdi12(Sdi12Model& model) override;
+    // qt_seams_checks.cpp
+    DialogResult RunStartRec(StartRecModel& model) override;
 
 private:
     QWidget* parent_;

@@ -1,6 +1,8 @@
 // Conversion of a 100 MB profile data file (3 beams, 20 cells, one profile a
-// second) against its limit: the same lines formatted by the same formatter
-// into memory, without reading or decoding; and the formatter against
+// second) against its limit: every line the conversion writes for the same
+// options (sensor, beam velocity and amplitude, profile record and sentence
+// lines), formatted by the same formatters into memory, without reading,
+// checking, decoding or writing a file; and the formatter against
 // std::to_chars for the same fixed-precision numbers.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 
 #include "data/files/xq_file.h"
+#include "data/writers/writer_common.h"
 #include "platform/file.h"
 #include "platform/format.h"
 #include "support/data_builders.h"
@@ -28,7 +31,9 @@ struct BenchFile {
     std::string path;
     std::size_t structures = 0;
     std::size_t bytes = 0;
-    testsupport::Bytes sample;
+    // Every structure of the file, one after the other.
+    testsupport::Bytes all;
+    std::size_t structureBytes = 0;
 
     BenchFile()
     {
@@ -49,8 +54,8 @@ struct BenchFile {
                     p.amplitude[beam][c] = static_cast<BYTE>((n + c * 3 + beam) % 200);
                 }
             const testsupport::Bytes s = testsupport::BuildProfile(p);
-            if (n == 0)
-                sample = s;
+            structureBytes = s.size();
+            all.insert(all.end(), s.begin(), s.end());
             b.Add(s);
             ++structures;
         }
@@ -89,51 +94,64 @@ void BM_Convert100MB(benchmark::State& state)
         }
     }
     plat::SetPrompt(nullptr);
+    std::uintmax_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(file.dir.Path()))
+        if (entry.path().filename().string().rfind("out.", 0) == 0)
+            written += entry.file_size();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * file.structures));
+    state.counters["output_MB"] = static_cast<double>(written) / 1e6;
 }
-BENCHMARK(BM_Convert100MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Convert100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The lines of the conversion formatted into memory: per structure one
-// velocity and one amplitude line per beam, by the same formatter.
+// The lines of the conversion formatted into memory by the conversion's own
+// formatters: per structure the sensor line, one velocity and one amplitude
+// line per beam, the profile record and the sentences.
 void BM_FormatLinesLimit(benchmark::State& state)
 {
     BenchFile& file = File();
-    const ByteView s(file.sample);
+    plat::SilentPrompt silent;
+    plat::SetPrompt(&silent);
+    CXqFile f;
+    std::string path = file.path;
+    if (!f.OpenDataFile(path, false, false)) {
+        state.SkipWithError("cannot open the file");
+        return;
+    }
+    std::string out;
+    out.reserve(1 << 20);
     std::string line;
-    line.reserve(512);
     std::size_t total = 0;
+    auto sink = [&](const std::string& text) {
+        out += text;
+        if (out.size() > (1u << 20)) {
+            total += out.size();
+            out.clear();
+        }
+    };
     for (auto _ : state) {
         for (std::size_t n = 0; n < file.structures; ++n) {
-            for (int b = 0; b < kBeams; ++b) {
-                line.clear();
-                for (int c = 0; c < kCells; ++c) {
-                    const double v = s.I16(118 + 2 * (b * kCells + c)) * 0.001;
-                    if (c == 0)
-                        plat::AppendFormat(line, "%8.3f", v);
-                    else
-                        plat::AppendFormat(line, "%s%8.3f", " ", v);
+            const ByteView s(file.all.data() + n * file.structureBytes, file.structureBytes);
+            const CSystemTime time = writers::ClockOf(s);
+            sink(f.FormatProfileSensorLine(time, s, 0, 0) + "\n");
+            for (const auto kind : {CXqFile::BeamLine::Velocity, CXqFile::BeamLine::Amplitude}) {
+                for (int b = 0; b < kBeams; ++b) {
+                    f.FormatBeamLine(s, kind, b, 0, 0, line);
+                    sink(line);
                 }
-                line += "\n";
-                total += line.size();
-                line.clear();
-                for (int c = 0; c < kCells; ++c) {
-                    const double v = s.U8(118 + 2 * kBeams * kCells + b * kCells + c);
-                    if (c == 0)
-                        plat::AppendFormat(line, "%6.1f", v);
-                    else
-                        plat::AppendFormat(line, "%s%6.1f", " ", v);
-                }
-                line += "\n";
-                total += line.size();
             }
+            sink(f.FormatProfileDataLine(time, s, 0, 0));
+            sink(f.FormatProfileSentences(time, s, 0, 0));
         }
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(total += out.size());
     }
+    f.Close();
+    plat::SetPrompt(nullptr);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * file.structures));
+    state.counters["output_MB"] = static_cast<double>(total) / state.iterations() / 1e6;
 }
-BENCHMARK(BM_FormatLinesLimit)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FormatLinesLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FormatFixed(benchmark::State& state)
 {

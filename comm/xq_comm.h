@@ -183,6 +183,10 @@ public:
     bool FindFirstRecordClock(int index, ByteView bytes);
     BOOL ReadFileConfig(short index);
     std::uint64_t GetFreeRecorderSpace(WORD& lastFileNumber);
+    // False for an entry whose start or end address lies outside the
+    // recorder's data area (a damaged table): it is listed with size 0 and
+    // never read. With the recorder's size unknown every entry counts as inside.
+    bool FileEntryInRecorder(WORD index) const;
     BOOL GetFileInfo(WORD index, std::string& name, std::uint64_t& size, std::string& readOnly, std::string& comment,
                      double& firstRecordTime);
     WORD ReadFileList();

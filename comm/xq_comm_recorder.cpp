@@ -244,6 +244,18 @@ std::uint64_t CXqComm::GetFreeRecorderSpace(WORD& lastFileNumber)
     return highest > size ? 0 : size - highest;
 }
 
+bool CXqComm::FileEntryInRecorder(WORD index) const
+{
+    if (index >= kFatEntries)
+        return false;
+    const std::uint64_t recorder = m_conf.GetRecorderSize();
+    if (recorder == 0)
+        return true;
+    const auto& entry = m_fileTable[index];
+    auto inside = [&](std::uint64_t address) { return address >= m_recorderDataStart && address <= recorder; };
+    return inside(U32(entry, 8)) && inside(U32(entry, 12));
+}
+
 BOOL CXqComm::GetFileInfo(WORD index, std::string& name, std::uint64_t& size, std::string& readOnly,
                           std::string& comment, double& firstRecordTime)
 {
@@ -258,7 +270,9 @@ BOOL CXqComm::GetFileInfo(WORD index, std::string& name, std::uint64_t& size, st
     name.assign(info.name, strnlen(info.name, sizeof info.name));
     const std::uint64_t start = U32(entry, 8);
     const std::uint64_t end = U32(entry, 12);
-    if (end <= start && (entry[7] & 3) != 0) {
+    if (!FileEntryInRecorder(index)) {
+        size = 0;
+    } else if (end <= start && (entry[7] & 3) != 0) {
         const std::int64_t wrapped = static_cast<std::int64_t>(end + m_conf.GetRecorderSize()) -
                                      static_cast<std::int64_t>(start) - static_cast<std::int64_t>(m_recorderDataStart);
         size = static_cast<std::uint64_t>(std::max<std::int64_t>(wrapped, 0));
@@ -311,7 +325,7 @@ WORD CXqComm::ReadFileList()
                 std::memcpy(m_fileInfo[static_cast<std::size_t>(j)].name, text.data(), text.size());
             }
         }
-        if ((entry[6] & 0x1F) == 1)
+        if ((entry[6] & 0x1F) == 1 || !FileEntryInRecorder(static_cast<WORD>(i)))
             continue;
         std::uint64_t readEnd = std::min<std::uint64_t>(end, std::uint64_t{start} + kFirstRecordBytes);
         if (!m_conf.HasTallor() && start >= end)
@@ -643,10 +657,16 @@ struct Passes {
 Passes PlanPasses(std::uint64_t start, std::uint64_t end, std::uint64_t recorderSize, std::uint64_t dataStart)
 {
     Passes p;
-    if (end > start) {
-        p.pass[0] = {start, end};
+    const bool wraps = end <= start;
+    // Nothing is read past the end of the recorder (when its size is known).
+    if (recorderSize != 0) {
+        start = std::min(start, recorderSize);
+        end = std::min(end, recorderSize);
+    }
+    if (!wraps) {
+        p.pass[0] = {start, std::max(start, end)};
         p.count = 1;
-        p.length = end - start;
+        p.length = p.pass[0].second - start;
     } else {
         p.pass[0] = {start, std::max(start, recorderSize)};
         p.pass[1] = {dataStart, std::max(dataStart, end)};
@@ -782,6 +802,8 @@ WORD CXqComm::RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPar
 {
     if (index >= kFatEntries)
         return 0xFFFF;
+    if (!FileEntryInRecorder(index))
+        return 0;
     const auto& entry = m_fileTable[index];
     const std::uint64_t start = U32(entry, 8);
     const std::uint64_t end = U32(entry, 12);

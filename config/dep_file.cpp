@@ -2,6 +2,9 @@
 #include "config/dep_file.h"
 
 #include <array>
+#include <cmath>
+#include <string_view>
+#include <type_traits>
 
 #include "config/structures.h"
 #include "platform/string_table.h"
@@ -13,7 +16,43 @@ constexpr std::size_t kInstrumentTypeOffset = 6;
 constexpr std::size_t kSoftwareVersionOffset = 18;
 constexpr std::size_t kChecksumOffset = 3472;
 
+// Every real field of a plan an instrument can run is finite and far below
+// this in size (frequencies in Hz, distances in cm, dates as day numbers).
+constexpr double kLargestReal = 1e9;
+
+struct RealRange {
+    const char* name;
+    double low;
+    double high;
+};
+
+// Real fields whose values reach the instrument, the settings and the
+// deployment summary directly: a file with one outside its range is damaged.
+constexpr RealRange kRealRanges[] = {
+    {"Frequency", 0.0, 1e8},
+    {"SoundSpeedSetting", 0.0, 2000.0},
+    {"SalinitySetting", 0.0, 100.0},
+};
+
 }  // namespace
+
+bool DepRealFieldsValid(const CConfig& plan)
+{
+    bool valid = true;
+    plan.VisitFields([&](const char* name, std::size_t, const auto& field) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+            if (!std::isfinite(field) || std::fabs(field) > kLargestReal) {
+                valid = false;
+                return;
+            }
+            for (const RealRange& range : kRealRanges) {
+                if (std::string_view(range.name) == name && (field < range.low || field > range.high))
+                    valid = false;
+            }
+        }
+    });
+    return valid;
+}
 
 unsigned DepLoadMessageId(DepLoadStatus status)
 {
@@ -43,6 +82,9 @@ DepLoadStatus CheckDepImage(std::span<const std::uint8_t> image, std::int32_t fa
     if (block.I32(kInstrumentTypeOffset) != family)
         return DepLoadStatus::WrongInstrumentType;
     if (block.U16(kBlockIdOffset) != CConfig::kBlockId || block.U16(kChecksumOffset) != DepChecksum(image))
+        return DepLoadStatus::InvalidFile;
+    CConfig decoded;
+    if (!decoded.Decode(image) || !DepRealFieldsValid(decoded))
         return DepLoadStatus::InvalidFile;
     if (block.U16(kSoftwareVersionOffset) != kDepSoftwareVersion)
         return DepLoadStatus::LoadedOtherVersion;

@@ -39,8 +39,14 @@ unsigned DepLoadMessageId(DepLoadStatus status);
 // The checksum of a block image: CalcChecksum over its first 1727 words.
 std::uint16_t DepChecksum(std::span<const std::uint8_t> block);
 
+// True when every real field of the plan is finite, at most 1e9 in size, and
+// the frequency, sound speed and salinity lie in their ranges (0-100 MHz,
+// 0-2000 m/s, 0-100 ppt). A file failing this is damaged: its numbers would
+// reach integer conversions, the instrument and the settings.
+bool DepRealFieldsValid(const CConfig& plan);
+
 // Checks a file image in the order the program checks it: instrument family
-// first, then block id and checksum, then software version.
+// first, then block id, checksum and real fields, then software version.
 DepLoadStatus CheckDepImage(std::span<const std::uint8_t> image, std::int32_t family = CConfig::kQumo);
 
 // Sets the plan's SoftwareVersion and Checksum and writes its block image.

@@ -1,4 +1,5 @@
 #include "document/deploy_doc.h"
+#include "config/plan_math.h"
 
 #include <sys/stat.h>
 
@@ -238,7 +239,7 @@ bool CDeployDoc::StoreDeploymentFile(const std::string& path)
     m_config.StoreToConf(conf);
     if (conf.GetUserWord(36) == 0)
         conf.SetUserWord(36, m_app.softwareVersion);
-    m_comm.CheckConfiguration(conf, static_cast<int>(m_config.Frequency / 1000.0));
+    m_comm.CheckConfiguration(conf, planmath::ToInt32(m_config.Frequency / 1000.0));
     try {
         return m_comm.SaveConfigToFile(CompanionConfigPath(path), mask) != 0;
     } catch (const plat::FileException&) {

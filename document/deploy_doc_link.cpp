@@ -3,6 +3,7 @@
 // and check that this program may drive it; and the configuration write that
 // the starts and the planning send.
 #include "document/deploy_doc.h"
+#include "config/plan_math.h"
 #include "brinemarapi.h"
 #include "config/error_message.h"
 #include "comm/protocol_values.h"
@@ -74,11 +75,17 @@ void CDeployDoc::CopyInstrumentValues(bool atLinkOpen)
     const WORD headBeams = conf.GetHeadWord(110);
     if (type == kInstrumentRavik)
         m_config.NumberOfCells = conf.GetUserWord(17);
-    if (type == kInstrumentPointelo)
-        m_config.NumberOfBeams = headBeams;
-    else if (type != kInstrumentCorvaneProfiler && type != kInstrumentRavik)
-        m_config.NumberOfBeams = std::min<std::uint16_t>(m_config.NumberOfBeams, headBeams);
-    m_config.HeadBeams = headBeams;
+    // A head record that names no beam count an instrument can have (an
+    // unread or damaged head) leaves the plan's beams as they are: taken, it
+    // would cut the plan, and with it every table and graph, to one beam for
+    // good.
+    if (headBeams >= 1 && headBeams <= 4) {
+        if (type == kInstrumentPointelo)
+            m_config.NumberOfBeams = headBeams;
+        else if (type != kInstrumentCorvaneProfiler && type != kInstrumentRavik)
+            m_config.NumberOfBeams = std::min<std::uint16_t>(m_config.NumberOfBeams, headBeams);
+        m_config.HeadBeams = headBeams;
+    }
     if (atLinkOpen && type == kInstrumentCorvaneProfiler) {
         CXqConf classified(conf);
         const int family = classified.ClassifyInstrument();
@@ -300,7 +307,7 @@ bool CDeployDoc::WriteConfiguration()
 
     CXqConf plan(m_comm.m_conf);
     m_config.StoreToConf(plan);
-    if (!m_comm.CheckConfiguration(plan, static_cast<int>(m_config.Frequency / 1000.0)))
+    if (!m_comm.CheckConfiguration(plan, planmath::ToInt32(m_config.Frequency / 1000.0)))
         return false;
 
     // The coordinate system as the instrument will use it.

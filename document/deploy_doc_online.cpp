@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "document/deploy_doc.h"
+#include "config/plan_math.h"
 #include "comm/protocol_values.h"
 #include "platform/format.h"
 #include "platform/string_table.h"
@@ -129,7 +130,7 @@ bool CDeployDoc::StartReaderOnly()
     Views().ApplyGraphSettings(0);
     CXqConf plan(m_comm.m_conf);
     m_config.StoreToConf(plan);
-    m_comm.CheckConfiguration(plan, static_cast<int>(m_config.Frequency / 1000.0));
+    m_comm.CheckConfiguration(plan, planmath::ToInt32(m_config.Frequency / 1000.0));
     if (!m_comm.IsOpen()) {
         if (!m_comm.Open(PortFromSetting(link.serialPort))) {
             Disconnect();

@@ -3,6 +3,7 @@
 
 #include "document/deploy_doc.h"
 #include "document/instance_slot.h"
+#include "config/plan_math.h"
 #include "platform/prompt.h"
 #include "platform/string_table.h"
 
@@ -61,7 +62,7 @@ void CDeployDoc::LoadSettings()
 
 void CDeployDoc::SaveSettings()
 {
-    m_settings.frequency = static_cast<std::int32_t>(std::trunc(m_config.Frequency));
+    m_settings.frequency = planmath::ToInt32(m_config.Frequency);
     m_settings.breakMode = m_comm.m_breakMode;
     m_settings.colorScheme = m_nColorScheme;
     m_settings.Save(Store(), SettingsSectionName());

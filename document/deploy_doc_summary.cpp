@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "document/deploy_doc.h"
+#include "config/plan_math.h"
 #include "config/record_helpers.h"
 #include "config/structures.h"
 #include "data/writers/header_text.h"
@@ -124,7 +125,7 @@ void CDeployDoc::BuildSummaryProfile()
     const double rate = WaveSamplingRate(p);
     // Below 410 kHz the rate has a fraction; above it is a whole number.
     Line(s, "Wave sampling rate   (Hz) : ",
-         p.Frequency < 410000.0 ? Format("%.2lf", rate) : Format("%d", static_cast<int>(rate)));
+         p.Frequency < 410000.0 ? Format("%.2lf", rate) : Format("%d", planmath::ToInt32(rate)));
     Line(s, "Wave ZLR Ice mode         : ", hdr::EnabledText(p.WaveIceMode != 0));
     Line(s, "Wave ZLR SUV mode         : ", hdr::EnabledText(p.WaveSuvMode != 0));
     // The wave cell settings apply to a static wave cell only.
@@ -146,9 +147,9 @@ void CDeployDoc::BuildSummarySensors()
     Line(s, "Compass upd. rate     (s) : ", Format("%d", p.CompassUpdateRate));
     Line(s, "Coordinate System         : ", CodeText(p.CoordinateSystem, {"ENU", "XYZ", "Beam"}));
     Line(s, "Speed of sound      (m/s) : ",
-         measured ? std::string("MEASURED") : Format("%d", static_cast<int>(p.SoundSpeedSetting)));
+         measured ? std::string("MEASURED") : Format("%d", planmath::ToInt32(p.SoundSpeedSetting)));
     Line(s, "Salinity            (ppt) : ",
-         measured ? Format("%d", static_cast<int>(p.SalinitySetting)) : std::string("N/A"));
+         measured ? Format("%d", planmath::ToInt32(p.SalinitySetting)) : std::string("N/A"));
     const std::initializer_list<const char*> inputs = {"NONE", "PROFILE", "WAVE", "PROFILE & WAVE"};
     Line(s, "Analog input 1            : ", CodeText(p.AnalogInput1, inputs));
     Line(s, "Analog input 2            : ", CodeText(p.AnalogInput2, inputs));

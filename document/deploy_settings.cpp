@@ -81,9 +81,10 @@ LogFont ParseLogFont(const std::string& text, const LogFont& fallback)
                               &f.outPrecision, &f.clipPrecision, &f.quality, &f.pitchAndFamily};
     for (int i = 0; i < 8; ++i)
         *bytes[i] = static_cast<std::uint8_t>(v[5 + i]);
-    std::size_t face = text.find_first_not_of(" +-0123456789");
-    if (face != std::string::npos)
-        f.faceName = text.substr(face, LogFont::kMaxFaceName);
+    // The face is the rest after the thirteenth number and its one blank, as
+    // written: a face may itself start with digits, signs or blanks.
+    if (scan.Expect(' ') && scan.Position() < text.size())
+        f.faceName = text.substr(scan.Position(), LogFont::kMaxFaceName);
     return f;
 }
 

@@ -72,6 +72,9 @@ public:
         return true;
     }
 
+    // Where the next read starts.
+    std::size_t Position() const { return pos_; }
+
     // Takes one given character (no blanks skipped before it).
     bool Expect(char c)
     {

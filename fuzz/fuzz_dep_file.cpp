@@ -5,9 +5,10 @@
 // file. Mode bit 0 repairs the block id and the checksum so that the load
 // checks take the file.
 //
-// Oracle: a loaded plan whose real fields are finite and of a size an
-// instrument can have (at most 1e9; tiny and subnormal values included) has
-// finite real fields after every step.
+// Oracle: a loaded plan's real fields are finite and of a size an instrument
+// can have (at most 1e9; tiny and subnormal values included), and stay finite
+// after every step; the whole numbers the deployment summary and the settings
+// take from it are defined, and the settings give back the frequency stored.
 #include <unistd.h>
 
 #include <array>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "config/dep_file.h"
+#include "config/plan_math.h"
+#include "document/deploy_settings.cpp"
 #include "config/structures.h"
 #include "fuzz_input.h"
 #include "fuzz_plan.h"
@@ -61,9 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DepLoadMessageId(status);
     if (!IsDepLoaded(status))
         return 0;
-    const bool ordinary = fuzzplan::RealFieldsWithin(plan, 1e9);
+    if (!fuzzplan::RealFieldsWithin(plan, 1e9) || !DepRealFieldsValid(plan))
+        __builtin_trap();   // the loader keeps no plan with such numbers
+
+    // What the summary and the settings make of the loaded numbers.
+    const std::int32_t frequency = planmath::ToInt32(plan.Frequency);
+    planmath::ToInt32(plan.SoundSpeedSetting);
+    planmath::ToInt32(plan.SalinitySetting);
+    plat::MemorySettingsStore store;
+    DeploySettings saved;
+    saved.frequency = frequency;
+    saved.Save(store, "Settings");
+    DeploySettings loaded;
+    loaded.Load(store, "Settings", "/tmp/", LogFont{});
+    if (loaded.frequency != frequency)
+        __builtin_trap();
+
     fuzzplan::RecalculateAndCheck(plan);
-    if (ordinary)
-        fuzzplan::RequireFiniteFields(plan, "recalculating a loaded file");
+    fuzzplan::RequireFiniteFields(plan, "recalculating a loaded file");
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "document/deploy_doc.h"
 #include "config/record_helpers.h"
+#include "dialogs/graph_scaling_dlg.h"
 #include "platform/format.h"
 #include "views/graph_tabs.h"
 
@@ -100,7 +101,25 @@ void SetFixed(chart::AxisScale& scale, double minimum, double maximum)
 
 }  // namespace
 
-CChartView::CChartView(CDeployDoc* doc, QWidget* parent) : QWidget(parent), m_doc(doc)
+bool RunPolarScalingDialog(QWidget* parent, ChartScaling& values)
+{
+    CPolarDlg dlg(parent);
+    dlg.m_bShowTimeSpan = values.showTimeSpan ? 1 : 0;
+    dlg.m_dMaximum = values.maximum;
+    dlg.m_dMinimum = values.minimum;
+    dlg.m_bAuto = values.automatic;
+    dlg.m_nTimeSpan = values.timeSpan;
+    if (dlg.exec() != IDOK)
+        return false;
+    values.maximum = dlg.m_dMaximum;
+    values.minimum = dlg.m_dMinimum;
+    values.automatic = dlg.m_bAuto;
+    values.timeSpan = dlg.m_nTimeSpan;
+    return true;
+}
+
+CChartView::CChartView(CDeployDoc* doc, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_scalingDialog(RunPolarScalingDialog)
 {
     setAutoFillBackground(true);
 }

@@ -42,6 +42,8 @@ struct ChartScaling {
 };
 // Runs the dialog; true on OK with the values changed in place.
 using ChartScalingDialog = std::function<bool(QWidget* parent, ChartScaling& values)>;
+// The chart views' own: the "Scaling" dialog with minimum, maximum and Auto.
+bool RunPolarScalingDialog(QWidget* parent, ChartScaling& values);
 
 class CChartView : public QWidget {
     Q_OBJECT
@@ -109,7 +111,8 @@ public:
     void OnScaling();
     void OnCustomization();
     void OnExport();
-    // The scaling dialog; without one "&Scaling..." opens the graph's
+    // The scaling dialog (RunPolarScalingDialog unless a test sets another);
+    // without one "&Scaling..." opens the graph's
     // customisation dialog.
     void SetScalingDialog(ChartScalingDialog dialog) { m_scalingDialog = std::move(dialog); }
     // Takes the axis scale of graph index (0, 1) back into the scaling

@@ -12,6 +12,7 @@
 
 #include "config/record_helpers.h"
 #include "config/structures.h"
+#include "dialogs/graph_scaling_dlg.h"
 #include "document/deploy_doc.h"
 
 namespace probe {
@@ -82,7 +83,21 @@ std::vector<int> Indexes(int count)
 
 }  // namespace
 
-CProbeView::CProbeView(CDeployDoc* doc, QWidget* parent) : QWidget(parent), m_doc(doc)
+bool RunProbeScalingDialog(QWidget* parent, double& minimum, double& maximum)
+{
+    CGraphDlg dlg(parent);
+    dlg.m_bShowTimeSpan = 0;
+    dlg.m_dMinimum = minimum;
+    dlg.m_dMaximum = maximum;
+    if (dlg.exec() != IDOK)
+        return false;
+    minimum = dlg.m_dMinimum;
+    maximum = dlg.m_dMaximum;
+    return true;
+}
+
+CProbeView::CProbeView(CDeployDoc* doc, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_scalingDialog(RunProbeScalingDialog)
 {
     setObjectName(QStringLiteral("probeView"));
     auto* layout = new QVBoxLayout(this);

@@ -37,6 +37,9 @@ double RangeMargin(double transmitMetres, double cellStep, double frequencyMhz);
 // What the probe view's scaling dialog edits: the y range (and the x range
 // of the test).
 using ProbeScalingDialog = std::function<bool(QWidget* parent, double& minimum, double& maximum)>;
+// The probe view's own: the sweeps' "Scaling" dialog with the data range
+// only (a check has no time span).
+bool RunProbeScalingDialog(QWidget* parent, double& minimum, double& maximum);
 
 class CProbeView : public QWidget {
     Q_OBJECT

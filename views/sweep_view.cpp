@@ -1,14 +1,8 @@
 #include "views/sweep_view.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFontDatabase>
-#include <QFormLayout>
 #include <QMenu>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +11,7 @@
 
 #include "document/deploy_doc.h"
 #include "data/records/analog_input.h"
+#include "dialogs/graph_scaling_dlg.h"
 #include "views/chart/chart_widget.h"
 
 int SweepCollectionKind(const CDeployDoc& doc)
@@ -38,52 +33,25 @@ int MeasurementInterval(const CDeployDoc& doc)
 // The scaling dialog used when no other was set.
 bool RunScalingDialog(QWidget* parent, SweepScaling& v)
 {
-    QDialog dlg(parent);
-    dlg.setWindowTitle("Graph Scaling");
-    auto* form = new QFormLayout(&dlg);
-    auto* span = new QSpinBox(&dlg);
-    span->setRange(1, 86400);
-    span->setValue(v.timeSpan);
-    span->setSuffix(" s");
-    form->addRow("Time span", span);
-    auto* yMin = new QDoubleSpinBox(&dlg);
-    auto* yMax = new QDoubleSpinBox(&dlg);
-    for (QDoubleSpinBox* box : {yMin, yMax}) {
-        box->setRange(-1e9, 1e9);
-        box->setDecimals(3);
-    }
-    yMin->setValue(v.yMinimum);
-    yMax->setValue(v.yMaximum);
-    form->addRow("Minimum", yMin);
-    form->addRow("Maximum", yMax);
-    auto* all = new QCheckBox("Apply to all axes", &dlg);
-    all->setChecked(v.applyToAll != 0);
-    form->addRow(all);
-    auto* bin = new QSpinBox(&dlg);
-    bin->setRange(v.subType ? 0 : 1, std::max(1, v.subType ? v.cells - 1 : v.cells));
-    bin->setValue(v.bin);
-    if (v.showBin)
-        form->addRow("Cell", bin);
-    else
-        bin->hide();
-    auto* lag2 = new QCheckBox("Lag2", &dlg);
-    lag2->setChecked(v.lag2 != 0);
-    if (v.showLag2)
-        form->addRow(lag2);
-    else
-        lag2->hide();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    form->addRow(buttons);
-    if (dlg.exec() != QDialog::Accepted)
+    CGraphDlg dlg(parent);
+    dlg.m_bShowBin = v.showBin ? 1 : 0;
+    dlg.m_bShowLag2 = v.showLag2 ? 1 : 0;
+    dlg.m_bSubType = v.subType;
+    dlg.m_nCells = v.cells;
+    dlg.m_nTimeSpan = v.timeSpan;
+    dlg.m_dMaximum = v.yMaximum;
+    dlg.m_dMinimum = v.yMinimum;
+    dlg.m_nBin = v.bin;
+    dlg.m_bApplyToAll = v.applyToAll;
+    dlg.m_bLag2 = v.lag2;
+    if (dlg.exec() != IDOK)
         return false;
-    v.timeSpan = span->value();
-    v.yMinimum = yMin->value();
-    v.yMaximum = yMax->value();
-    v.applyToAll = all->isChecked() ? 1 : 0;
-    v.bin = bin->value();
-    v.lag2 = lag2->isChecked() ? 1 : 0;
+    v.timeSpan = dlg.m_nTimeSpan;
+    v.yMaximum = dlg.m_dMaximum;
+    v.yMinimum = dlg.m_dMinimum;
+    v.bin = dlg.m_nBin;
+    v.applyToAll = dlg.m_bApplyToAll;
+    v.lag2 = dlg.m_bLag2;
     return true;
 }
 

@@ -15,8 +15,10 @@ constexpr double kPi = 3.14159265358979323846;
 using cd = std::complex<double>;
 
 // The loops over the bins run in the widest vector form the processor
-// offers; each bin's arithmetic is the same in every form.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// offers; each bin's arithmetic is the same in every form. Under
+// ThreadSanitizer the form is chosen before its run time is ready, so the
+// plain form is used there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define SWELL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define SWELL_VECTOR_CLONES

@@ -44,6 +44,9 @@ public:
     // Size of the shared read buffer of the scans, the conversion and the
     // read services; no scan reads more than this at once.
     static constexpr std::size_t kBufferSize = 100000;
+    // Longest probe check (id 0x07) and text record (id 0x0F) a file can hold.
+    static constexpr std::int64_t kMaxProbeCheckBytes = 2062;
+    static constexpr std::int64_t kMaxTextRecordBytes = 8228;
     // Largest profile the measurement search lists.
     static constexpr std::size_t kMaxProfileSize = 1656;
     // Largest structure (in words) that the record reader decodes.
@@ -223,6 +226,12 @@ public:
     void EndWaveBurst();
     // Sensor line and per-beam lines of one current profile structure.
     void WriteProfileBlock(ByteView structure, std::uint32_t options, std::int32_t burst, std::int32_t sample);
+    // One beam's line of a current profile structure (velocities, amplitudes
+    // or correlations of every cell, with the burst and sample columns where
+    // the structure is counted), line end included, into line (cleared first).
+    enum class BeamLine { Velocity, Amplitude, Correlation };
+    void FormatBeamLine(ByteView structure, BeamLine kind, int beam, std::int32_t burst, std::int32_t sample,
+                        std::string& line) const;
     // Text of the last conversion failure (also when no box was shown).
     const std::string& GetConversionMessage() const { return m_conversionMessage; }
 

@@ -195,8 +195,12 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
                 m_waveStructureCount = m_wave.m_expectedSamples;
             }
             std::uint32_t size = 0;
+            // A probe check's size follows from its sample count (bytes 4-5).
+            std::size_t headBytes = 4;
+            if (id == 0x07 && Fetch(p, 6, head) == 6)
+                headBytes = 6;
             // A structure larger than the read buffer never reaches the writers.
-            if (!CheckRecordSize(ByteView(head, 4), size) || size < 4 || size > kBufferSize) {
+            if (!CheckRecordSize(ByteView(head, headBytes), size) || size < 4 || size > kBufferSize) {
                 ++p;
                 ++m_invalidStretches;
                 ++m_rejectedSizes;

@@ -86,6 +86,46 @@ void CXqFile::EndWaveBurst()
     m_wave.m_missing = 0;
 }
 
+void CXqFile::FormatBeamLine(ByteView s, BeamLine kind, int beam, std::int32_t burst, std::int32_t sample,
+                             std::string& line) const
+{
+    line.clear();
+    const int id = s.U8(1);
+    const int beams = std::clamp(m_beams, 1, 4);
+    const int cells = std::clamp(GetCellsFromSize(id, static_cast<int>(s.size()), beams), 0, 128);
+    const std::size_t start = ProfileCellDataStart(id);
+    const bool hasVelocities = id != 0x29;
+    const std::size_t n = static_cast<std::size_t>(beams) * cells;
+    const char* sep = m_columnSeparator.c_str();
+    const bool counted = id == 0x2A || (id == 0x2B && (m_conf.User()[466] & 0x20));
+    if (counted)
+        plat::AppendFormat(line, "%5d%s%5d%s", burst + 1, sep, sample, sep);
+    const std::size_t first = static_cast<std::size_t>(beam) * cells;
+    if (kind == BeamLine::Velocity) {
+        const bool fine = (id == 0x2A || id == 0x2B) && (m_conf.User()[58] & 0x10);
+        const char* lead = fine ? "%8.4f" : "%8.3f";
+        const char* next = fine ? "%s%8.4f" : "%s%8.3f";
+        for (int c = 0; c < cells; ++c) {
+            const double v = s.I16(start + 2 * (first + c)) * m_velocityScale;
+            if (c == 0)
+                plat::AppendFormat(line, lead, v);
+            else
+                plat::AppendFormat(line, next, sep, v);
+        }
+    } else {
+        const std::size_t amplitudes = hasVelocities ? start + 2 * n : start;
+        const std::size_t offset = kind == BeamLine::Amplitude ? amplitudes : amplitudes + n;
+        for (int c = 0; c < cells; ++c) {
+            const double v = s.U8(offset + first + c);
+            if (c == 0)
+                plat::AppendFormat(line, "%6.1f", v);
+            else
+                plat::AppendFormat(line, "%s%6.1f", sep, v);
+        }
+    }
+    line += "\n";
+}
+
 void CXqFile::WriteProfileBlock(ByteView s, std::uint32_t options, std::int32_t burst, std::int32_t sample)
 {
     if (options & kOptSensors) {
@@ -95,59 +135,23 @@ void CXqFile::WriteProfileBlock(ByteView s, std::uint32_t options, std::int32_t 
     ++m_recordCount;
     const int id = s.U8(1);
     const int beams = std::clamp(m_beams, 1, 4);
-    const int cells = std::clamp(GetCellsFromSize(id, static_cast<int>(s.size()), beams), 0, 128);
-    const bool fine = (id == 0x2A || id == 0x2B) && (m_conf.User()[58] & 0x10);
-    const char* first = fine ? "%8.4f" : "%8.3f";
-    const char* next = fine ? "%s%8.4f" : "%s%8.3f";
-    const char* sep = m_columnSeparator.c_str();
-    const std::size_t start = ProfileCellDataStart(id);
-    const bool hasVelocities = id != 0x29;
-    const std::size_t n = static_cast<std::size_t>(beams) * cells;
-    const std::size_t amplitudes = hasVelocities ? start + 2 * n : start;
-    const std::size_t correlations = amplitudes + n;
-    const bool counted = id == 0x2A || (id == 0x2B && (m_conf.User()[466] & 0x20));
-
     std::string& line = m_line;   // one buffer for every line: nothing allocated per structure
-    auto begin = [&]() {
-        line.clear();
-        if (counted)
-            plat::AppendFormat(line, "%5d%s%5d%s", burst + 1, sep, sample, sep);
-    };
-    if ((options & kOptVelocity) && hasVelocities) {
+    auto lines = [&](BeamLine kind, int firstOutput) {
         for (int b = 0; b < beams; ++b) {
-            begin();
-            for (int c = 0; c < cells; ++c) {
-                const double v = s.I16(start + 2 * (static_cast<std::size_t>(b) * cells + c)) * m_velocityScale;
-                if (c == 0)
-                    plat::AppendFormat(line, first, v);
-                else
-                    plat::AppendFormat(line, next, sep, v);
-            }
-            line += "\n";
-            WriteOutput(kOutVelocity1 + b, line);
-        }
-        m_written[kWrBeamVelocity] = true;
-    }
-    auto bytes = [&](std::size_t offset, int firstOutput) {
-        for (int b = 0; b < beams; ++b) {
-            begin();
-            for (int c = 0; c < cells; ++c) {
-                const double v = s.U8(offset + static_cast<std::size_t>(b) * cells + c);
-                if (c == 0)
-                    plat::AppendFormat(line, "%6.1f", v);
-                else
-                    plat::AppendFormat(line, "%s%6.1f", sep, v);
-            }
-            line += "\n";
+            FormatBeamLine(s, kind, b, burst, sample, line);
             WriteOutput(firstOutput + b, line);
         }
     };
+    if ((options & kOptVelocity) && id != 0x29) {
+        lines(BeamLine::Velocity, kOutVelocity1);
+        m_written[kWrBeamVelocity] = true;
+    }
     if (options & kOptAmplitude) {
-        bytes(amplitudes, kOutAmplitude1);
+        lines(BeamLine::Amplitude, kOutAmplitude1);
         m_written[kWrBeamAmplitude] = true;
     }
     if ((options & kOptCorrelation) && (id == 0x2A || id == 0x2B)) {
-        bytes(correlations, kOutCorrelation1);
+        lines(BeamLine::Correlation, kOutCorrelation1);
         m_written[kWrBeamCorrelation] = true;
     }
 }

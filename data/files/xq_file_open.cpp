@@ -439,7 +439,24 @@ bool CXqFile::CheckRecordSize(ByteView structure, std::uint32_t& sizeOut)
     case 0x04: return size == 224;
     case 0x05: return size == 48;
     case 0x06: return size == 36;
-    case 0x07: case 0x0F: return true;
+    case 0x07: {
+        // Eight bytes of head, the samples of every beam, the checksum; a
+        // Pointelo's four beams start six bytes later. No probe check is
+        // longer than the link's probe-check record (2062 bytes).
+        if (size < 10 || size > kMaxProbeCheckBytes)
+            return false;
+        if (!structure.Has(4, 2))
+            return true;
+        const int samples = structure.U16(4);
+        for (int b = 1; b <= 4; ++b)
+            if (size == GetStructureSize(0x07, b, samples))
+                return true;
+        return size == GetStructureSize(0x07, 4, samples) + 6;
+    }
+    case 0x0F:
+        // A text record: ten bytes of head, the text, zero fill and the
+        // checksum, at most the longest structure the link keeps.
+        return size >= 16 && size <= kMaxTextRecordBytes;
     case 0x08: case 0x09:
         if (!m_userFound)
             learn(GetBeamsFromSize(id, static_cast<int>(size)), m_cells);

@@ -146,6 +146,10 @@ TEST(DeploySettings, FontsFromTheirText)
         {"-15 0 0 0 700 1 0 0 0 0 0 0 0 Courier New Bold", -15, 1, "Courier New Bold"},
         {"-15 0 0 0 700 1 0 0 0 0 0 0 0 A Face Name Far Longer Than Thirty One Characters", -15, 1,
          "A Face Name Far Longer Than Thi"},
+        // Faces that start like a number or with a blank keep every character.
+        {"-15 0 0 0 700 1 0 0 0 0 0 0 0 12 Point Mono", -15, 1, "12 Point Mono"},
+        {"-15 0 0 0 700 1 0 0 0 0 0 0 0 -Dash Sans", -15, 1, "-Dash Sans"},
+        {"-15 0 0 0 700 1 0 0 0 0 0 0 0  Spaced", -15, 1, " Spaced"},
     };
     for (const Case& c : cases) {
         LogFont f = ParseLogFont(c.text, m);
@@ -153,8 +157,11 @@ TEST(DeploySettings, FontsFromTheirText)
         EXPECT_EQ(f.italic, c.italic) << c.text;
         EXPECT_EQ(f.faceName, c.face) << c.text;
     }
-    LogFont f = ParseLogFont("-15 0 0 0 700 1 0 0 0 0 0 0 0 Courier New", m);
-    EXPECT_EQ(ParseLogFont(FormatLogFont(f), m), f);
+    for (const char* face : {"Courier New", "3270 Condensed", "+1 Mono"}) {
+        LogFont f = ParseLogFont(std::string("-15 0 0 0 700 1 0 0 0 0 0 0 0 ") + face, m);
+        EXPECT_EQ(f.faceName, face);
+        EXPECT_EQ(ParseLogFont(FormatLogFont(f), m), f) << face;
+    }
 }
 
 TEST(DeploySettings, DeviceSlotsAreConsecutiveAndAtMostTen)

@@ -362,6 +362,23 @@ protected:
         Install("QMR 1234", head);
     }
 
+    // Waits (at most 5 s) until a system record with id 0x02 has been taken
+    // by the reader since the last call, so what follows is read after it.
+    bool WaitForSystemRecord()
+    {
+        for (int i = 0; i < 500; ++i) {
+            {
+                plat::CriticalSectionLock lock(link.m_dataLock);
+                if (link.m_latest02[1] != 0) {
+                    link.m_latest02[1] = 0;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     // Waits until the collector holds n samples.
     bool WaitForSamples(std::size_t n)
     {
@@ -470,10 +487,9 @@ TEST_F(MagCalibration, PointeloSystemRecordsCarryNoMagnetometer)
     inst.Sim().SetMagnetometerTurn(turn);
     ASSERT_TRUE(link.StartMagCalibration(CCompassCalib::kStepY, FALSE, 0, 0)) << link.m_errorText;
     ASSERT_TRUE(inst.Sim().WaitStreamDone());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitForSystemRecord());   // the records did arrive
     ASSERT_TRUE(link.StopMeasuring());
     EXPECT_EQ(link.m_compassCalib.SampleCount(), 0u);
-    EXPECT_NE(link.m_latest02[1], 0);   // the records did arrive
 }
 
 TEST_F(MagCalibration, CompassRunStartsFromTheCalibrationHeld)
@@ -518,9 +534,13 @@ TEST_F(MagCalibration, FirstMagnetometerStepResetsTheHeadAndSamplesStopWithTheRu
 
     // An ordinary measurement afterwards feeds nothing to the collector.
     inst.Sim().SetMagnetometerTurn(turn);
+    {
+        plat::CriticalSectionLock lock(link.m_dataLock);
+        link.m_latest02[1] = 0;
+    }
     ASSERT_TRUE(link.StartMeasurement(kStartSensorsOnly));
     ASSERT_TRUE(inst.Sim().WaitStreamDone());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitForSystemRecord());
     ASSERT_TRUE(link.StopMeasuring());
     EXPECT_EQ(link.m_compassCalib.SampleCount(), 16u);
 

@@ -323,6 +323,52 @@ TEST_F(Recorder, SystemLogWrappedFileAndReadsWithoutCrc)
     }
 }
 
+TEST_F(Recorder, EntriesBeyondTheRecorderAreListedEmptyAndNeverRead)
+{
+    // A table with a valid check word whose addresses leave the recorder
+    // (256 KiB, data from 0x7000): such entries list 0 bytes and are not read.
+    const std::string image = Image();
+    struct Case {
+        const char* what;
+        File file;
+        std::uint64_t size;
+    } cases[] = {
+        {"inside", {"GOOD", 0, 2 << 2, 0x7000, 0x8000}, 0x1000},
+        {"ending at the recorder's end", {"EDGE", 0, 2 << 2, 0x3F000, kRecorderBytes}, 0x1000},
+        {"ending near 4 GiB", {"HUGE", 0, 2 << 2, 0x8000, 0xFFFFF000u}, 0},
+        {"starting past the end", {"PAST", 0, 2 << 2, 0x50000, 0x51000}, 0},
+        {"starting inside the file table", {"LOW", 0, 2 << 2, 0x100, 0x2000}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inst.Sim().ClearFileTable();
+        inst.Sim().SetFileEntry(0, c.file);
+        ASSERT_EQ(link.ReadFileList(), 1);
+        std::string name, readOnly, comment;
+        std::uint64_t size = 99;
+        double first = 0.0;
+        ASSERT_TRUE(link.GetFileInfo(0, name, size, readOnly, comment, first));
+        EXPECT_EQ(size, c.size);
+
+        const auto before = inst.Sim().BlockRequests().size();
+        const std::string path = dir.File(std::string(c.file.name.c_str()) + ".qmr");
+        const WORD written = link.RetrieveRecorderFile(0, FALSE, FALSE, 0, path, TRUE);
+        if (c.size == 0) {
+            EXPECT_EQ(written, 0);
+            for (std::size_t i = before; i < inst.Sim().BlockRequests().size(); ++i)
+                EXPECT_LE(inst.Sim().BlockRequests()[i].end, kRecorderBytes);
+        } else {
+            ASSERT_EQ(written, 1) << link.m_errorText;
+            EXPECT_EQ(ReadFile(path).substr(784), image.substr(c.file.start, c.size));
+        }
+    }
+    // A read asked for past the end stops at the recorder's end.
+    std::vector<BYTE> bytes;
+    std::uint64_t position = 0;
+    ASSERT_TRUE(link.ReadData(kRecorderBytes - 100, kRecorderBytes + 5000, position, &bytes, nullptr, TRUE, TRUE));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), image.substr(kRecorderBytes - 100));
+}
+
 TEST_F(Recorder, EraseKeepsReadOnlyFiles)
 {
     // An instrument with the data logger and its SD card ready.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -65,6 +66,18 @@ std::uint16_t FileChecksum(const Bytes& bytes)
 }
 
 void FixChecksum(Bytes& bytes) { PutWord(bytes, 3472, FileChecksum(bytes)); }
+
+// A real field written at its block offset, little-endian, with the checksum fixed.
+void PutReal(Bytes& bytes, std::size_t offset, double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    FixChecksum(bytes);
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Bytes ReadBytes(const std::string& path)
 {
@@ -200,6 +213,18 @@ TEST(DepFile, RefusedAndSuspiciousFiles)
         {"another version", [](Bytes& b) { PutWord(b, 18, 20001); FixChecksum(b); },
          DepLoadStatus::LoadedOtherVersion, kOtherVersionText},
         {"bytes after the block", [](Bytes& b) { b.insert(b.end(), 50, 0x77); }, DepLoadStatus::Loaded, ""},
+        // Real fields a valid checksum does not make sound.
+        {"a NaN frequency", [](Bytes& b) { PutReal(b, 10, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"a sound speed of 1e10 m/s", [](Bytes& b) { PutReal(b, 1090, 1e10); }, DepLoadStatus::InvalidFile,
+         kInvalidFileText},
+        {"a NaN salinity", [](Bytes& b) { PutReal(b, 1098, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"a Z-cell blanking of -4.7e306 cm", [](Bytes& b) { PutReal(b, 2166, -4.7e306); },
+         DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"an infinite cell size", [](Bytes& b) { PutReal(b, 588, std::numeric_limits<double>::infinity()); },
+         DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"a bad real in a file of another version", [](Bytes& b) { PutWord(b, 18, 20001); PutReal(b, 1090, kNaN); },
+         DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"a sound speed of 1480 m/s", [](Bytes& b) { PutReal(b, 1090, 1480.0); }, DepLoadStatus::Loaded, ""},
     };
 
     const Bytes stored = StoredImage();

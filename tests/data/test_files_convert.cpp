@@ -79,6 +79,15 @@ TEST_F(ConvertTest, CountersOfStrayBytesRejectedStartsAndChecksums)
          0, 0, 1},
         {"cut-short last", [](DataFileBuilder& b) { b.Add(QumoProfile(At(0))).Add(QumoProfile(At(1))).CutLast(9); },
          true, 0, 0, 0, 1},
+        // A probe check of 5 samples per beam cannot be 2000 bytes long, and
+        // no text record is 10000 bytes: both are refused by their size, not
+        // read as long structures that fail their checksum.
+        {"probe check longer than its samples",
+         [](DataFileBuilder& b) { b.Add(QumoProfile(At(0))).Add(Bytes{0xA5, 0x07, 0xE8, 0x03, 0x05, 0x00}).Add(QumoProfile(At(1))); },
+         true, 1, 1, 0, 2},
+        {"text record longer than any",
+         [](DataFileBuilder& b) { b.Add(QumoProfile(At(0))).Add(Bytes{0xA5, 0x0F, 0x88, 0x13}).Add(QumoProfile(At(1))); },
+         true, 1, 1, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -96,6 +96,29 @@ TEST_F(Conn, InstrumentTypes)
     }
 }
 
+TEST_F(Conn, HeadBeamCountOutsideOneToFourLeavesThePlansBeams)
+{
+    struct Case {
+        WORD headBeams;
+        int planBeams;
+        int headBeamsKept;
+    } cases[] = {{2, 2, 2}, {4, 3, 4}, {0, 3, 3}, {7, 3, 3}, {0xFFFF, 3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headBeams);
+        testsupport::HeadFields head;
+        head.beams = c.headBeams;
+        inst.Sim().SetConfiguration(inst.Sim().Hardware(), S(testsupport::BuildHeadConfig(head)), inst.Sim().User());
+        CDeployDoc& doc = Make();
+        doc.m_config.NumberOfBeams = 3;
+        doc.m_config.HeadBeams = 3;
+        ASSERT_TRUE(doc.OpenLink(true, false));
+        EXPECT_EQ(doc.m_config.NumberOfBeams, c.planBeams);
+        EXPECT_EQ(doc.m_config.HeadBeams, c.headBeamsKept);
+        doc.Disconnect();
+        f.Close();
+    }
+}
+
 TEST_F(Conn, BaudRateQuestionsAtTheStart)
 {
     const std::string tellTale = "The serial port baud rate must be 9600\rwhen using TellTale or an acoustic modem.\r\r"
