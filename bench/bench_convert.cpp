@@ -153,6 +153,41 @@ void BM_FormatLinesLimit(benchmark::State& state)
 }
 BENCHMARK(BM_FormatLinesLimit)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A crafted 4 MB file of false starts with checksum control on: probe-check
+// (0x07) and text-record (0x0F) heads whose size words promise long
+// structures. Each false start costs no more than its layout allows.
+void BM_ConvertCraftedFalseStarts(benchmark::State& state)
+{
+    static testsupport::TempDir dir;
+    static const std::string path = [] {
+        testsupport::DataFileBuilder b(testsupport::HolderSpec(3), kCells);
+        const testsupport::Bytes probe{0xA5, 0x07, 0x30, 0xC3, 0x05, 0x00};   // 99936 bytes for 5 samples
+        const testsupport::Bytes text{0xA5, 0x0F, 0x30, 0xC3};                // 99936 bytes of text
+        for (std::size_t n = 0; n < 4u * 1000u * 1000u / 10u; ++n)
+            b.Add(n % 2 == 0 ? probe : text);
+        return b.Write(dir.Path().string(), "crafted");
+    }();
+    plat::SilentPrompt silent;
+    plat::SetPrompt(&silent);
+    CXqFile f;
+    for (auto _ : state) {
+        std::string p = path;
+        if (!f.OpenDataFile(p, false, false)) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        plat::OleDateTime start, end;
+        start.SetStatus(plat::OleDateTime::invalid);
+        end.SetStatus(plat::OleDateTime::invalid);
+        f.Convert(dir.File("crafted_out.txt"), 0, start, end, kOptions, false, true, false, false, 0, true, false,
+                  false, ";", nullptr);
+        f.Close();
+    }
+    plat::SetPrompt(nullptr);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ConvertCraftedFalseStarts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_FormatFixed(benchmark::State& state)
 {
     double v = -1.234;
