@@ -41,6 +41,9 @@ public:
     DialogResult RunStartSdi12(Sdi12Model& model) override;
     // qt_seams_checks.cpp
     DialogResult RunStartRec(StartRecModel& model) override;
+    // qt_seams_recorder.cpp
+    DialogResult RunDataRetrieval(DataRetrievalModel& model) override;
+    DialogResult RunSdCard(SdCardModel& model) override;
 
 private:
     QWidget* parent_;

@@ -57,6 +57,8 @@ constexpr std::uint16_t kLoggerModeUpgrade = 0x10;
 constexpr std::uint16_t kOviNoVersion = 0x0100;
 // First reply word of a refused session start: a session is open.
 constexpr std::uint16_t kOviSessionOpen = 2;
+// Structure id of the module's SD-card directory (the answer to "OVIL").
+constexpr std::uint8_t kCardDirectoryId = 0xAE;
 
 // Instrument states (reply of "II").
 enum State : std::uint16_t {

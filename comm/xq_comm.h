@@ -85,6 +85,9 @@ public:
     BOOL OviFileInfo();
     BOOL OviSetup();
     std::string GetOviVersionText() const;
+    // The SD card's file directory as the module sends it (the structure
+    // without the closing 06 06); false when it did not answer in full.
+    BOOL ReadCardDirectory(std::vector<BYTE>& reply);
     BOOL ParseModemPrompt();
     WORD GetIMMImpedance();
     std::string GetReplyText() const;
@@ -203,6 +206,9 @@ public:
     // 1 or the number of parts written; 0 when nothing was written; 0xFFFF on failure.
     WORD RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPart, std::uint64_t partBytes,
                               const std::string& path, BOOL checkCrc);
+    // The path of part n of a split file: "_n" before the extension of the
+    // file name, or after a name without one (or starting with its dot).
+    static std::string PartPath(const std::string& path, int n);
 
     // Head configuration and gain table upload. An empty path writes the
     // link's head record; formatRecorder erases the recorder afterwards
@@ -312,6 +318,8 @@ public:
     WORD m_oviMWord = 0;
     WORD m_oviTWord = 0;
     std::array<BYTE, 16> m_oviFileInfo{};
+    // The SD card's directory structure last listed.
+    std::vector<BYTE> m_cardDirectory;
     std::string m_immReply;
 
     // The configuration held by the link (the records read from or written

@@ -797,6 +797,19 @@ bool CXqComm::WriteRetrievalHeader(int index, plat::BinaryFile& file, BOOL check
            file.Write(info.user.data(), info.user.size()) && file.Flush();
 }
 
+std::string CXqComm::PartPath(const std::string& path, int n)
+{
+    // The part number goes before the extension of the file name, never
+    // into a folder name.
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find_last_of('.');
+    const std::string number = plat::Format("_%d", n);
+    if (dot == std::string::npos || dot <= nameStart)
+        return path + number;
+    return path.substr(0, dot) + number + path.substr(dot);
+}
+
 WORD CXqComm::RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPart, std::uint64_t partBytes,
                                    const std::string& path, BOOL checkCrc)
 {
@@ -835,18 +848,10 @@ WORD CXqComm::RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPar
     const std::uint64_t parts = (static_cast<std::uint64_t>(length) + part - 1) / part;
 
     if (split && parts > 1) {
-        // The part number goes before the extension of the file name, never
-        // into a folder name.
-        const std::size_t slash = path.find_last_of('/');
-        std::size_t dot = path.find_last_of('.');
-        if (dot != std::string::npos && slash != std::string::npos && dot < slash)
-            dot = std::string::npos;
         std::uint64_t f = start;
         std::uint64_t left = static_cast<std::uint64_t>(length);
         for (std::uint64_t k = 1; k <= parts; ++k) {
-            const std::string number = plat::Format("_%d", static_cast<int>(k));
-            const std::string partPath =
-                dot == std::string::npos ? path + number : path.substr(0, dot) + number + path.substr(dot);
+            const std::string partPath = PartPath(path, static_cast<int>(k));
             if (k == 1 && m_showErrors && std::filesystem::exists(partPath) &&
                 plat::GetPrompt().MessageBox(partPath + Text(IDS_ALREADY_EXISTS_REPLACE), MB_YESNO | MB_ICONQUESTION) !=
                     IDYES)

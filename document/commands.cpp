@@ -162,6 +162,15 @@ void StopRecorderDeploymentCmd(CDeployDoc& d, UINT)
 {
     d.OnStopRecorderDeployment();
 }
+// Recorder data retrieval and the SD card.
+void RecorderDataRetrievalCmd(CDeployDoc& d, UINT)
+{
+    d.OnRecorderDataRetrieval();
+}
+void SdMemoryCardCmd(CDeployDoc& d, UINT)
+{
+    d.OnSdMemoryCard();
+}
 
 // Instrument checks and the other online starts.
 void StartWithRecorderCmd(CDeployDoc& d, UINT)
@@ -254,9 +263,9 @@ const std::vector<Command>& Commands()
         {kStartRecorderDeployment, "&Start Recorder Deployment...", "", D, StartRecorderDeploymentCmd, Idle, nullptr},
         {kStartSdi12Mode, "Start S&DI-12 Mode...", "", D, StartSdi12ModeCmd, Idle, nullptr},
         {kStopRecorderDeployment, "S&top Recorder Deployment", "", D, StopRecorderDeploymentCmd, Idle, nullptr},
-        {kRecorderDataRetrieval, "Recorder Data &Retrieval...\tCtrl+A", "Ctrl+A", D, nullptr, Idle, nullptr},
+        {kRecorderDataRetrieval, "Recorder Data &Retrieval...\tCtrl+A", "Ctrl+A", D, RecorderDataRetrievalCmd, Idle, nullptr},
         {kDataConversion, "Data &Conversion...", "", D, nullptr, nullptr, nullptr},
-        {kSdMemoryCard, "OVI &Data Logger...", "", D, nullptr, Idle, nullptr},
+        {kSdMemoryCard, "OVI &Data Logger...", "", D, SdMemoryCardCmd, Idle, nullptr},
         {kEraseRecorder, "&Erase Recorder...", "", D, EraseRecorder, Idle, nullptr},
         {kViewLog, "&View Log", "", D, nullptr, nullptr, nullptr},
         // Online.

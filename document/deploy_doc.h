@@ -18,6 +18,7 @@
 //   deploy_doc_checks.cpp    instrument checks and the other online starts
 //   deploy_doc_recorder.cpp  recorder deployment start and stop, SDI-12 mode
 //   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
+//   deploy_doc_retrieval.cpp recorder data retrieval and the SD-card listing
 #pragma once
 
 #include <array>
@@ -209,6 +210,13 @@ public:
     // "Serial Port...": the port settings dialog; the port is reopened
     // afterwards unless a collection holds it.
     void OnSerialPort();
+
+    // ---- Recorder data retrieval and SD card (deploy_doc_retrieval.cpp) ----
+    // Connects, runs the retrieval dialog (its split settings kept after
+    // "Done") and disconnects.
+    void OnRecorderDataRetrieval();
+    // Connects, lists the recorder module's SD card and disconnects.
+    void OnSdMemoryCard();
 
     // ---- Online collection and disk recording (deploy_doc_online.cpp) ------
     void OnStartDataCollection();

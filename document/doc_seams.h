@@ -173,6 +173,10 @@ struct Sdi12Model {
     std::string address;
     int rs485 = 0;
 };
+// The recorder data retrieval and SD-card dialogs work on models that hold
+// the instrument link (document/recorder_dialogs.h).
+class DataRetrievalModel;
+class SdCardModel;
 
 class DialogHost {
 public:
@@ -198,6 +202,9 @@ public:
     // "Place the instrument in air and press OK."
     virtual DialogResult RunZeroPressure() { return DialogResult::Cancel; }
     virtual DialogResult RunAnalogInputs(AnalogInputsModel&) { return DialogResult::Cancel; }
+    // Recorder data retrieval (ends with OK, "Done") and the SD-card listing.
+    virtual DialogResult RunDataRetrieval(DataRetrievalModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunSdCard(SdCardModel&) { return DialogResult::Cancel; }
 };
 
 // The main window as the document sees it.

@@ -5,6 +5,10 @@
 // the plan has waves. Its clock runs from the time the program sets.
 //
 //   qumo-sim [--baud RATE] [--state N] [--id TEXT] [--module] [--speed FACTOR] [--hs M --tp S --from DEG]
+//            [--recorder FILES]
+//
+// --recorder puts FILES files of current profiles on the recorder (600
+// profiles of 20 cells each, one a second), to be retrieved and converted.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -16,13 +20,15 @@
 #include "support/config_builders.h"
 #include "support/instrument_simulator.h"
 #include "support/instrument_simulator_live.h"
+#include "support/recorder_files.h"
 
 namespace {
 
 void Usage()
 {
     std::fprintf(stderr, "usage: qumo-sim [--baud RATE] [--state 0-5] [--id TEXT] [--module] [--speed 1-1000]\n"
-                         "                [--hs METRES] [--tp SECONDS] [--from DEGREES]\n");
+                         "                [--hs METRES] [--tp SECONDS] [--from DEGREES]\n"
+                         "                [--recorder 1-31]\n");
 }
 
 bool NumberArg(int argc, char** argv, int& i, long long low, long long high, long long& value)
@@ -50,7 +56,7 @@ bool RealArg(int argc, char** argv, int& i, double low, double high, double& val
 
 int main(int argc, char** argv)
 {
-    long long baud = 9600, state = 2;
+    long long baud = 9600, state = 2, recorderFiles = 0;
     std::string id;
     bool module = false;
     testsupport::LiveOptions live;
@@ -73,6 +79,8 @@ int main(int argc, char** argv)
             ok = RealArg(argc, argv, i, 2.0, 25.0, live.sea.tp);
         } else if (arg == "--from") {
             ok = RealArg(argc, argv, i, 0.0, 360.0, live.sea.fromDeg);
+        } else if (arg == "--recorder") {
+            ok = NumberArg(argc, argv, i, 1, 31, recorderFiles);
         } else {
             ok = false;
         }
@@ -136,6 +144,12 @@ int main(int argc, char** argv)
     readings.repeat = 1000;
     readings.itemsPerSecond = 2;
     sim.SetCalibrationStreams(turn, readings);
+    if (recorderFiles > 0) {
+        std::vector<testsupport::RecorderFileSpec> files;
+        for (long long k = 0; k < recorderFiles; ++k)
+            files.push_back({k % 2 == 0 ? "SITE" : "CAST", 600, 20, static_cast<int>(k) * 3600});
+        testsupport::FillRecorder(sim, files, 64 * 65536);
+    }
     if (state == 1)
         sim.StartMeasuringNow();
     sim.Start();

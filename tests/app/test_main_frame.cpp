@@ -159,6 +159,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     // Instrument checks and the other online starts.
     built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
                   cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});
+    // Recorder data retrieval and the SD card.
+    built.insert({cmd::kRecorderDataRetrieval, cmd::kSdMemoryCard});
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;

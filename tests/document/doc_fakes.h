@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/deploy_doc.h"
+#include "document/recorder_dialogs.h"
 #include "platform/settings.h"
 #include "support/scripted.h"
 
@@ -181,6 +182,23 @@ public:
     }
     std::function<DialogResult(Sdi12Model&)> sdi12;
     std::vector<Sdi12Model> sdi12Seen;
+    // Recorder data retrieval and the SD card: the script works the model
+    // while the dialog is open (it reads the lists itself, as the dialogs do
+    // when they start) and says how the dialog ends.
+    DialogResult RunDataRetrieval(DataRetrievalModel& model) override
+    {
+        ++retrievalRuns;
+        return retrieval ? retrieval(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(DataRetrievalModel&)> retrieval;
+    int retrievalRuns = 0;
+    DialogResult RunSdCard(SdCardModel& model) override
+    {
+        ++sdCardRuns;
+        return sdCard ? sdCard(model) : DialogResult::OK;
+    }
+    std::function<DialogResult(SdCardModel&)> sdCard;
+    int sdCardRuns = 0;
 };
 
 class FakeFiles : public FileDialogs {

@@ -1,0 +1,26 @@
+// Joining the part files of an SD-card recording. The instrument leaves one
+// recording as a configuration part "..c_NNNNNN.vmc" and data parts
+// "..d_NNNNNN.vmd" with the same and the following numbers; conversion
+// needs them as one binary data file ".qmr".
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Called between pieces of a long copy (keeps a window responsive).
+using MergePump = std::function<void()>;
+
+// Appends every byte of source to the end of destination (created when
+// missing). False when the destination's folder does not exist, the source
+// cannot be read, or not all of it could be written.
+bool AppendFile(const std::string& destination, const std::string& source, const MergePump& pump = {});
+
+// Merges the recording whose configuration part is vmcPath (extension
+// ".vmc" in any letter case) into one ".qmr" file, beside the part or in
+// targetFolder when that is not empty. The data parts taken are those with
+// the part's number and each following number, up to the first number that
+// has a configuration part of its own or has no data part. Returns the path
+// of the merged file, or an empty string when it failed (a partly written
+// file stays).
+std::string MergeSdCardFiles(const std::string& vmcPath, const std::string& targetFolder,
+                             const MergePump& pump = {});

@@ -1,0 +1,135 @@
+// Joining the part files of an SD-card recording: which parts belong to the
+// recording, their order, where the result goes, and what stays untouched.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/files/sd_card_merge.h"
+#include "support/temp_dir.h"
+
+using testsupport::TempDir;
+
+namespace {
+
+// Distinct contents per part, so the order of the bytes is visible.
+std::string Content(const std::string& name)
+{
+    return "<" + name + ">" + std::string(name.size() * 3, static_cast<char>(name.size()));
+}
+
+}  // namespace
+
+TEST(SdCardMerge, TakesTheDataPartsOfTheRecordingInOrder)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;   // present in the folder
+        std::string input;
+        std::string output;
+        std::vector<std::string> joined;  // the parts in the output, in order
+    } cases[] = {
+        // "rec_" holds a "c_" of its own: only the part's "c_" changes.
+        {"three data parts",
+         {"rec_c_000007.vmc", "rec_d_000007.vmd", "rec_d_000008.vmd", "rec_d_000009.vmd"},
+         "rec_c_000007.vmc",
+         "rec_c_000007.qmr",
+         {"rec_c_000007.vmc", "rec_d_000007.vmd", "rec_d_000008.vmd", "rec_d_000009.vmd"}},
+        {"a new recording starts at number 8",
+         {"rec_c_000007.vmc", "rec_d_000007.vmd", "rec_d_000008.vmd", "rec_c_000008.vmc"},
+         "rec_c_000007.vmc",
+         "rec_c_000007.qmr",
+         {"rec_c_000007.vmc", "rec_d_000007.vmd"}},
+        {"a missing part ends the recording",
+         {"rec_c_000007.vmc", "rec_d_000007.vmd", "rec_d_000009.vmd"},
+         "rec_c_000007.vmc",
+         "rec_c_000007.qmr",
+         {"rec_c_000007.vmc", "rec_d_000007.vmd"}},
+        {"no data part: a copy of the configuration part",
+         {"rec_c_000042.vmc"},
+         "rec_c_000042.vmc",
+         "rec_c_000042.qmr",
+         {"rec_c_000042.vmc"}},
+        {"dots in the name and a capital extension",
+         {"site.a.c_000099.VMC", "site.a.d_000099.vmd", "site.a.d_000100.vmd"},
+         "site.a.c_000099.VMC",
+         "site.a.c_000099.qmr",
+         {"site.a.c_000099.VMC", "site.a.d_000099.vmd", "site.a.d_000100.vmd"}},
+        {"a name without a part number takes its one data part once",
+         {"plain.vmc", "plain.vmd"},
+         "plain.vmc",
+         "plain.qmr",
+         {"plain.vmc", "plain.vmd"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const std::string& f : c.files)
+            dir.Write(f, Content(f));
+        const std::string result = MergeSdCardFiles(dir.File(c.input), "");
+        ASSERT_EQ(result, dir.File(c.output));
+        std::string expected;
+        for (const std::string& part : c.joined)
+            expected += Content(part);
+        EXPECT_EQ(TempDir::Read(result), expected);
+        // The parts themselves are left as they were.
+        for (const std::string& f : c.files)
+            EXPECT_EQ(TempDir::Read(dir.File(f)), Content(f)) << f;
+    }
+}
+
+TEST(SdCardMerge, NameChangesStayInTheFileName)
+{
+    // Folders whose names hold "c_", the number and ".vmc" are neither read
+    // as parts nor written to.
+    TempDir dir;
+    const std::string tricky = "abc_000007.vmc.d";
+    std::filesystem::create_directory(dir.Path() / tricky);
+    std::filesystem::create_directory(dir.Path() / "abd_000007.vmd.d");
+    const std::string in = tricky + "/x_c_000007.vmc";
+    dir.Write(in, "C");
+    dir.Write(tricky + "/x_d_000007.vmd", "D7");
+    dir.Write("abd_000007.vmd.d/x_d_000008.vmd", "wrong folder");
+    const std::string result = MergeSdCardFiles(dir.File(in), "");
+    EXPECT_EQ(result, dir.File(tricky + "/x_c_000007.qmr"));
+    EXPECT_EQ(TempDir::Read(result), "CD7");
+}
+
+TEST(SdCardMerge, TargetFolderAndFailures)
+{
+    TempDir dir;
+    dir.Write("r_c_000001.vmc", "C");
+    dir.Write("r_d_000001.vmd", "D");
+    std::filesystem::create_directory(dir.Path() / "out");
+    // The merged file goes into the chosen folder under the part's name.
+    EXPECT_EQ(MergeSdCardFiles(dir.File("r_c_000001.vmc"), dir.File("out")), dir.File("out/r_c_000001.qmr"));
+    EXPECT_EQ(TempDir::Read(dir.File("out/r_c_000001.qmr")), "CD");
+    // An existing output is replaced, not appended to.
+    EXPECT_EQ(MergeSdCardFiles(dir.File("r_c_000001.vmc"), dir.File("out") + "/"), dir.File("out/r_c_000001.qmr"));
+    EXPECT_EQ(TempDir::Read(dir.File("out/r_c_000001.qmr")), "CD");
+    // A folder that does not exist, a missing part, and a file that is not a
+    // configuration part give no result.
+    EXPECT_EQ(MergeSdCardFiles(dir.File("r_c_000001.vmc"), dir.File("missing")), "");
+    EXPECT_EQ(MergeSdCardFiles(dir.File("r_c_000002.vmc"), ""), "");
+    EXPECT_EQ(MergeSdCardFiles(dir.File("r_d_000001.vmd"), ""), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("r_d_000001.qmr")));
+}
+
+TEST(SdCardMerge, AppendFileAddsExactlyTheSource)
+{
+    TempDir dir;
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + (i >> 11));
+    dir.Write("src", big);
+    dir.Write("dst", "head");
+    int pumped = 0;
+    EXPECT_TRUE(AppendFile(dir.File("dst"), dir.File("src"), [&] { ++pumped; }));
+    EXPECT_EQ(TempDir::Read(dir.File("dst")), "head" + big);
+    EXPECT_GE(pumped, 3);  // the window got its turns during the copy
+    EXPECT_FALSE(AppendFile(dir.File("dst"), dir.File("none")));
+    EXPECT_FALSE(AppendFile(dir.File("no/such/folder/dst"), dir.File("src")));
+    EXPECT_EQ(TempDir::Read(dir.File("dst")), "head" + big);
+}

@@ -1,0 +1,498 @@
+// Recorder data retrieval and the SD-card listing: the document's commands
+// and the dialogs' models against the simulated instrument on a
+// pseudo-terminal, each retrieved file checked byte for byte against the
+// simulator's recorder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "comm/xq_comm.h"
+#include "document/commands.h"
+#include "document/recorder_dialogs.h"
+#include "online_fixture.h"
+#include "platform/string_table.h"
+#include "support/recorder_files.h"
+
+namespace
+{
+
+using testsupport::CardFileSpec;
+using testsupport::FilledRecorder;
+using testsupport::RecorderFileSpec;
+using testsupport::TempDir;
+using Block = testsupport::InstrumentSimulator::BlockFault;
+
+constexpr std::size_t kHeaderBytes = CXqConf::kHardwareSize + CXqConf::kHeadSize + CXqConf::kUserSize;
+
+class Retrieval : public apptest::OnlineFixture
+{
+protected:
+    // Three data files and a text file; index 1 is read-only.
+    void Fill()
+    {
+        rec = testsupport::FillRecorder(inst.Sim(), {{"DEMO", 12, 20, 0},
+                                                     {"DEMO", 30, 20, 100, true},
+                                                     {"CAST", 8, 20, 200}});
+        // A system log: a text file listed by its part number and type.
+        testsupport::InstrumentSimulator::RecorderFile log;
+        log.name = "SYSLOG";
+        log.flags6 = 1;
+        log.flags7 = 1 << 2;
+        log.start = rec.start.back() + static_cast<std::uint32_t>(rec.data.back().size());
+        log.end = log.start + 300;
+        inst.Sim().SetFileEntry(3, log);
+    }
+
+    // Runs the retrieval command; script works the open dialog's model.
+    void Run(const std::function<void(DataRetrievalModel&)>& script, DialogResult end = DialogResult::OK)
+    {
+        f.dialogs.retrieval = [&](DataRetrievalModel& m) {
+            m.Comm().SetProgress(&progress);
+            EXPECT_EQ(m.ReadFileList(), 1);
+            rows = m.m_rows;
+            script(m);
+            m.Comm().SetProgress(nullptr);
+            return end;
+        };
+        doc->OnRecorderDataRetrieval();
+    }
+
+    int RowOf(const DataRetrievalModel& m, const std::string& name) const
+    {
+        for (std::size_t i = 0; i < m.m_rows.size(); ++i)
+            if (m.m_rows[i].name == name)
+                return static_cast<int>(i);
+        ADD_FAILURE() << "no row " << name;
+        return -1;
+    }
+
+    // A retrieved file: the file's configuration records (the hardware and
+    // head as listed, the user record marked as retrieved) and its data.
+    void ExpectRetrieved(const std::string& path, int index, const std::string& data) const
+    {
+        const std::string got = TempDir::Read(path);
+        ASSERT_EQ(got.size(), kHeaderBytes + data.size()) << path;
+        EXPECT_EQ(got.substr(0, CXqConf::kHardwareSize + CXqConf::kHeadSize),
+                  rec.configuration[static_cast<std::size_t>(index)].substr(0, CXqConf::kHardwareSize + CXqConf::kHeadSize));
+        EXPECT_TRUE(got.substr(kHeaderBytes) == data) << path;
+    }
+
+    void SetUp() override
+    {
+        Fill();
+        doc = &Make();
+        doc->m_settings.link.highBaudRate = 115200;
+    }
+
+    FilledRecorder rec;
+    CDeployDoc* doc = nullptr;
+    testsupport::ScriptedProgress progress;
+    std::vector<RecorderFileRow> rows;
+};
+
+TEST(RetrievalTexts, LinkTextAndPartNames)
+{
+    struct LinkCase {
+        const char* port;
+        DWORD rate;
+        DWORD timeoutMs;
+        const char* text;
+    } links[] = {
+        {"/dev/ttyUSB0", 115200, 5000, "/dev/ttyUSB0 - 115200 - 5s"},
+        {"/dev/pts/7", 1200000, 1000, "/dev/pts/7 - 1200000 - 1s"},
+        {"/dev/serial/by-id/usb-x-if00", 9600, 1999, "/dev/serial/by-id/usb-x-if00 - 9600 - 1s"},
+    };
+    for (const LinkCase& c : links)
+        EXPECT_EQ(DataRetrievalModel::LinkText(c.port, c.rate, c.timeoutMs), c.text);
+
+    struct PartCase {
+        const char* path;
+        int n;
+        const char* part;
+    } parts[] = {
+        {"/data/cast.qmr", 1, "/data/cast_1.qmr"},
+        {"/data/cast.qmr", 3, "/data/cast_3.qmr"},
+        {"/data.v2/cast", 2, "/data.v2/cast_2"},        // a dot in a folder stays in the folder
+        {"/data/site.a.qmr", 1, "/data/site.a_1.qmr"},
+        {"/data/.qmr", 2, "/data/.qmr_2"},              // a name that starts with its dot
+        {"cast", 12, "cast_12"},
+    };
+    for (const PartCase& c : parts)
+        EXPECT_EQ(CXqComm::PartPath(c.path, c.n), c.part) << c.path;
+}
+
+TEST(RetrievalDump, AddressRangeOfTheValues)
+{
+    CXqComm comm;
+    testsupport::HardwareFields hw;
+    hw.recorderSize = 16;  // 1 MiB
+    const testsupport::Bytes bytes = testsupport::BuildHardwareConfig(hw);
+    std::copy(bytes.begin(), bytes.end(), comm.m_conf.Hardware().begin());
+    apptest::FakeFiles files;
+    apptest::FakeFrame frame;
+    DataRetrievalModel m(comm, files, frame, false);
+    struct Case {
+        const char* what;
+        double offset, amount;
+        int fat;
+        bool ok;
+        std::uint64_t start, end;
+        unsigned refusal;
+    } cases[] = {
+        {"defaults", 0.0, 100.0, 0, true, 10752, 112640, 0},
+        {"from address 0", 0.0, 100.0, 1, true, 0, 102400, 0},
+        {"whole recorder", 0.0, 1024.0, 1, true, 0, 1048576, 0},
+        {"amount past the end", 10.0, 5000.0, 0, true, 10752 + 10240, 1048576, 0},
+        {"odd start rounded down", 0.001, 1.0, 0, true, 10752, 11264, 0},
+        {"offset past the end", 5000.0, 10.0, 0, false, 0, 0, IDS_REC_EMPTY_RANGE},
+        {"nothing to read", 0.0, 0.0, 0, false, 0, 0, IDS_REC_EMPTY_RANGE},
+        {"negative amount", 0.0, -4.0, 0, false, 0, 0, IDS_REC_EMPTY_RANGE},
+        {"negative offset", -1.0, 100.0, 0, false, 0, 0, IDS_REC_NEGATIVE_OFFSET},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.m_offset = c.offset;
+        m.m_amount = c.amount;
+        m.m_includeFat = c.fat;
+        std::uint64_t start = 0, end = 0;
+        unsigned refusal = 99;
+        ASSERT_EQ(m.DumpRange(start, end, refusal), c.ok);
+        EXPECT_EQ(refusal, c.refusal);
+        if (c.ok) {
+            EXPECT_EQ(start, c.start);
+            EXPECT_EQ(end, c.end);
+        }
+    }
+
+    // "All" takes the whole recorder from address 0; clearing it goes back
+    // to 100 kB after the directory.
+    m.m_dump = 1;
+    m.m_offset = 7.0;
+    m.m_all = 1;
+    m.OnAll();
+    EXPECT_EQ(m.m_includeFat, 1);
+    EXPECT_EQ(m.m_offset, 0.0);
+    EXPECT_EQ(m.m_amount, 1024.0);
+    EXPECT_FALSE(m.Enables().range);
+    EXPECT_TRUE(m.Enables().all);
+    EXPECT_FALSE(m.Enables().list);
+    m.m_all = 0;
+    m.OnAll();
+    EXPECT_EQ(m.m_includeFat, 0);
+    EXPECT_EQ(m.m_amount, 100.0);
+    EXPECT_TRUE(m.Enables().range);
+    // "Include FAT" sets the offset to 0 and locks it.
+    m.m_offset = 3.0;
+    m.m_includeFat = 1;
+    m.OnIncludeFat();
+    EXPECT_EQ(m.m_offset, 0.0);
+    EXPECT_TRUE(m.Enables().offsetReadOnly);
+}
+
+TEST_F(Retrieval, ListShowsTheRecordersFilesHighestIndexFirst)
+{
+    Run([&](DataRetrievalModel& m) {
+        ASSERT_EQ(m.m_rows.size(), 4u);
+        const char* names[] = {"SYSLOG01.TXT", "CAST01", "DEMO02", "DEMO01"};
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(m.m_rows[i].name, names[i]);
+            EXPECT_EQ(m.m_rows[i].index, 3 - static_cast<int>(i));
+        }
+        EXPECT_EQ(m.m_rows[3].size, rec.data[0].size());
+        EXPECT_EQ(m.m_rows[2].size, rec.data[1].size());
+        EXPECT_EQ(m.m_rows[2].attr, "R-O");
+        EXPECT_EQ(m.m_rows[3].attr, "");
+        // First-record times: 2024-05-06 07:00:00 and 07:01:40.
+        EXPECT_EQ(m.m_rows[3].timeText, "");
+        EXPECT_NEAR(m.m_rows[3].time, 45418.0 + 7.0 / 24.0, 1e-6);
+        EXPECT_NEAR(m.m_rows[2].time, 45418.0 + (7.0 * 3600 + 100) / 86400.0, 1e-6);
+        EXPECT_EQ(m.m_rows[0].timeText, "N/A");
+        // Space: 1 MiB recorder less the data area start, used up to the
+        // end of the last file.
+        const std::uint64_t capacity = 16 * 65536 - 0x7000;
+        const std::uint64_t used = 300 + rec.data[0].size() + rec.data[1].size() + rec.data[2].size();
+        EXPECT_EQ(m.m_space.capacityBytes, std::to_string(capacity));
+        EXPECT_EQ(m.m_space.freeBytes, std::to_string(capacity - used));
+        EXPECT_EQ(m.m_space.usedBytes, std::to_string(used));
+        EXPECT_EQ(m.m_space.capacityMb, "0.97");
+    });
+    EXPECT_EQ(f.dialogs.retrievalRuns, 1);
+    EXPECT_FALSE(doc->m_comm.IsOpen());
+}
+
+TEST_F(Retrieval, ListFailures)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* message;
+        const char* freeText;
+    } cases[] = {
+        {"no files", [&] { inst.Sim().ClearFileTable(); }, "No files on recorder!", "1019904"},
+        {"directory unreadable",
+         [&] { inst.Sim().InjectFault({testsupport::InstrumentSimulator::Fault::Garbage, "RF", 2}); },
+         "Error reading recorder FAT!", "?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        f.prompt.Clear();
+        f.dialogs.retrieval = [&](DataRetrievalModel& m) {
+            EXPECT_EQ(m.ReadFileList(), 0);
+            EXPECT_TRUE(m.m_rows.empty());
+            EXPECT_EQ(m.m_space.capacityBytes, "1019904");
+            EXPECT_EQ(m.m_space.freeBytes, c.freeText);
+            EXPECT_EQ(m.m_space.usedMb, std::string(c.freeText) == "?" ? "?" : "0.00");
+            return DialogResult::OK;
+        };
+        doc->OnRecorderDataRetrieval();
+        EXPECT_EQ(LastMessage(), c.message);
+        inst.Sim().ClearFaults();
+    }
+}
+
+TEST_F(Retrieval, DownloadsByteForByteWithCrcFaultsReread)
+{
+    f.dialogs.retrieval = nullptr;
+    Run([&](DataRetrievalModel& m) {
+        // One file, then a second one chosen afterwards; the first meets two
+        // blocks with CRC errors, which are read again.
+        inst.Sim().InjectBlockFaults(Block::CrcError, 2);
+        f.files.savePath = dir.File("first.qmr");
+        m.RetrieveSelectedFile(RowOf(m, "DEMO01"));
+        EXPECT_EQ(LastMessage(), "Data saved in file:\r" + dir.File("first.qmr") +
+                                     "\r\rWarning: Data re-read from instrument.\rRead retries: 0, CRC errors: 2");
+        ExpectRetrieved(dir.File("first.qmr"), 0, rec.data[0]);
+        f.files.savePath = dir.File("second.qmr");
+        m.RetrieveSelectedFile(RowOf(m, "CAST01"));
+        EXPECT_EQ(LastMessage(), "Data saved in file:\r" + dir.File("second.qmr"));
+        ExpectRetrieved(dir.File("second.qmr"), 2, rec.data[2]);
+        // Every file of the list, one after the other.
+        for (std::size_t r = 1; r < m.m_rows.size(); ++r) {
+            f.files.savePath = dir.File("all_" + std::to_string(r) + ".qmr");
+            m.RetrieveSelectedFile(static_cast<int>(r));
+            ExpectRetrieved(f.files.savePath, m.m_rows[r].index, rec.data[static_cast<std::size_t>(m.m_rows[r].index)]);
+        }
+        // Nothing chosen: nothing happens.
+        f.prompt.Clear();
+        m.RetrieveSelectedFile(-1);
+        EXPECT_EQ(f.prompt.Count(), 0u);
+    });
+}
+
+TEST_F(Retrieval, SplitIntoPartsWithHeaders)
+{
+    // The read-only file is 2.5 parts long.
+    const double partMb = static_cast<double>(rec.data[1].size()) / 2.5 / 1048576.0;
+    doc->m_settings.fileSplit = 1;
+    doc->m_settings.includeHeader = 1;
+    doc->m_settings.maxFileSize = partMb;
+    Run([&](DataRetrievalModel& m) {
+        EXPECT_EQ(m.m_split, 1);
+        f.files.savePath = dir.File("cast.v.qmr");
+        m.RetrieveSelectedFile(RowOf(m, "DEMO02"));
+        const std::size_t part = static_cast<std::size_t>(partMb * 1048576.0) / 1024 * 1024;
+        const std::size_t parts = (rec.data[1].size() + part - 1) / part;
+        ASSERT_EQ(parts, 3u);
+        EXPECT_EQ(LastMessage(), "Data saved in files:\r" + dir.File("cast.v_1.qmr") + " ...\r" +
+                                     dir.File("cast.v_3.qmr"));
+        std::string joined;
+        for (std::size_t k = 1; k <= parts; ++k) {
+            const std::string got = TempDir::Read(dir.File("cast.v_" + std::to_string(k) + ".qmr"));
+            ASSERT_GT(got.size(), kHeaderBytes);
+            joined += got.substr(kHeaderBytes);
+        }
+        EXPECT_TRUE(joined == rec.data[1]);
+        m.m_maxSize = 2.0;
+        m.m_includeHeader = 0;
+    });
+    // "Done" keeps the split settings the person left.
+    EXPECT_EQ(doc->m_settings.maxFileSize, 2.0);
+    EXPECT_EQ(doc->m_settings.includeHeader, 0);
+    // Cancel keeps the document's.
+    Run([&](DataRetrievalModel& m) { m.m_maxSize = 9.0; }, DialogResult::Cancel);
+    EXPECT_EQ(doc->m_settings.maxFileSize, 2.0);
+}
+
+TEST_F(Retrieval, DumpReadsTheAddressRange)
+{
+    Run([&](DataRetrievalModel& m) {
+        m.m_dump = 1;
+        m.m_offset = 20.0;
+        m.m_amount = 64.5;
+        inst.Sim().InjectBlockFaults(Block::CrcError, 1);
+        f.files.savePath = dir.File("Dump.qmr");
+        m.OnRetrieve(-1);
+        EXPECT_EQ(LastMessage(), "Data saved in file:\r" + dir.File("Dump.qmr"));
+        const std::string image = inst.Sim().RecorderImage();
+        const std::size_t start = 10752 + 20 * 1024;
+        const std::size_t end = (start + 64 * 1024 + 512) / 1024 * 1024;
+        EXPECT_TRUE(TempDir::Read(dir.File("Dump.qmr")) == image.substr(start, end - start));
+        // A refused range reads nothing and writes nothing.
+        m.m_offset = -2.0;
+        f.files.savePath = dir.File("Refused.qmr");
+        m.OnRetrieve(-1);
+        EXPECT_EQ(LastMessage(), "The offset must not be negative.");
+        EXPECT_FALSE(std::filesystem::exists(dir.File("Refused.qmr")));
+    });
+}
+
+TEST_F(Retrieval, EmptyFileAndCancelledDownload)
+{
+    testsupport::InstrumentSimulator::RecorderFile empty;
+    empty.name = "NULL";
+    empty.start = empty.end = 0x90000;
+    inst.Sim().SetFileEntry(5, empty);
+    Run([&](DataRetrievalModel& m) {
+        f.files.savePath = dir.File("never.qmr");
+        m.RetrieveSelectedFile(RowOf(m, "NULL01"));
+        EXPECT_EQ(LastMessage(), "File is empty!");
+        EXPECT_FALSE(std::filesystem::exists(dir.File("never.qmr")));
+
+        // Cancel during the transfer: the partial file stays and the message
+        // says where.
+        progress.cancelAtCheck = progress.checks + 2;
+        f.files.savePath = dir.File("partial.qmr");
+        m.RetrieveSelectedFile(RowOf(m, "DEMO02"));
+        EXPECT_EQ(LastMessage(), "Data retrieval cancelled.\rThe data read before the cancel are kept in:\r" +
+                                     dir.File("partial.qmr"));
+        const std::string got = TempDir::Read(dir.File("partial.qmr"));
+        EXPECT_GE(got.size(), kHeaderBytes);
+        EXPECT_LT(got.size(), kHeaderBytes + rec.data[1].size());
+        EXPECT_TRUE(got.substr(kHeaderBytes) == rec.data[1].substr(0, got.size() - kHeaderBytes));
+        EXPECT_FALSE(m.Busy());
+    });
+}
+
+TEST_F(Retrieval, TransfersRunAtTheRetrievalRateAndComeBack)
+{
+    doc->m_settings.link.highBaudRate = 1200000;
+    Run([&](DataRetrievalModel& m) {
+        EXPECT_EQ(m.m_linkBaud, 115200u);
+        EXPECT_EQ(m.m_retrievalBaud, 1200000u);
+        f.files.savePath = dir.File("fast.qmr");
+        m.RetrieveSelectedFile(RowOf(m, "CAST01"));
+        ExpectRetrieved(dir.File("fast.qmr"), 2, rec.data[2]);
+        EXPECT_EQ(inst.Sim().BaudRate(), 115200u);
+        EXPECT_EQ(f.frame.panes[3], inst.PortName() + " - 115200 - 1s");
+    });
+}
+
+TEST_F(Retrieval, CommandReachesTheDialogThroughTheTable)
+{
+    const cmd::Command* c = cmd::FindCommand(cmd::kRecorderDataRetrieval);
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c->accel, "Ctrl+A");
+    ASSERT_TRUE(cmd::IsEnabled(*c, *doc));
+    c->handler(*doc, c->id);
+    EXPECT_EQ(f.dialogs.retrievalRuns, 1);
+    doc->m_bCollecting = 1;
+    EXPECT_FALSE(cmd::IsEnabled(*c, *doc));
+    doc->m_bCollecting = 0;
+}
+
+// ---------------------------------------------------------------------------
+// SD card
+
+class SdCard : public apptest::OnlineFixture
+{
+protected:
+    void SetUp() override
+    {
+        inst.Sim().SetRecorderModule(true);
+        std::string info(16, '\0');
+        const std::uint64_t free = 3000000000ULL, capacity = 8000000000ULL;
+        for (int k = 0; k < 8; ++k) {
+            info[static_cast<std::size_t>(k)] = static_cast<char>((free >> (8 * k)) & 0xFF);
+            info[static_cast<std::size_t>(8 + k)] = static_cast<char>((capacity >> (8 * k)) & 0xFF);
+        }
+        doc = &Make();
+        // The module's free space and capacity, as the link's set-up read them.
+        std::copy(info.begin(), info.end(), doc->m_comm.m_oviFileInfo.begin());
+    }
+    // Runs the command and gives back the model as the dialog saw it.
+    void List(SdCardModel*& seen, int expected)
+    {
+        f.dialogs.sdCard = [&, expected](SdCardModel& m) {
+            EXPECT_EQ(m.ReadCardDirectory(), expected);
+            shown.emplace(m);
+            return DialogResult::OK;
+        };
+        doc->OnSdMemoryCard();
+        seen = &*shown;
+    }
+    CDeployDoc* doc = nullptr;
+    std::optional<SdCardModel> shown;
+};
+
+TEST_F(SdCard, ListsTheCardInDirectoryOrder)
+{
+    std::vector<CardFileSpec> files = {
+        {"C00001LONGER", 5000000000ULL, {0x06, 0x06, 0x15, 0x09, 0x24, 0x03}, 0x0105},
+        {"D00002", 1234, {0x30, 0x00, 0x01, 0x00, 0x25, 0x12}, 0x00FF},
+    };
+    // Enough entries that the reply is larger than the link's reply buffer.
+    for (int i = 0; i < 300; ++i)
+        files.push_back({"F" + std::to_string(1000 + i), static_cast<std::uint64_t>(i), {}, 0});
+    testsupport::InstallCardDirectory(inst.Sim(), testsupport::BuildCardDirectory(files));
+    SdCardModel* m = nullptr;
+    List(m, 1);
+    ASSERT_EQ(m->m_rows.size(), files.size());
+    EXPECT_EQ(m->m_rows[0].name, "C00001");
+    EXPECT_EQ(m->m_rows[0].size, 5000000000ULL);
+    EXPECT_EQ(m->m_rows[0].flags, "00000101");
+    // 2024-03-15 09:06:06.
+    EXPECT_NEAR(m->m_rows[0].time, 45366.0 + (9 * 3600 + 6 * 60 + 6) / 86400.0, 1e-6);
+    EXPECT_EQ(m->m_rows[1].flags, "11111111");
+    EXPECT_EQ(m->m_rows.back().name, "F1299");
+    EXPECT_EQ(m->m_rows.back().position, static_cast<int>(files.size()) - 1);
+    EXPECT_EQ(m->m_space.capacityBytes, "8000000000");
+    EXPECT_EQ(m->m_space.freeBytes, "3000000000");
+    EXPECT_EQ(m->m_space.usedBytes, "5000000000");
+    EXPECT_EQ(m->m_space.usedMb, "4768.37");
+    EXPECT_FALSE(doc->m_comm.IsOpen());
+}
+
+TEST_F(SdCard, RefusedDirectories)
+{
+    std::string damaged = testsupport::BuildCardDirectory({{"A", 1, {}, 0}});
+    damaged[10] = static_cast<char>(damaged[10] ^ 1);
+    struct Case {
+        const char* what;
+        std::string reply;
+        const char* message;
+    } cases[] = {
+        {"empty card", testsupport::BuildCardDirectory({}), "No files on SD Memory Card!"},
+        {"checksum wrong", damaged, "Unable to read SD Card FAT!"},
+        {"shorter than it says", testsupport::BuildCardDirectory({{"A", 1, {}, 0}}).substr(0, 30),
+         "Unable to read SD Card FAT!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::InstallCardDirectory(inst.Sim(), c.reply);
+        f.prompt.Clear();
+        SdCardModel* m = nullptr;
+        List(m, 0);
+        EXPECT_TRUE(m->m_rows.empty());
+        EXPECT_EQ(m->m_space.capacityBytes, "");
+        EXPECT_EQ(LastMessage(), c.message);
+    }
+}
+
+TEST(SdCardDirectory, CountIsBoundedByTheStructure)
+{
+    // Two entries present, a count of 500 claimed.
+    const std::string s = testsupport::BuildCardDirectory({{"A", 1, {}, 0}, {"B", 2, {}, 0}}, 500);
+    std::vector<CardFileEntry> entries;
+    ASSERT_EQ(ParseCardDirectory(ByteView::OfText(s), entries), CardDirectoryRead::Ok);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].name, "B");
+    EXPECT_EQ(entries[1].size, 2u);
+    // Too short for a header, and a size word past the bytes received.
+    EXPECT_EQ(ParseCardDirectory(ByteView::OfText(s.substr(0, 9)), entries), CardDirectoryRead::Invalid);
+    EXPECT_EQ(ParseCardDirectory(ByteView::OfText(s.substr(0, s.size() - 1)), entries), CardDirectoryRead::Invalid);
+    EXPECT_TRUE(entries.empty());
+}
+
+}  // namespace
