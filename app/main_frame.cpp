@@ -657,6 +657,21 @@ void CMainFrame::UpdateWaveGraphs()
     graphTabs_->UpdateWaveGraphs();
 }
 
+void CMainFrame::SetGraphTimeSpan(int seconds)
+{
+    graphTabs_->SetTimeSpan(seconds);
+}
+
+void CMainFrame::RedrawAllGraphs()
+{
+    graphTabs_->RedrawAll();
+}
+
+void CMainFrame::ClearAllGraphs()
+{
+    graphTabs_->ClearAll();
+}
+
 QTabWidget* CMainFrame::DataTabs() const
 {
     return dataTabs_;
@@ -741,6 +756,9 @@ bool CMainFrame::Send(UINT msg, WPARAM wParam, LPARAM lParam, unsigned timeoutMs
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
+        // The sender gave up waiting: the message is not handled any more,
+        // since the sender has acted on the failure and its lParam may be gone.
+        bool abandoned = false;
         LRESULT value = 0;
     };
     auto reply = std::make_shared<Reply>();
@@ -748,6 +766,11 @@ bool CMainFrame::Send(UINT msg, WPARAM wParam, LPARAM lParam, unsigned timeoutMs
     bool posted = QMetaObject::invokeMethod(
         this,
         [self, reply, msg, wParam, lParam] {
+            {
+                std::lock_guard<std::mutex> lock(reply->mutex);
+                if (reply->abandoned)
+                    return;
+            }
             LRESULT r = self ? self->HandleMessage(msg, wParam, lParam) : 0;
             std::lock_guard<std::mutex> lock(reply->mutex);
             reply->value = r;
@@ -758,8 +781,10 @@ bool CMainFrame::Send(UINT msg, WPARAM wParam, LPARAM lParam, unsigned timeoutMs
     if (!posted)
         return false;
     std::unique_lock<std::mutex> lock(reply->mutex);
-    if (!reply->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return reply->finished; }))
+    if (!reply->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return reply->finished; })) {
+        reply->abandoned = true;
         return false;
+    }
     if (result != nullptr)
         *result = reply->value;
     return true;
@@ -773,6 +798,10 @@ LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_AUX_DATA: return OnAuxData(wParam, lParam);
     case WM_COMM_LOG: return OnCommLog(wParam, lParam);
     case WM_RESULTS_UPDATED: return OnResultsUpdated(wParam, lParam);
+    case WM_PLAYBACK_END:
+        if (doc_ != nullptr)
+            doc_->OnPlaybackEnd();
+        return 0;
     default: return 0;
     }
 }

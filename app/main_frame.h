@@ -77,6 +77,9 @@ public:
     void UpdateCurrentGraphs() override;
     void UpdateSensorGraphs() override;
     void UpdateWaveGraphs() override;
+    void SetGraphTimeSpan(int seconds) override;
+    void RedrawAllGraphs() override;
+    void ClearAllGraphs() override;
 
     // Instrument checks (main_frame_probe.cpp): the right pane switches
     // between the graph tabs and the probe view. The graph tabs stay alive

@@ -1,6 +1,7 @@
 // The Qt program's file dialogs and modal dialogs for the document.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "document/doc_seams.h"
@@ -35,6 +36,13 @@ public:
     DialogResult RunPressureCalib(CalibrationModel& model) override;
     DialogResult RunTemperatureCalib(CalibrationModel& model) override;
     DialogResult RunZeroPressure() override;
+    // qt_seams_playback.cpp
+    DialogResult RunPlayback(PlaybackModel& model) override;
+    DialogResult RunFileMark(FileMarkModel& model) override;
+    DialogResult RunFilter(FilterModel& model) override;
+    DialogResult RunMounting(MountingModel& model) override;
+    bool OpenDataRecord(CDeployDoc& doc, const std::string& path) override;
+    void ActivateDataRecord() override;
     // qt_seams_deploy.cpp
     DialogResult RunDeployment(DeploymentModel& model) override;
     DialogResult RunConfirm(ConfirmModel& model) override;
@@ -47,4 +55,6 @@ public:
 
 private:
     QWidget* parent_;
+    // The open data-record window (null when none).
+    QPointer<QWidget> dataRecord_;
 };

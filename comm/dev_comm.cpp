@@ -100,12 +100,15 @@ BOOL CDevComm::StartAcquisition()
     return TRUE;
 }
 
-BOOL CDevComm::StartPlayback()
+BOOL CDevComm::StartPlayback(bool startPaused)
 {
     if (m_running)
         return TRUE;
     m_thread.Join();
-    m_paused = 0;
+    m_pausedEvent.Reset();
+    if (startPaused)
+        m_resumeEvent.Reset();
+    m_paused = startPaused ? 1 : 0;
     m_running = 1;
     try {
         m_thread.Start([this] { m_workerResult = PlaybackLoop(); });
@@ -160,6 +163,16 @@ void CDevComm::StopWorker()
     m_resumeEvent.Reset();
     if (IsOpen())
         StopWatch();
+}
+
+void CDevComm::StopPlayback()
+{
+    m_running = 0;
+    m_resumeEvent.Set();
+    m_thread.Join();
+    m_paused = 0;
+    m_resumeEvent.Reset();
+    m_playbackFile.Close();
 }
 
 void CDevComm::PausePlayback()

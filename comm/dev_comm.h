@@ -27,7 +27,12 @@ public:
     void SetBufferSize(DWORD size, BYTE wakeMode, BYTE eventChar);
     BOOL StartAcquisition();
     // Starts the worker on the playback loop (the playback file is open).
-    BOOL StartPlayback();
+    // startPaused: the worker stands at its pause point before it reads the
+    // first record, so that nothing of the file is played before a resume.
+    BOOL StartPlayback(bool startPaused = false);
+    // Ends the playback: the worker is woken from a pause or a wait between
+    // two records and joined, the playback file closed.
+    void StopPlayback();
     BOOL OpenDataFile(const std::string& path, BOOL append);
     BOOL WriteData(const void* bytes, DWORD count);
     BOOL IsDataFileOpen() const;

@@ -191,15 +191,26 @@ int CXqComm::PlaybackLoop()
         if (!WorkerPassAllowed())
             continue;
         int id = 0;
+        const std::int64_t start = m_playbackFile.Position();
         const bool got = m_playbackDvl ? ReadPlaybackLine(id) : ReadPlaybackRecord(id);
         if (!got)
             break;
+        // A record whose announcement fails because the main window is
+        // pausing the playback is read again after the pause, so a pause
+        // loses no record.
+        const auto againAfterPause = [this, start] {
+            if (m_paused && m_running && start >= 0)
+                m_playbackFile.Seek(start);
+        };
         // A main window that does not take the record in time gets neither
         // the pause nor the announcement of it.
-        if (!SendToMain(WM_PLAYBACK_RECORD, id, this))
+        if (!SendToMain(WM_PLAYBACK_RECORD, id, this)) {
+            againAfterPause();
             continue;
+        }
         WaitInterval(m_running, m_paused, m_playbackInterval);
-        SendToMain(WM_NEW_RECORD, id, this);
+        if (!SendToMain(WM_NEW_RECORD, id, this))
+            againAfterPause();
     }
     PostToMain(WM_PLAYBACK_END);
     // The playback has ended: a new start may begin another.

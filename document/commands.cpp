@@ -172,6 +172,47 @@ void SdMemoryCardCmd(CDeployDoc& d, UINT)
     d.OnSdMemoryCard();
 }
 
+// Playback, data record, file mark and mounting.
+void OpenFileCmd(CDeployDoc& d, UINT)
+{
+    d.OnOpenFile();
+}
+void DataRecordCmd(CDeployDoc& d, UINT)
+{
+    d.OnDataRecord();
+}
+void ShowLastCmd(CDeployDoc& d, UINT)
+{
+    d.OnShowLast();
+}
+void PlaybackFileCmd(CDeployDoc& d, UINT)
+{
+    d.OnPlaybackFile();
+}
+void PlayCmd(CDeployDoc& d, UINT)
+{
+    d.OnPlay();
+}
+void PauseCmd(CDeployDoc& d, UINT)
+{
+    d.OnPause();
+}
+void StepCmd(CDeployDoc& d, UINT)
+{
+    d.OnStep();
+}
+void StopAndRewindCmd(CDeployDoc& d, UINT)
+{
+    d.OnStopAndRewind();
+}
+void MarkCmd(CDeployDoc& d, UINT)
+{
+    d.OnMark();
+}
+void MountingCmd(CDeployDoc& d, UINT)
+{
+    d.OnMounting();
+}
 // Instrument checks and the other online starts.
 void StartWithRecorderCmd(CDeployDoc& d, UINT)
 {
@@ -275,6 +316,7 @@ const std::vector<Command>& Commands()
         {kDiskRecording, "&Disk Recording...", "", D, DiskRecordingCmd, nullptr, nullptr},
         {kStartDiskRecording, "Start Disk &Recording\tCtrl+R", "Ctrl+R", D, StartDiskRecordingCmd, NotDiskRecording, nullptr},
         {kStopDiskRecording, "Stop Disk R&ecording\tCtrl+T", "Ctrl+T", D, StopDiskRecordingCmd, DiskRecording, nullptr},
+        {kMark, "Mar&k...\tF7", "F7", D, MarkCmd, DiskRecording, nullptr},
         {kSetClock, "Set &Clock...", "", D, SetClockCmd, StartRule, nullptr},
         {kStartRangeCheck, "Start R&ange Check", "", D, StartRangeCheckCmd, StartRule, nullptr},
         {kStartTest, "Start &Test", "", D, StartTestCmd, StartRule, nullptr},
@@ -290,17 +332,17 @@ const std::vector<Command>& Commands()
         {kStartStageCheck, "Start Sta&ge Check", "", D, StartStageCheckCmd, Idle, nullptr},
         {kStartDistanceCheck, "St&art Distance Check\tCtrl+K", "Ctrl+K", D, StartSensorsCmd, Idle, nullptr},
         // Playback.
-        {kOpenFile, "&Open File...", "", D, nullptr, Idle, nullptr},
-        {kDataRecord, "&Data Record...", "", D, nullptr, Idle, nullptr},
-        {kShowLast, "Show &Last", "", D, nullptr, Idle, LatestFileMode},
-        {kPlaybackFile, "Playback &File...", "", D, nullptr, PlaybackFileRule, nullptr},
-        {kPlay, "&Play", "", D, nullptr, Idle, nullptr},
-        {kPause, "P&ause", "", D, nullptr, Idle, nullptr},
-        {kStep, "&Step", "", D, nullptr, Idle, nullptr},
-        {kStopAndRewind, "Stop and &Rewind", "", D, nullptr, Idle, nullptr},
+        {kOpenFile, "&Open File...", "", D, OpenFileCmd, Idle, nullptr},
+        {kDataRecord, "&Data Record...", "", D, DataRecordCmd, Idle, nullptr},
+        {kShowLast, "Show &Last", "", D, ShowLastCmd, Idle, LatestFileMode},
+        {kPlaybackFile, "Playback &File...", "", D, PlaybackFileCmd, PlaybackFileRule, nullptr},
+        {kPlay, "&Play", "", D, PlayCmd, Idle, nullptr},
+        {kPause, "P&ause", "", D, PauseCmd, Idle, nullptr},
+        {kStep, "&Step", "", D, StepCmd, Idle, nullptr},
+        {kStopAndRewind, "Stop and &Rewind", "", D, StopAndRewindCmd, Idle, nullptr},
         // Processing.
         {kWaveProcessing, "&Wave Processing...", "", D, nullptr, nullptr, nullptr},
-        {kMounting, "&Mounting...", "", D, nullptr, nullptr, nullptr},
+        {kMounting, "&Mounting...", "", D, MountingCmd, nullptr, nullptr},
         // Companion program.
         {kStartBrinemarDeployment, "Start Brinemar &Deployment...", "", D, nullptr, Idle, nullptr},
         // View.
@@ -361,7 +403,7 @@ const std::vector<MenuNode>& MainMenu()
            I(kStartRecorderDeployment), I(kStartSdi12Mode), I(kStopRecorderDeployment), S, I(kRecorderDataRetrieval),
            I(kDataConversion), I(kSdMemoryCard), I(kEraseRecorder), S, I(kViewLog)}),
         P("&Online", {I(kStartDataCollection), I(kStartWithRecorder), I(kStopDataCollection), S, I(kDiskRecording),
-                      I(kStartDiskRecording), I(kStopDiskRecording), S, I(kSetClock), S, I(kStartRangeCheck),
+                      I(kStartDiskRecording), I(kStopDiskRecording), I(kMark), S, I(kSetClock), S, I(kStartRangeCheck),
                       I(kStartTest), I(kStartSingleWaveBurst), I(kStartSensors), S, I(kSetPressureOffset),
                       I(kCompassCalibration), I(kMagnetometerCalibration), I(kTemperatureCalibration)}),
         P("&Playback", {I(kOpenFile), I(kDataRecord), I(kShowLast), S, I(kPlaybackFile), I(kPlay), I(kPause),

@@ -82,6 +82,8 @@ enum : UINT {
     kPlay = 33009,
     kPause = 33010,
     kStep = 33011,
+    // Data-file mark (Online).
+    kMark = 32886,
     // Processing.
     kWaveProcessing = 32862,
     kMounting = 32866,

@@ -295,6 +295,9 @@ void CDeployDoc::CloseCollection()
 
 void CDeployDoc::OnCloseDocument()
 {
+    // A playback, paused or not, is woken and joined before the window goes.
+    if (m_bPlayback)
+        OnPlaybackEnd();
     CloseCollection();
     m_bCommLogOpen = false;
 }

@@ -261,6 +261,29 @@ public:
     // record, shown in the data tabs.
     void OnAuxData(int index, int kind);
 
+    // ---- Playback (deploy_doc_playback.cpp) ---------------------------------
+    // A recorded data file fed through the new-data path by the link's
+    // playback worker; the data-record window; the file mark and mounting.
+    void OnOpenFile();
+    void OnDataRecord();
+    void OnShowLast();
+    void OnPlaybackFile();
+    // Prepares the playback worker (paused); true when a playback is ready.
+    bool StartPlayback();
+    void OnPlay();
+    void OnPause();
+    void OnStep();
+    void OnStopAndRewind();
+    // The end of the file (or of a playback that is stopped): the worker is
+    // woken, joined and the file closed.
+    void OnPlaybackEnd();
+    // The data-record window's choice: the measurement at a file position.
+    void ShowDataRecord(std::uint64_t position);
+    void OnDataRecordClosed();
+    void OnMark();
+    void OnMounting();
+    // File position of the measurement last shown from the data file.
+    std::uint64_t m_nDataRecordPos = 0;
     // ---- Instrument checks and other starts (deploy_doc_checks.cpp) -------
     void OnStartWithRecorder();
     void OnStartSingleWaveBurst();

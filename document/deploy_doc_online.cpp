@@ -38,6 +38,10 @@ void CDeployDoc::OnStartDataCollection()
 
 void CDeployDoc::StartCollection(WORD mode)
 {
+    // A prepared or running playback holds the link's worker: it ends first,
+    // so the online reader can start.
+    if (m_bPlayback)
+        OnPlaybackEnd();
     m_bResumed = 0;
     if (Switches().AutoStart()) {
         m_bAutoStarted = 1;

@@ -108,6 +108,24 @@ struct CommModel {
     bool ovi = false;
 };
 
+// Playback and processing dialogs: the data file and the rate (ms between
+// records) of a playback, the tag of a data-file mark, the time constant of
+// the display filter and the mounting height (m) of the wave processing.
+struct PlaybackModel {
+    std::string path;
+    int rate = 0;
+};
+struct FileMarkModel {
+    std::string tag;
+};
+struct FilterModel {
+    double timeConstant = 0.0;
+};
+struct MountingModel {
+    double height = 0.0;
+};
+
+class CDeployDoc;
 // Start With Recorder: the deployment name (6 characters) and comment (80).
 struct StartRecModel {
     std::string name;
@@ -192,6 +210,18 @@ public:
     virtual DialogResult RunStartSdi12(Sdi12Model&) { return DialogResult::Cancel; }
     // The font dialog, screen fonts only.
     virtual DialogResult ChooseFont(LogFont&) { return DialogResult::Cancel; }
+    // Playback and processing dialogs.
+    virtual DialogResult RunPlayback(PlaybackModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunFileMark(FileMarkModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunFilter(FilterModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunMounting(MountingModel&) { return DialogResult::Cancel; }
+    // The modeless data-record window listing the measurements of a data
+    // file; it shows the chosen one through the document and tells it when
+    // it closes (CDeployDoc::ShowDataRecord, OnDataRecordClosed). False when
+    // no window could be opened. ActivateDataRecord brings the open one to
+    // the front.
+    virtual bool OpenDataRecord(CDeployDoc&, const std::string& /*path*/) { return false; }
+    virtual void ActivateDataRecord() {}
     // Instrument checks: the start-with-recorder dialog.
     virtual DialogResult RunStartRec(StartRecModel&) { return DialogResult::Cancel; }
     // Sensor calibration and analog inputs.
@@ -260,6 +290,11 @@ public:
     virtual void UpdateWaveGraphs() {}
     // The right pane shows the probe view instead of the graph tabs.
     virtual bool ProbeViewShown() const { return false; }
+    // The graph tabs: the time span (s) of the sweeps, a redraw of every
+    // graph from the document's records, and every graph emptied.
+    virtual void SetGraphTimeSpan(int /*seconds*/) {}
+    virtual void RedrawAllGraphs() {}
+    virtual void ClearAllGraphs() {}
     // Instrument checks: the right pane becomes the probe view set up for a
     // check index (kRightPaneProbe) or the graph tabs (kRightPaneGraphs);
     // the probe view draws the latest check record of an id; a single wave

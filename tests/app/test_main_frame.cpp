@@ -156,6 +156,9 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs,
                             // Recorder deployment.
                             cmd::kStartRecorderDeployment, cmd::kStartSdi12Mode, cmd::kStopRecorderDeployment};
+    // Playback, data record, file mark and mounting.
+    built.insert({cmd::kOpenFile, cmd::kDataRecord, cmd::kShowLast, cmd::kPlaybackFile, cmd::kPlay, cmd::kPause,
+                  cmd::kStep, cmd::kStopAndRewind, cmd::kMounting});
     // Instrument checks and the other online starts.
     built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
                   cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});

@@ -14,6 +14,7 @@
 #include "support/data_file_builder.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
+#include "support/recording_files.h"
 #include "support/wave_synth.h"
 #include "support/time_fixtures.h"
 
@@ -102,26 +103,7 @@ namespace filestest {
 // A wave burst of a synthetic sea: header and samples.
 inline std::vector<Bytes> Burst(const SYSTEMTIME& t, int samples, unsigned seed = 1)
 {
-    swelltest::SeaState sea;
-    sea.seed = seed;
-    const swelltest::SynthBurst synth = swelltest::SynthesiseBurst(sea, samples, 2);
-    std::vector<Bytes> out;
-    testsupport::WaveHeaderFields h;
-    h.clock = t;
-    h.samples = static_cast<WORD>(samples);
-    h.soundSpeed = 15000;
-    out.push_back(testsupport::BuildWaveHeader(h));
-    for (const XqWaveSample& x : synth.samples) {
-        testsupport::WaveSampleFields s;
-        s.pressure = static_cast<WORD>(std::lround(x.pressure * 1000));
-        s.distance1 = static_cast<WORD>(std::lround(x.surfaceDistance1 * 1000));
-        s.velocity = {static_cast<std::int16_t>(std::lround(x.velocity1 * 1000)),
-                      static_cast<std::int16_t>(std::lround(x.velocity2 * 1000)),
-                      static_cast<std::int16_t>(std::lround(x.velocity3 * 1000))};
-        s.amplitude = {100, 100, 100, 100};
-        out.push_back(testsupport::BuildWaveSample(s));
-    }
-    return out;
+    return testsupport::SynthesisedBurst(t, samples, seed);
 }
 
 // Processing parameters as the conversion dialog fills them (maximum likelihood).

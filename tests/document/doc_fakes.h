@@ -63,6 +63,19 @@ public:
     void RefreshAnalogInputs() override { ++analogRefreshes; }
     int analogRefreshes = 0;
 
+    // Playback: the graph tabs' time span, redraws and clears, and the graph
+    // refreshes of arriving records.
+    void SetGraphTimeSpan(int seconds) override { timeSpans.push_back(seconds); }
+    void RedrawAllGraphs() override { ++graphRedraws; }
+    void ClearAllGraphs() override { ++graphClears; }
+    void UpdateCurrentGraphs() override { ++currentGraphUpdates; }
+    void UpdateWaveGraphs() override { ++waveGraphUpdates; }
+    std::vector<int> timeSpans;
+    int graphRedraws = 0;
+    int graphClears = 0;
+    int currentGraphUpdates = 0;
+    int waveGraphUpdates = 0;
+
     std::vector<long> hints;
     int dataViewUpdates = 0;
     int graphSettings = 0;
@@ -127,6 +140,37 @@ public:
     std::function<DialogResult(StartRecModel&)> startRec;
     std::vector<StartRecModel> startRecSeen;
 
+    // Playback and processing dialogs: what they were given, and how they
+    // edit and end; the data-record window's openings and activations.
+    DialogResult RunPlayback(PlaybackModel& model) override
+    {
+        playbackSeen.push_back(model);
+        return playback ? playback(model) : DialogResult::Cancel;
+    }
+    DialogResult RunFileMark(FileMarkModel& model) override
+    {
+        fileMarkSeen.push_back(model);
+        return fileMark ? fileMark(model) : DialogResult::Cancel;
+    }
+    DialogResult RunMounting(MountingModel& model) override
+    {
+        mountingSeen.push_back(model);
+        return mounting ? mounting(model) : DialogResult::Cancel;
+    }
+    bool OpenDataRecord(CDeployDoc&, const std::string& path) override
+    {
+        dataRecordOpened.push_back(path);
+        return true;
+    }
+    void ActivateDataRecord() override { ++dataRecordActivated; }
+    std::function<DialogResult(PlaybackModel&)> playback;
+    std::vector<PlaybackModel> playbackSeen;
+    std::function<DialogResult(FileMarkModel&)> fileMark;
+    std::vector<FileMarkModel> fileMarkSeen;
+    std::function<DialogResult(MountingModel&)> mounting;
+    std::vector<MountingModel> mountingSeen;
+    std::vector<std::string> dataRecordOpened;
+    int dataRecordActivated = 0;
     // Sensor calibration dialogs and the analog inputs: which ran with what,
     // and what each does while it runs (ends as Cancel / OK when not set).
     using CalibHook = std::function<void(CalibrationModel&)>;
