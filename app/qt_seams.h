@@ -52,6 +52,8 @@ public:
     // qt_seams_recorder.cpp
     DialogResult RunDataRetrieval(DataRetrievalModel& model) override;
     DialogResult RunSdCard(SdCardModel& model) override;
+    // qt_seams_conversion.cpp
+    DialogResult RunDataConversion(DataConversionModel& model) override;
 
 private:
     QWidget* parent_;

@@ -3,11 +3,13 @@
 #include "app/qt_seams.h"
 #include "dialogs/data_retrieval_dlg.h"
 #include "dialogs/progress_dlg.h"
+#include "platform/string_table.h"
 
 DialogResult QtDialogHost::RunDataRetrieval(DataRetrievalModel& model)
 {
     CDataRetrievalDlg dlg(model, parent_);
     CProgressDlg progress(&dlg);
+    progress.m_nCaptionID = IDS_DATA_RETRIEVAL;
     plat::Progress* previous = model.Comm().m_progress;
     model.Comm().SetProgress(&progress);
     const int result = dlg.exec();

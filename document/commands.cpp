@@ -171,6 +171,10 @@ void SdMemoryCardCmd(CDeployDoc& d, UINT)
 {
     d.OnSdMemoryCard();
 }
+void DataConversionCmd(CDeployDoc& d, UINT)
+{
+    d.OnDataConversion();
+}
 
 // Playback, data record, file mark and mounting.
 void OpenFileCmd(CDeployDoc& d, UINT)
@@ -305,7 +309,7 @@ const std::vector<Command>& Commands()
         {kStartSdi12Mode, "Start S&DI-12 Mode...", "", D, StartSdi12ModeCmd, Idle, nullptr},
         {kStopRecorderDeployment, "S&top Recorder Deployment", "", D, StopRecorderDeploymentCmd, Idle, nullptr},
         {kRecorderDataRetrieval, "Recorder Data &Retrieval...\tCtrl+A", "Ctrl+A", D, RecorderDataRetrievalCmd, Idle, nullptr},
-        {kDataConversion, "Data &Conversion...", "", D, nullptr, nullptr, nullptr},
+        {kDataConversion, "Data &Conversion...", "", D, DataConversionCmd, nullptr, nullptr},
         {kSdMemoryCard, "OVI &Data Logger...", "", D, SdMemoryCardCmd, Idle, nullptr},
         {kEraseRecorder, "&Erase Recorder...", "", D, EraseRecorder, Idle, nullptr},
         {kViewLog, "&View Log", "", D, nullptr, nullptr, nullptr},

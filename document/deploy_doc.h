@@ -217,6 +217,8 @@ public:
     void OnRecorderDataRetrieval();
     // Connects, lists the recorder module's SD card and disconnects.
     void OnSdMemoryCard();
+    // The data conversion dialog (deploy_doc_conversion.cpp).
+    void OnDataConversion();
 
     // ---- Online collection and disk recording (deploy_doc_online.cpp) ------
     void OnStartDataCollection();

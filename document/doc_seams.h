@@ -195,6 +195,7 @@ struct Sdi12Model {
 // the instrument link (document/recorder_dialogs.h).
 class DataRetrievalModel;
 class SdCardModel;
+class DataConversionModel;
 
 class DialogHost {
 public:
@@ -235,6 +236,8 @@ public:
     // Recorder data retrieval (ends with OK, "Done") and the SD-card listing.
     virtual DialogResult RunDataRetrieval(DataRetrievalModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunSdCard(SdCardModel&) { return DialogResult::Cancel; }
+    // The data conversion dialog (ends with "Done").
+    virtual DialogResult RunDataConversion(DataConversionModel&) { return DialogResult::Cancel; }
 };
 
 // The main window as the document sees it.

@@ -1,6 +1,7 @@
 // The recorder data retrieval and the SD-card listing: what their dialogs
 // show and do, on the document's instrument link.
 #include "document/recorder_dialogs.h"
+#include "document/wait_cursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,18 +27,6 @@ std::int64_t Bytes(double value, double unit)
         return bytes > 0 ? INT64_MAX : INT64_MIN;
     return static_cast<std::int64_t>(bytes);
 }
-
-// A wait cursor for the life of the object.
-class WaitCursor {
-public:
-    explicit WaitCursor(DocFrame& frame) : frame_(frame) { frame_.BeginWaitCursor(); }
-    ~WaitCursor() { frame_.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    DocFrame& frame_;
-};
 
 }  // namespace
 

@@ -8,7 +8,8 @@
 //            [--recorder FILES]
 //
 // --recorder puts FILES files of current profiles on the recorder (600
-// profiles of 20 cells each, one a second), to be retrieved and converted.
+// profiles of 20 cells each, one a second), to be retrieved and converted;
+// replies then come at the pace of a 115200-baud line.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -149,6 +150,9 @@ int main(int argc, char** argv)
         for (long long k = 0; k < recorderFiles; ++k)
             files.push_back({k % 2 == 0 ? "SITE" : "CAST", 600, 20, static_cast<int>(k) * 3600});
         testsupport::FillRecorder(sim, files, 64 * 65536);
+        // Replies come at the pace of a 115200-baud line, so a download
+        // takes the time it takes on an instrument.
+        sim.SetReplyPacing(11520);
     }
     if (state == 1)
         sim.StartMeasuringNow();

@@ -190,6 +190,7 @@ void CProbeView::SetMode(int mode)
     m_nMode = mode;
     // The first record of the check sets the points and the range.
     m_nPoints = 0;
+    m_testCells.clear();
     m_nStartCount = 0;
     chart::ChartModel& m = m_graph->Model();
     m.ClearAnnotations();
@@ -402,6 +403,13 @@ void CProbeView::StageRecord()
     Redraw();
 }
 
+int CProbeView::TestCell(double sine, double cosine)
+{
+    const int column = std::clamp(static_cast<int>(sine) + 32768, 0, 65535) >> kTestCellShift;
+    const int row = std::clamp(static_cast<int>(cosine) + 32768, 0, 65535) >> kTestCellShift;
+    return row * kTestGrid + column;
+}
+
 void CProbeView::TestRecord()
 {
     const ByteView s = Held(m_doc->m_testRaw);
@@ -413,23 +421,38 @@ void CProbeView::TestRecord()
     chart::ChartModel& m = m_graph->Model();
     if (m.SubsetCount() < 1)
         m.SetSubsetCount(1);
+    if (m_testCells.empty())
+        m_testCells.assign(static_cast<std::size_t>(kTestGrid) * kTestGrid, false);
+    // A sample that falls on a spot of the cloud already drawn adds nothing
+    // to the picture; only samples on new spots are kept, so that the
+    // redraw follows what the cloud covers, not how long the test has run.
+    std::vector<std::pair<double, double>> fresh;
+    for (int j = 0; j < samples; ++j) {
+        const std::size_t at = 4 + 6 * static_cast<std::size_t>(j);
+        const double sine = s.I16(at + 2), cosine = s.I16(at + 4);
+        const auto cell = static_cast<std::size_t>(TestCell(sine, cosine));
+        if (m_testCells[cell])
+            continue;
+        m_testCells[cell] = true;
+        fresh.emplace_back(sine, cosine);
+    }
+    const int added = static_cast<int>(fresh.size());
     // The oldest points make room once the cap is reached.
-    const int drop = std::max(0, m_nPoints + samples - kMaxTestPoints);
+    const int drop = std::max(0, m_nPoints + added - kMaxTestPoints);
     if (drop > 0) {
-        for (int sub = 0; sub < m.SubsetCount(); ++sub) {
-            chart::Subset& set = m.At(sub);
-            set.x.erase(set.x.begin(), set.x.begin() + std::min<std::ptrdiff_t>(drop, static_cast<std::ptrdiff_t>(set.x.size())));
-            set.y.erase(set.y.begin(), set.y.begin() + std::min<std::ptrdiff_t>(drop, static_cast<std::ptrdiff_t>(set.y.size())));
-        }
+        chart::Subset& set = m.At(0);
+        const auto n = std::min<std::ptrdiff_t>(drop, static_cast<std::ptrdiff_t>(set.x.size()));
+        for (std::ptrdiff_t k = 0; k < n; ++k)
+            m_testCells[static_cast<std::size_t>(TestCell(set.x[static_cast<std::size_t>(k)], set.y[static_cast<std::size_t>(k)]))] = false;
+        set.x.erase(set.x.begin(), set.x.begin() + n);
+        set.y.erase(set.y.begin(), set.y.begin() + n);
         m_nPoints -= drop;
     }
     const int first = m_nPoints;
-    m_nPoints += samples;
+    m_nPoints += added;
     m.SetPointCount(m_nPoints);
-    for (int j = 0; j < samples; ++j) {
-        const std::size_t at = 4 + 6 * static_cast<std::size_t>(j);
-        m.SetCell(0, first + j, s.I16(at + 2), s.I16(at + 4));
-    }
+    for (int j = 0; j < added; ++j)
+        m.SetCell(0, first + j, fresh[static_cast<std::size_t>(j)].first, fresh[static_cast<std::size_t>(j)].second);
     Redraw();
 }
 
@@ -486,6 +509,7 @@ void CProbeView::OnClear()
 {
     chart::ChartModel& m = m_graph->Model();
     m_nPoints = 0;
+    m_testCells.clear();
     m.SetPointCount(0);
     Redraw();
 }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "views/chart/chart_widget.h"
 
@@ -56,10 +57,16 @@ public:
         kCmdPreserve = 32943,
     };
     static constexpr int kGraphId = 100;
-    // The test's points accumulate until Clear; past this many (an hour of
-    // full test records at one a second) the oldest are dropped.
+    // The test's points accumulate until Clear. The cloud keeps one sample
+    // per spot of a 1024 x 1024 grid over the counts' range (64 counts a
+    // side): later samples on a drawn spot add nothing to the picture, so a
+    // steady test signal stops growing the cloud. Past kMaxTestPoints spots
+    // the oldest make room: a redraw of that many takes about a tenth of a
+    // second, the period of test records at 115200 baud.
     static constexpr int kTestRecordSamples = 1024;
-    static constexpr int kMaxTestPoints = 3600 * kTestRecordSamples;
+    static constexpr int kTestCellShift = 6;
+    static constexpr int kTestGrid = 65536 >> kTestCellShift;
+    static constexpr int kMaxTestPoints = 64 * kTestRecordSamples;
 
     explicit CProbeView(CDeployDoc* doc, QWidget* parent = nullptr);
     ~CProbeView() override;
@@ -99,6 +106,8 @@ private:
     void RangeRecord();
     void StageRecord();
     void TestRecord();
+    // The grid spot of a test sample.
+    static int TestCell(double sine, double cosine);
 
     CDeployDoc* m_doc;
     chart::ChartWidget* m_graph = nullptr;
@@ -110,4 +119,6 @@ private:
     double m_dFirstDistance = 0.0;
     double m_xMin = 0.0, m_xMax = 20.0, m_yMin = 0.0, m_yMax = 256.0, m_rMin = 0.0, m_rMax = 1.0;
     ProbeScalingDialog m_scalingDialog;
+    // The grid spots the test cloud covers.
+    std::vector<bool> m_testCells;
 };

@@ -163,7 +163,7 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
                   cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});
     // Recorder data retrieval and the SD card.
-    built.insert({cmd::kRecorderDataRetrieval, cmd::kSdMemoryCard});
+    built.insert({cmd::kRecorderDataRetrieval, cmd::kSdMemoryCard, cmd::kDataConversion});
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/deploy_doc.h"
+#include "document/data_conversion.h"
 #include "document/recorder_dialogs.h"
 #include "platform/settings.h"
 #include "support/scripted.h"
@@ -243,6 +244,13 @@ public:
     }
     std::function<DialogResult(SdCardModel&)> sdCard;
     int sdCardRuns = 0;
+    DialogResult RunDataConversion(DataConversionModel& model) override
+    {
+        ++conversionRuns;
+        return conversion ? conversion(model) : DialogResult::OK;
+    }
+    std::function<DialogResult(DataConversionModel&)> conversion;
+    int conversionRuns = 0;
 };
 
 class FakeFiles : public FileDialogs {

@@ -227,29 +227,74 @@ TEST(ProbeView, ProbeCheckRangeFollowsSamplesAndStart)
     EXPECT_GT(p.view->Ranges()[1], first[1]);
 }
 
+// A test record of 1024 samples along a row of the grid: sine -32768 + 64 j
+// (one grid spot each), cosine fixed.
+Bytes TestRow(std::int16_t cosine)
+{
+    StructureBuilder b(0x03, 6148);
+    for (int j = 0; j < 1024; ++j)
+        b.I16(4 + 6 * static_cast<std::size_t>(j) + 2, static_cast<std::int16_t>(-32768 + 64 * j))
+            .I16(4 + 6 * static_cast<std::size_t>(j) + 4, cosine);
+    // The test record has no checksum: its last word is the last cosine.
+    Bytes record = b.Build();
+    record[6146] = static_cast<BYTE>(static_cast<std::uint16_t>(cosine) & 0xFF);
+    record[6147] = static_cast<BYTE>(static_cast<std::uint16_t>(cosine) >> 8);
+    return record;
+}
+
 TEST(ProbeView, TestPointsAccumulateUntilClearAndFreezeHoldsThem)
 {
     ProbeDoc p;
     p.view->SetMode(CProbeView::kTest);
-    StructureBuilder b(0x03, 6148);
-    b.I16(4 + 2, 1000).I16(4 + 4, -2000);
-    Bytes record = b.Build();
-    ProbeDoc::Hold(p.doc->m_testRaw, record);
+    ProbeDoc::Hold(p.doc->m_testRaw, TestRow(0));
     p.view->AddData(0x03);
+    ProbeDoc::Hold(p.doc->m_testRaw, TestRow(6400));
     p.view->AddData(0x03);
     EXPECT_EQ(p.view->PointCount(), 2048);
-    EXPECT_DOUBLE_EQ(p.M().At(0).x[1024], 1000.0);
-    EXPECT_DOUBLE_EQ(p.M().At(0).y[1024], -2000.0);
+    EXPECT_DOUBLE_EQ(p.M().At(0).x[1025], -32768.0 + 64.0);
+    EXPECT_DOUBLE_EQ(p.M().At(0).y[1025], 6400.0);
+    // The same spots again draw nothing new; a sample 10 counts off lies on
+    // a drawn spot too.
+    p.view->AddData(0x03);
+    ProbeDoc::Hold(p.doc->m_testRaw, TestRow(6410));
+    p.view->AddData(0x03);
+    EXPECT_EQ(p.view->PointCount(), 2048);
     p.view->OnFreeze();
+    ProbeDoc::Hold(p.doc->m_testRaw, TestRow(-6400));
     p.view->AddData(0x03);
     EXPECT_EQ(p.view->PointCount(), 2048);
     p.view->OnFreeze();
     p.view->OnClear();
     EXPECT_EQ(p.view->PointCount(), 0);
+    // After Clear the spots are free again.
+    ProbeDoc::Hold(p.doc->m_testRaw, TestRow(0));
+    p.view->AddData(0x03);
+    EXPECT_EQ(p.view->PointCount(), 1024);
     // Not collecting: nothing is drawn.
     p.doc->m_bCollecting = 0;
+    ProbeDoc::Hold(p.doc->m_testRaw, TestRow(640));
     p.view->AddData(0x03);
-    EXPECT_EQ(p.view->PointCount(), 0);
+    EXPECT_EQ(p.view->PointCount(), 1024);
+}
+
+TEST(ProbeView, TestCloudDropsTheOldestPastItsCap)
+{
+    ProbeDoc p;
+    p.view->SetMode(CProbeView::kTest);
+    const int records = CProbeView::kMaxTestPoints / 1024 + 1;
+    for (int r = 0; r < records; ++r) {
+        ProbeDoc::Hold(p.doc->m_testRaw, TestRow(static_cast<std::int16_t>(-32768 + 64 * r)));
+        p.view->AddData(0x03);
+    }
+    EXPECT_EQ(p.view->PointCount(), CProbeView::kMaxTestPoints);
+    // The first row went; the second now leads.
+    EXPECT_DOUBLE_EQ(p.M().At(0).y[0], -32768.0 + 64.0);
+    EXPECT_DOUBLE_EQ(p.M().At(0).y.back(), -32768.0 + 64.0 * (records - 1));
+    // Its spots are free again.
+    ProbeDoc::Hold(p.doc->m_testRaw, TestRow(-32768));
+    p.view->AddData(0x03);
+    EXPECT_EQ(p.view->PointCount(), CProbeView::kMaxTestPoints);
+    EXPECT_DOUBLE_EQ(p.M().At(0).y.back(), -32768.0);
 }
 
 TEST(ProbeView, DamagedCheckRecordsAreNotDrawn)

@@ -1,0 +1,110 @@
+// What the data conversion dialog does, as a plain class: the files to
+// convert (SD-card part files merged on the way), the output names, the
+// flag word, the conversion of each file through CXqFile::Convert (the same
+// driver as tools/convert), and the outputs a converted file has.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/files/xq_file.h"
+#include "document/doc_seams.h"
+
+struct ConversionSourceRow {
+    std::string path;
+    double start = 0.0;         // first record (a date value), 0: not found
+    double stop = 0.0;          // last record, or start + 365 days when not found
+    std::string startText;      // "" (format start), or "not found"
+    std::string stopText;       // "", " (not found)" after the formatted stop, or "not found"
+    std::uint64_t size = 0;
+    std::string comment;
+    bool read = false;          // the file could be opened
+};
+
+struct ConvertedRow {
+    std::string headerPath;
+    std::uint32_t checksumErrors = 0;
+};
+
+// One kind of output of the view list: extension and label.
+struct ConversionOutputKind {
+    std::string extension;
+    std::string label;
+};
+// The 36 kinds in list order.
+const std::vector<ConversionOutputKind>& ConversionOutputKinds();
+
+// The flag word without the options dialog: 0x437F, 0x43FF with wave
+// processing, plus 0x8000 with the expert switch.
+std::uint32_t DefaultConversionFlags(bool waveProcessing, bool expert);
+// What a list row shows of a path: the file name, or the whole path.
+std::string ConversionRowText(const std::string& path, bool showPath);
+// The header file of a conversion: the output folder (the source's folder
+// when empty) + prefix + the source's name without its extension + postfix
+// + ".hdr".
+std::string ConversionHeaderPath(const std::string& source, const std::string& folder, const std::string& prefix,
+                                 const std::string& postfix);
+// A prefix or postfix that would name another folder.
+bool IsPlainNamePart(const std::string& text);
+
+class DataConversionModel {
+public:
+    static constexpr std::size_t kMaxRows = 2048;
+    DataConversionModel(FileDialogs& files, DocFrame& frame, bool waveProcessing, bool expert);
+
+    // Options of the dialog.
+    int m_checksumControl = 1;
+    int m_burstFiles = 0;
+    int m_showPathNames = 0;
+    std::string m_folder;
+    std::string m_prefix;
+    std::string m_postfix;
+    // Options of the conversion, kept from one conversion to the next.
+    int m_interpolate = 1;
+    int m_includeVelocityTime = 0;
+    int m_ignoreDiscrepancies = 0;
+    int m_analogScaling = 0;
+    std::string m_delimiter = ";";
+    // Handed to each conversion.
+    XqProcPar m_procPar{};
+    const CAnalogInput* m_analog1 = nullptr;
+    const CAnalogInput* m_analog2 = nullptr;
+
+    std::vector<ConversionSourceRow> m_sources;
+    std::vector<ConvertedRow> m_converted;
+
+    // Adds chosen files (a ".vmc" part file is merged into a ".qmr" in a
+    // folder the person picks); a file whose row text is listed already
+    // keeps the listed row.
+    void AddFiles(const std::vector<std::string>& paths);
+    // Removes rows (indices into m_sources).
+    void Remove(std::vector<int> rows);
+    // Converts the rows in ascending order; progress gets 0-100 per file.
+    // The index of the last converted row, -1 when none was converted.
+    int Convert(std::vector<int> rows, const std::function<void(int)>& progress = {});
+    // The flag word of the next conversion.
+    std::uint32_t Flags() const { return DefaultConversionFlags(m_waveProcessing, m_expert); }
+    // The output kinds (indices into ConversionOutputKinds) a converted row has.
+    std::vector<int> Outputs(int convertedRow) const;
+    // The files of a kind of a converted row (several for a split output).
+    std::vector<std::string> OutputFiles(int convertedRow, int kind) const;
+    std::string ConvertedRowText(int convertedRow) const;
+    // Shows text files in the desktop's viewer (xdg-open, else $VISUAL or
+    // $EDITOR), each started with an argument vector; false after a message
+    // when none could be started.
+    bool ViewFiles(const std::vector<std::string>& files);
+    // Starts a program without waiting (tests replace it).
+    std::function<bool(const std::vector<std::string>&)> m_startProgram;
+
+private:
+    bool FillRow(ConversionSourceRow& row);
+    bool ConvertFile(const std::string& path, const std::string& headerPath, std::uint32_t& checksumErrors,
+                     const std::function<void(int)>& progress);
+
+    FileDialogs& m_files;
+    DocFrame& m_frame;
+    bool m_waveProcessing;
+    bool m_expert;
+};

@@ -1,0 +1,222 @@
+// The data conversion dialog's work: output names, the flag word, the
+// output kinds, SD-card part files, the viewer, and conversions that give
+// the same files as tools/convert with the same options.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "document/commands.h"
+#include "document/data_conversion.h"
+#include "online_fixture.h"
+#include "platform/process.h"
+#include "support/data_file_builder.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+TEST(ConversionNames, HeaderPathRowTextAndFlags)
+{
+    struct Case {
+        const char* source;
+        const char* folder;
+        const char* prefix;
+        const char* postfix;
+        const char* header;
+    } cases[] = {
+        {"/d/file.qmr", "", "A_", "_x", "/d/A_file_x.hdr"},
+        {"/d/file.qmr", "/out/", "", "", "/out/file.hdr"},
+        {"/d.v2/site.a.qmr", "", "", "", "/d.v2/site.a.hdr"},
+        {"/d/file", "/out", "p", "", "/out/pfile.hdr"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConversionHeaderPath(c.source, c.folder, c.prefix, c.postfix), c.header) << c.source;
+    EXPECT_EQ(ConversionRowText("/d/A_file_x", false), "A_file_x");
+    EXPECT_EQ(ConversionRowText("/d/A_file_x", true), "/d/A_file_x");
+
+    struct FlagCase {
+        bool wp, x;
+        std::uint32_t flags;
+    } flags[] = {{false, false, 0x437F}, {true, false, 0x43FF}, {false, true, 0xC37F}, {true, true, 0xC3FF}};
+    for (const FlagCase& c : flags)
+        EXPECT_EQ(DefaultConversionFlags(c.wp, c.x), c.flags) << c.wp << c.x;
+
+    for (const char* bad : {"a/b", "../", "x\\y", ".."})
+        EXPECT_FALSE(IsPlainNamePart(bad)) << bad;
+    EXPECT_TRUE(IsPlainNamePart("A_"));
+
+    const auto& kinds = ConversionOutputKinds();
+    ASSERT_EQ(kinds.size(), 36u);
+    EXPECT_EQ(kinds.front().label, "Header (.hdr)");
+    EXPECT_EQ(kinds[9].label, "Velocity (.v1)");
+    EXPECT_EQ(kinds[20].label, "Correlation (.c4)");
+    EXPECT_EQ(kinds[33].label, "Range (.ra4)");
+    EXPECT_EQ(kinds.back().label, "NMEA (.nmea)");
+}
+
+class Conversion : public ::testing::Test
+{
+protected:
+    // A data file of the family with a few current profiles (family 3).
+    std::string MakeFile(int family, const std::string& title)
+    {
+        testsupport::DataFileBuilder b(testsupport::HolderSpec(family), 4);
+        if (family == 3)
+            for (int s = 0; s < 5; ++s) {
+                testsupport::ProfileFields p;
+                p.id = 0x20;
+                p.beams = 3;
+                p.cells = 4;
+                p.sensor.clock = SYSTEMTIME{2024, 5, 1, 6, 7, 0, static_cast<WORD>(s), 0};  // 2024-05-06 07:00:0s
+                p.velocity.assign(3, std::vector<std::int16_t>(4, static_cast<std::int16_t>(100 + s)));
+                p.amplitude.assign(3, std::vector<BYTE>(4, 50));
+                b.Add(testsupport::BuildProfile(p));
+            }
+        return b.Write(dir.Path().string(), title);
+    }
+
+    static std::map<std::string, std::string> Outputs(const fs::path& folder, const std::string& keep)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file() && e.path().filename().string() != keep)
+                files[e.path().filename().string()] = TempDir::Read(e.path().string());
+        return files;
+    }
+
+    TempDir dir;
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope{prompt};
+    apptest::FakeFiles files;
+    apptest::FakeFrame frame;
+};
+
+TEST_F(Conversion, SameOutputsAsTheConvertTool)
+{
+    for (int family : {3, 0, 1, 2, 4, 5, 6}) {
+        SCOPED_TRACE(family);
+        const std::string name = "f" + std::to_string(family);
+        const std::string source = MakeFile(family, name);
+        const std::string sourceName = fs::path(source).filename().string();
+        // The tool, with the options the dialog uses: the default flags,
+        // checksum control and profile interpolation.
+        const plat::ProcessResult tool = plat::RunProcess(
+            {QUMO_CONVERT_TOOL, "--quiet", "--options", "437F", "--checksum-control", "--interpolate", source});
+        const auto byTool = Outputs(dir.Path(), sourceName);
+        for (const auto& [file, bytes] : byTool)
+            fs::remove(dir.Path() / file);
+        // The dialog's model.
+        DataConversionModel model(files, frame, false, false);
+        model.AddFiles({source});
+        ASSERT_EQ(model.m_sources.size(), 1u);
+        model.Convert({0});
+        // The tool counts a file without records as failed; the outputs
+        // are the same all the same.
+        EXPECT_TRUE(tool.exitCode == 0 || tool.exitCode == 1) << tool.exitCode;
+        const auto byDialog = Outputs(dir.Path(), sourceName);
+        EXPECT_FALSE(byDialog.empty());
+        ASSERT_EQ(byDialog.size(), byTool.size());
+        for (const auto& [file, bytes] : byTool) {
+            ASSERT_EQ(byDialog.count(file), 1u) << file;
+            EXPECT_TRUE(byDialog.at(file) == bytes) << file;
+        }
+        for (const auto& [file, bytes] : byDialog)
+            fs::remove(dir.Path() / file);
+        fs::remove(source);
+    }
+}
+
+TEST_F(Conversion, ListsConvertsAndShowsTheOutputs)
+{
+    const std::string source = MakeFile(3, "cast");
+    DataConversionModel model(files, frame, false, false);
+    std::vector<std::vector<std::string>> started;
+    model.m_startProgram = [&](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return argv[0] == "xdg-open";
+    };
+    model.AddFiles({source});
+    ASSERT_EQ(model.m_sources.size(), 1u);
+    const ConversionSourceRow& row = model.m_sources[0];
+    EXPECT_TRUE(row.read);
+    EXPECT_NEAR(row.start, 45418.0 + 7.0 / 24.0, 1e-6);  // 2024-05-06 07:00:00
+    EXPECT_NEAR(row.stop, 45418.0 + (7.0 * 3600 + 4) / 86400.0, 1e-6);
+    EXPECT_EQ(row.size, fs::file_size(source));
+    EXPECT_EQ(model.m_folder, dir.Path().string());
+    // The same name again keeps the listed row.
+    model.AddFiles({source});
+    EXPECT_EQ(model.m_sources.size(), 1u);
+
+    // A prefix that names another folder is refused before anything is written.
+    model.m_prefix = "../A_";
+    EXPECT_EQ(model.Convert({0}), -1);
+    EXPECT_EQ(prompt.History().back().text, "The prefix and postfix must not hold a path separator.");
+    EXPECT_TRUE(model.m_converted.empty());
+
+    model.m_prefix = "A_";
+    model.m_postfix = "_x";
+    std::vector<int> progress;
+    ASSERT_EQ(model.Convert({0}, [&](int p) { progress.push_back(p); }), 0);
+    EXPECT_EQ(model.m_converted[0].headerPath, dir.File("A_cast_x.hdr"));
+    EXPECT_EQ(model.ConvertedRowText(0), "A_cast_x");
+    EXPECT_EQ(progress.back(), 100);
+    const std::vector<int> kinds = model.Outputs(0);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), 0);  // the header file
+    EXPECT_TRUE(fs::exists(dir.File("A_cast_x.v1")));
+
+    // The header opens in the desktop's viewer, started without a shell.
+    ASSERT_TRUE(model.ViewFiles(model.OutputFiles(0, 0)));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", dir.File("A_cast_x.hdr")}));
+    // No viewer at all: a message instead of silence.
+    model.m_startProgram = [](const std::vector<std::string>&) { return false; };
+    EXPECT_FALSE(model.ViewFiles({dir.File("A_cast_x.hdr")}));
+    EXPECT_EQ(prompt.History().back().text.rfind("No program to show text files", 0), 0u);
+
+    model.Remove({0});
+    EXPECT_TRUE(model.m_sources.empty());
+}
+
+TEST_F(Conversion, SdCardPartsAreMergedBeforeListing)
+{
+    // The configuration part holds a whole data file's bytes; the data part
+    // adds nothing but stray bytes here.
+    const std::string whole = TempDir::Read(MakeFile(3, "tmp"));
+    dir.Write("rec_c_000001.vmc", whole);
+    dir.Write("rec_d_000001.vmd", "");
+    DataConversionModel model(files, frame, false, false);
+    model.AddFiles({dir.File("rec_c_000001.vmc")});
+    ASSERT_EQ(model.m_sources.size(), 1u);
+    EXPECT_EQ(model.m_sources[0].path, dir.File("rec_c_000001.qmr"));
+    EXPECT_TRUE(model.m_sources[0].read);
+    EXPECT_TRUE(TempDir::Read(dir.File("rec_c_000001.qmr")) == whole);
+    // A part file that cannot be merged is skipped.
+    model.AddFiles({dir.File("missing_c_000002.vmc")});
+    EXPECT_EQ(model.m_sources.size(), 1u);
+}
+
+TEST(ConversionCommand, OpensTheDialogWithTheDocumentsSettings)
+{
+    apptest::DocFixture f;
+    CDeployDoc& doc = f.Make();
+    doc.m_procPar.directionBins = 77;
+    f.dialogs.conversion = [&](DataConversionModel& m) {
+        EXPECT_EQ(m.m_checksumControl, 1);
+        EXPECT_EQ(m.m_procPar.directionBins, 77);
+        EXPECT_EQ(m.m_analog1, &doc.m_analog[0]);
+        EXPECT_EQ(m.Flags(), 0x437Fu);
+        return DialogResult::OK;
+    };
+    const cmd::Command* c = cmd::FindCommand(cmd::kDataConversion);
+    ASSERT_NE(c, nullptr);
+    doc.m_bCollecting = 1;  // stays open to a running collection
+    ASSERT_TRUE(cmd::IsEnabled(*c, doc));
+    c->handler(doc, c->id);
+    EXPECT_EQ(f.dialogs.conversionRuns, 1);
+}
+
+}  // namespace
