@@ -282,6 +282,9 @@ void SwellState::PreProcess(XqPreProcessResult& result, bool copyMethodOneSeries
     depth = pbar + mountingHeight;
 
     surfaceValid = 0;
+    // The mean surface distance is this burst's own: none until its surface
+    // series is detrended (not the previous burst's, nor a fresh state's 0).
+    meanSurface = meanSurface2 = kNoData;
     if (method == 4 || method == 2) {
         if (cfg.instrumentType == 16) {
             nS = n;

@@ -495,6 +495,10 @@ protected:
         CCoordTrans waveTransform;
         std::array<double, 4> sampleVelocity{};
         std::int32_t levelCount = 0;
+        // Samples of the burst that took a sample time: the time advances
+        // from the second on. Apart from the burst's slot index, which the
+        // burst's own decoding moves.
+        std::int32_t timedSamples = 0;
     } m_cv;
     std::vector<BYTE> m_block;
     std::uint64_t m_blockStart = 0;

@@ -293,6 +293,7 @@ void CXqFile::HandleWaveHeader(ByteView s, plat::OleDateTime& ws, plat::OleDateT
     }
     ++cv.burst;
     cv.sample = 0;
+    cv.timedSamples = 0;
     m_wave.m_sampleIndex = 0;
     cv.burstTime = time;
     m_burstTime = time;
@@ -338,10 +339,11 @@ void CXqFile::HandleWaveSample(ByteView s, bool valid)
     }
     const bool sampleTimes = m_includeVelocityTime && cv.lastKnownTime.wYear != 0;
     if (sampleTimes) {
-        if (id != 0x39 && m_wave.m_sampleIndex > 0) {
+        if (id != 0x39 && cv.timedSamples > 0) {
             const WORD mode = m_conf.GetUserWord(218);
             cv.burstTime.AddMs((mode & 0x40) ? 1333 : ((mode & 1) ? 500 : 1000));
         }
+        ++cv.timedSamples;
         if (id == 0x39 && ++cv.sample > 65536)
             cv.sample = 1;
     } else if (++cv.sample > 65536) {
@@ -361,8 +363,6 @@ void CXqFile::HandleWaveSample(ByteView s, bool valid)
         m_written[kWrWaveData] = true;
     }
     m_wave.Decode(&cv.burstTime, s, valid);
-    if (sampleTimes)
-        ++m_wave.m_sampleIndex;
     if (IsOutputOpen(kOutLevel)) {
         WriteOutput(kOutLevel, plat::Format("%7.2f", s.U16(4) * 0.001));
         if (++m_levelValues >= 10) {

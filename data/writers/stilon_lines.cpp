@@ -100,28 +100,29 @@ std::string CXqFile::FormatImuLine(ByteView s, bool endOfLine)
         plat::AppendFormat(line, "%5d%s%10.3f", counter + 1, sep, timer);
         auto values = [&](int first, int count, double factor, const char* format) {
             for (int i = 0; i < count; ++i)
-                plat::AppendFormat(line, format, sep, s.F32(6 + 4 * static_cast<std::size_t>(first + i)) * factor);
+                writers::AppendFloatColumn(line, sep, format,
+                                           s.F32(6 + 4 * static_cast<std::size_t>(first + i)) * factor);
         };
         switch (descriptor) {
         case 0xCC:
-            values(0, 3, kGravity, "%s%8.4f");
-            values(3, 3, kDegrees, "%s%8.4f");
-            values(6, 12, 1.0, "%s%8.4f");
+            values(0, 3, kGravity, "%8.4f");
+            values(3, 3, kDegrees, "%8.4f");
+            values(6, 12, 1.0, "%8.4f");
             break;
         case 0xD2:
-            values(0, 3, kGravity, "%s%8.4f");
-            values(3, 3, kDegrees, "%s%8.4f");
-            values(6, 3, 1.0, "%s%8.4f");
+            values(0, 3, kGravity, "%8.4f");
+            values(3, 3, kDegrees, "%8.4f");
+            values(6, 3, 1.0, "%8.4f");
             break;
         case 0xD3:
-            values(0, 3, kDegrees, "%s%8.4f");
-            values(3, 3, kGravity, "%s%9.5f");
-            values(6, 3, 1.0, "%s%8.4f");
+            values(0, 3, kDegrees, "%8.4f");
+            values(3, 3, kGravity, "%9.5f");
+            values(6, 3, 1.0, "%8.4f");
             break;
         default:   // 0xC3
-            values(0, 3, kDegrees, "%s%8.4f");
-            values(3, 3, kGravity, "%s%9.5f");
-            values(6, 9, 1.0, "%s%8.4f");
+            values(0, 3, kDegrees, "%8.4f");
+            values(3, 3, kGravity, "%9.5f");
+            values(6, 9, 1.0, "%8.4f");
             break;
         }
     }
@@ -131,6 +132,11 @@ std::string CXqFile::FormatImuLine(ByteView s, bool endOfLine)
 
 std::string CXqFile::FormatAttitudeLine(double heading, double pitch, double roll) const
 {
-    const char* sep = m_columnSeparator.c_str();
-    return plat::Format("%5.1f%s%5.1f%s%5.1f\n", heading, sep, pitch, sep, roll);
+    // A damaged orientation matrix gives no attitude; a roll of -100 degrees
+    // or more is a real value wider than its column and stays.
+    std::string line;
+    writers::AppendFloatColumn(line, "", "%5.1f", heading, false);
+    writers::AppendFloatColumn(line, m_columnSeparator.c_str(), "%5.1f", pitch, false);
+    writers::AppendFloatColumn(line, m_columnSeparator.c_str(), "%5.1f", roll, false);
+    return line + "\n";
 }

@@ -184,9 +184,12 @@ std::string Columns(const VelocityValues& r, const char* sep, bool mag)
     plat::AppendFormat(line, "%s%8.3f%s%8.2f", sep, r.speed, sep, r.direction);
     if (mag)
         plat::AppendFormat(line, "%s%5d%s%5d%s%5d", sep, r.mag[0], sep, r.mag[1], sep, r.mag[2]);
-    if (r.ms5)
-        plat::AppendFormat(line, "%s%6.2f%s%5.2f%s%6.1f%s%8.4f", sep, r.ms5Values[0], sep, r.ms5Values[1], sep,
-                           r.ms5Values[2], sep, r.ms5Values[3]);
+    if (r.ms5) {
+        // The sonde's floats as it sent them: a silent sonde answers NaN.
+        const char* formats[] = {"%6.2f", "%5.2f", "%6.1f", "%8.4f"};
+        for (int k = 0; k < 4; ++k)
+            writers::AppendFloatColumn(line, sep, formats[k], r.ms5Values[k]);
+    }
     line += "\n";
     return line;
 }

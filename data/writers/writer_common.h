@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "config/instrument_clock.h"
@@ -27,6 +28,20 @@ inline void AppendDateTime(std::string& out, const CSystemTime& t, const char* s
 {
     plat::AppendFormat(out, "%2.2d%s%2.2d%s%4.4d%s%2.2d%s%2.2d%s%2.2d", t.wMonth, sep, t.wDay, sep, t.wYear, sep,
                        t.wHour, sep, t.wMinute, sep, t.wSecond);
+}
+
+// Appends sep and value in the fixed-width format (one "%W.Pf"). A value
+// that is not finite, or (with boundWidth) too wide for its column, prints
+// the column's no-data value -9 instead, so a damaged float never puts
+// "nan" into a line or shifts the columns.
+inline void AppendFloatColumn(std::string& out, const char* sep, const char* format, double value,
+                              bool boundWidth = true)
+{
+    const std::string text = plat::Format(format, value);
+    const long width = std::strtol(format + 1, nullptr, 10);
+    const bool fits = !boundWidth || static_cast<long>(text.size()) <= width;
+    out += sep;
+    out += std::isfinite(value) && fits ? text : plat::Format(format, -9.0);
 }
 
 // Direction (degrees, 0-360) of a velocity from its east and north parts; 0

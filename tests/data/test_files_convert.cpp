@@ -667,6 +667,28 @@ TEST_F(ConvertTest, ProfilesOfOneOrTwoBeamsOpenTheirOutputs)
     }
 }
 
+TEST_F(ConvertTest, WaveProcessingGivesTheSameResultWithSampleTimes)
+{
+    DataFileBuilder b = Qumo();
+    b.Plan().WaveSamples = 1024;
+    b.Add(QumoProfile(At(0))).Add(Burst(At(0, 30), 1024)).Add(QumoProfile(At(1)));
+    std::string results[2];
+    for (int withTimes = 0; withTimes < 2; ++withTimes) {
+        SCOPED_TRACE(withTimes ? "with sample times" : "without");
+        CXqFile f;
+        Open(b, f);
+        f.m_procPar = ProcessingParameters();
+        ConvertRun run;
+        run.options = CXqFile::kOptWaveProcessing;
+        run.includeTime = withTimes != 0;
+        ASSERT_TRUE(run.Run(f, Out())) << f.GetConversionMessage();
+        EXPECT_EQ(Lines(".wap"), 1u);
+        results[withTimes] = testsupport::TempDir::Read(dir.File("out.wap"));
+    }
+    EXPECT_FALSE(results[0].empty());
+    EXPECT_EQ(results[0], results[1]);
+}
+
 TEST_F(ConvertTest, WaveProcessingWritesTheResultAndSpectrumLogs)
 {
     DataFileBuilder b = Qumo();

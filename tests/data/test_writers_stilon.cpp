@@ -138,6 +138,18 @@ TEST_F(StilonLinesTest, InertialColumnsAndTheirCounter)
     EXPECT_EQ(f.FormatAttitudeLine(123.45, -1.26, 0.5), "123.5  -1.3   0.5\n");
 }
 
+TEST_F(StilonLinesTest, DamagedInertialFloatsPrintNoData)
+{
+    // A packet whose floats are NaN (all-FF) or too wide: -9 in each column's
+    // width; the attitude of such a matrix is no data as well.
+    testsupport::ImuFields bad = Imu(0xD2, 7);
+    bad.first = {std::nanf(""), 1.0e9f, 0.1f};
+    const std::string line = f.FormatImuLine(ByteView(testsupport::BuildImu(bad)), true);
+    EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+    EXPECT_EQ(line.substr(16, 27), "  -9.0000  -9.0000   0.9807") << line;
+    EXPECT_EQ(f.FormatAttitudeLine(std::nan(""), -126.9, INFINITY), " -9.0 -126.9  -9.0\n");
+}
+
 TEST_F(StilonLinesTest, DistanceTail)
 {
     f.m_probe.firstEcho = {10, 11, 12, 13};

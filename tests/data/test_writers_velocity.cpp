@@ -201,6 +201,29 @@ TEST_F(VelocityLinesTest, SondeTailOnlyWhenInsideTheStructure)
               std::string(kTime) + " 00000010 0000000101000001    0.300   -0.400    0.050   100   110   120  12.3 1500.0 "
                                    "180.0  -1.5   2.5  10.500  12.34  1234     0    0.500   143.13  12.50  8.25    3.5  "
                                    "42.1250\n");
+
+    // A sonde that answers all-FF bytes (NaN), or values too wide for their
+    // columns: each such column prints -9 in its own width.
+    struct Case {
+        const char* name;
+        std::array<DWORD, 4> bits;
+        const char* tail;
+    } cases[] = {
+        {"all FF", {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, " -9.00 -9.00   -9.0  -9.0000\n"},
+        // 1e6, 100.0 (6 wide in 5), infinity, 2.5
+        {"wide and infinite", {0x49742400, 0x42C80000, 0x7F800000, 0x40200000}, " -9.00 -9.00   -9.0   2.5000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::StructureBuilder d = b;
+        for (int k = 0; k < 4; ++k)
+            d.U32(42 + 6 * static_cast<std::size_t>(k), c.bits[static_cast<std::size_t>(k)]);
+        const std::string line = f.FormatVelocityLine(TimeOf(kT), ByteView(d.Build()));
+        const std::string tail = c.tail;
+        ASSERT_GE(line.size(), tail.size());
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+        EXPECT_EQ(line.size(), f.FormatVelocityLine(TimeOf(kT), ByteView(s)).size()) << line; // as a good line
+    }
 }
 
 TEST_F(VelocityLinesTest, MagnetometerLine)
