@@ -325,12 +325,15 @@ void ProfilerLines(std::string& out, const CConfig& plan, const CXqConf& conf, i
 
     if (fileType == kInstrumentMeridane) {
         if (plan.SeasonalSchedule) {
-            SYSTEMTIME a{}, b{};
-            plat::OleDateTime(plan.Season2Start).BreakDown(a);
-            plat::OleDateTime(plan.Season3Start).BreakDown(b);
+            // Day and month as the recorded configuration holds them (BCD,
+            // day in the low byte): the plan's dates of a loaded file are
+            // moved to today when they lie before it, which the recording
+            // never said.
+            const auto bcd = [](unsigned byte) { return byte > 0x98 ? 99 : int(byte >> 4) * 10 + int(byte & 0xF); };
+            const WORD a = conf.GetUserWord(213), b = conf.GetUserWord(215);
             Line(out, "Seasonal sampling",
-                 Format("%2.2d/%2.2d:%d - %2.2d/%2.2d:%d sec", a.wDay, a.wMonth, plan.Season2Interval, b.wDay,
-                        b.wMonth, plan.Season3Interval));
+                 Format("%2.2d/%2.2d:%d - %2.2d/%2.2d:%d sec", bcd(a & 0xFF), bcd(a >> 8), plan.Season2Interval,
+                        bcd(b & 0xFF), bcd(b >> 8), plan.Season3Interval));
         } else {
             Line(out, "Seasonal sampling", "DISABLED");
         }

@@ -142,6 +142,26 @@ TEST_F(HeaderTest, SectionsOfEachFileType)
     }
 }
 
+TEST_F(HeaderTest, SeasonalSamplingShowsDayThenMonth)
+{
+    // The seasons travel through the user record (day and month only) and
+    // come back in the header as day/month:interval.
+    DataFileBuilder b(HolderSpec(5), 4);
+    b.Plan().SeasonalSchedule = 1;
+    b.Plan().Season2Start = plat::OleDateTime(2024, 3, 5, 0, 0, 0).GetDate();
+    b.Plan().Season2Interval = 300;
+    b.Plan().Season3Start = plat::OleDateTime(2024, 10, 20, 0, 0, 0).GetDate();
+    b.Plan().Season3Interval = 900;
+    std::string path = b.Write(dir.Path().string(), "data");
+    CXqFile f;
+    ASSERT_TRUE(f.OpenDataFile(path, true, false));
+    ConvertRun run;
+    run.options = CXqFile::kOptHeader;
+    ASSERT_TRUE(run.Run(f, dir.File("out.txt")));
+    const std::string h = testsupport::TempDir::Read(dir.File("out.hdr"));
+    EXPECT_TRUE(Has(h, "\r\n" + L("Seasonal sampling", "05/03:300 - 20/10:900 sec"))) << h;
+}
+
 TEST_F(HeaderTest, SummaryOfAConvertedFile)
 {
     DataFileBuilder b(HolderSpec(3), 4);
