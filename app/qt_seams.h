@@ -36,6 +36,9 @@ public:
     DialogResult RunPressureCalib(CalibrationModel& model) override;
     DialogResult RunTemperatureCalib(CalibrationModel& model) override;
     DialogResult RunZeroPressure() override;
+    // qt_seams_term.cpp
+    DialogResult RunTerminal(TerminalModel& model) override;
+    DialogResult RunCtSensor(CtSensorModel& model) override;
     // qt_seams_playback.cpp
     DialogResult RunPlayback(PlaybackModel& model) override;
     DialogResult RunFileMark(FileMarkModel& model) override;

@@ -129,6 +129,19 @@ void SensorHeadCmd(CDeployDoc& d, UINT)
 {
     d.OnSensorHeadCommand();
 }
+// Terminal, probe, gain table and CT sensor.
+void TerminalCmd(CDeployDoc& d, UINT)
+{
+    d.OnTerminal();
+}
+void GainTableCmd(CDeployDoc& d, UINT)
+{
+    d.OnGainTable();
+}
+void SerialCtSensorCmd(CDeployDoc& d, UINT)
+{
+    d.OnSerialCTSensor();
+}
 void StartCollectionCmd(CDeployDoc& d, UINT)
 {
     d.OnStartDataCollection();
@@ -292,7 +305,7 @@ const std::vector<Command>& Commands()
         {kAppExit, "E&xit", "", F, nullptr, nullptr, nullptr},
         // Communication.
         {kSerialPort, "&Serial Port...\tAlt+S", "Alt+S", D, SerialPortCmd, nullptr, nullptr},
-        {kTerminal, "&Terminal Emulator...\tAlt+T", "Alt+T", D, nullptr, Idle, nullptr},
+        {kTerminal, "&Terminal Emulator...\tAlt+T", "Alt+T", D, TerminalCmd, Idle, nullptr},
         {kConnect, "&Connect\tAlt+C", "Alt+C", D, ConnectCmd, Idle, nullptr},
         {kModem, "&Modem...", "", D, nullptr, nullptr, nullptr},
         {kDialModem, "&Dial Modem", "", D, nullptr, DialModemRule, nullptr},
@@ -301,6 +314,10 @@ const std::vector<Command>& Commands()
         {kFirmwareUpgrade, "&Firmware Upgrade...", "", D, FirmwareUpgradeCmd, Idle, nullptr},
         {kSensorHead, "Sensor &Head...", "", D, SensorHeadCmd, Idle, nullptr},
         {kTallorUpgrade, "&Tallor FW Upgrade...", "", D, nullptr, Idle, nullptr},
+        // Probe, gain table and CT sensor.
+        {kPointeloProbe, "&Pointelo Probe...", "", D, SensorHeadCmd, Idle, nullptr},
+        {kGainTable, "&Gain Table...", "", D, GainTableCmd, Idle, nullptr},
+        {kSerialCtSensor, "Serial &CT Sensor...", "", D, SerialCtSensorCmd, Idle, nullptr},
         // Deployment.
         {kUseExisting, "Use &Existing\tCtrl+D", "Ctrl+D", D, UseExisting, nullptr, nullptr},
         {kLoadFromInstrument, "Load From &Instrument", "", D, LoadFromInstrument, Idle, nullptr},
@@ -401,7 +418,8 @@ const std::vector<MenuNode>& MainMenu()
                     I(kFilePrintPreview), I(kFilePrintSetup), S, N{N::RecentFiles, 0, "Recent File", {}}, S,
                     I(kAppExit)}),
         P("&Communication", {I(kSerialPort), I(kTerminal), I(kConnect), S, I(kModem), I(kDialModem), I(kHangUp)}),
-        P("Co&nfiguration", {I(kFirmwareUpgrade), I(kSensorHead), I(kTallorUpgrade)}),
+        P("Co&nfiguration", {I(kFirmwareUpgrade), I(kSensorHead), I(kTallorUpgrade), S, I(kPointeloProbe),
+                             I(kGainTable), S, I(kSerialCtSensor)}),
         P("&Deployment",
           {P("&Planning", {I(kUseExisting), I(kLoadFromInstrument), I(kLoadFromFile)}), S,
            I(kStartRecorderDeployment), I(kStartSdi12Mode), I(kStopRecorderDeployment), S, I(kRecorderDataRetrieval),

@@ -40,6 +40,10 @@ enum : UINT {
     kFirmwareUpgrade = 32778,
     kSensorHead = 32779,
     kTallorUpgrade = 32970,
+    // Probe, gain table and CT sensor (Configuration menu).
+    kPointeloProbe = 32902,
+    kGainTable = 32903,
+    kSerialCtSensor = 32900,
     // Deployment.
     kUseExisting = 32831,
     kLoadFromInstrument = 32830,

@@ -18,6 +18,7 @@
 //   deploy_doc_checks.cpp    instrument checks and the other online starts
 //   deploy_doc_recorder.cpp  recorder deployment start and stop, SDI-12 mode
 //   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
+//   deploy_doc_term.cpp      the terminal and the serial CT sensor commands
 //   deploy_doc_retrieval.cpp recorder data retrieval and the SD-card listing
 #pragma once
 
@@ -210,6 +211,12 @@ public:
     // "Serial Port...": the port settings dialog; the port is reopened
     // afterwards unless a collection holds it.
     void OnSerialPort();
+    // "Terminal Emulator...": the terminal on the link, the port opened for
+    // it when closed and closed afterwards unless a modem link keeps it.
+    void OnTerminal();
+    // "Serial CT Sensor...": the CT sensor set-up on its own port; the
+    // instrument's port is closed first. Nothing during a collection.
+    void OnSerialCTSensor();
 
     // ---- Recorder data retrieval and SD card (deploy_doc_retrieval.cpp) ----
     // Connects, runs the retrieval dialog (its split settings kept after

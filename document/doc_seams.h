@@ -108,6 +108,25 @@ struct CommModel {
     bool ovi = false;
 };
 
+// The terminal and the serial CT sensor set-up.
+class CXqComm;
+class DocFrame;
+// The terminal talks over the document's link, which the document has opened;
+// it writes the link state into the frame's status pane 2.
+struct TerminalModel {
+    CXqComm* link = nullptr;
+    DocFrame* frame = nullptr;
+    FileDialogs* files = nullptr;
+};
+// The CT sensor's port (a device path), rate, model (0 the SI model, else the
+// SM model) and the samples it averages.
+struct CtSensorModel {
+    std::string port;
+    int baudRate = 9600;
+    int sensorModel = 0;
+    int average = 10;
+};
+
 // Playback and processing dialogs: the data file and the rate (ms between
 // records) of a playback, the tag of a data-file mark, the time constant of
 // the display filter and the mounting height (m) of the wave processing.
@@ -205,6 +224,9 @@ public:
     virtual DialogResult RunSetClock(SetClockModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunDiskFiles(DiskFilesModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunComm(CommModel&) { return DialogResult::Cancel; }
+    // The terminal and the CT sensor set-up.
+    virtual DialogResult RunTerminal(TerminalModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunCtSensor(CtSensorModel&) { return DialogResult::Cancel; }
     // Recorder deployment start.
     virtual DialogResult RunDeployment(DeploymentModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunConfirm(ConfirmModel&) { return DialogResult::Cancel; }

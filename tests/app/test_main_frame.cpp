@@ -154,6 +154,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead,
                             cmd::kSetPressureOffset, cmd::kCompassCalibration, cmd::kMagnetometerCalibration,
                             cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs,
+                            // Terminal, probe, gain table and CT sensor.
+                            cmd::kTerminal, cmd::kPointeloProbe, cmd::kGainTable, cmd::kSerialCtSensor,
                             // Recorder deployment.
                             cmd::kStartRecorderDeployment, cmd::kStartSdi12Mode, cmd::kStopRecorderDeployment};
     // Playback, data record, file mark and mounting.
@@ -171,6 +173,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     // New and Open wait while a collection runs, a data-record window is open
     // or the automatic download is on.
     w.doc->m_bCollecting = 1;
+    for (UINT id : {cmd::kTerminal, cmd::kPointeloProbe, cmd::kGainTable, cmd::kSerialCtSensor})
+        EXPECT_FALSE(enabled(id)) << id;
     EXPECT_FALSE(enabled(cmd::kFileNew));
     EXPECT_FALSE(enabled(cmd::kFileOpen));
     EXPECT_TRUE(enabled(cmd::kFileSave));
