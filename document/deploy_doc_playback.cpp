@@ -133,12 +133,12 @@ bool CDeployDoc::StartPlayback()
 void CDeployDoc::OnPlay()
 {
     StartPlayback();
-    if (m_comm.m_playbackFile.IsOpen()) {
+    // Only a paused worker goes back to the remembered position: one that
+    // plays owns the file, and a second Play must not replay its records.
+    if (m_comm.m_playbackFile.IsOpen() && m_comm.m_paused) {
         m_comm.m_playbackFile.Seek(static_cast<std::int64_t>(m_comm.m_playbackPos));
-        if (m_comm.m_paused) {
-            m_comm.m_paused = 0;
-            m_comm.m_resumeEvent.Set();
-        }
+        m_comm.m_paused = 0;
+        m_comm.m_resumeEvent.Set();
     }
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_PLAYBACK_RUNNING));
 }
