@@ -355,7 +355,8 @@ TEST_F(Companion, ServiceLinkHoldingThePortIsStopped)
     g_serviceState = brinemar::kServiceStopped;
     f.prompt.Clear();
     EXPECT_FALSE(doc.OpenPort());
-    EXPECT_EQ(LastMessage(), "Unable to open port.");
+    // The port's failure with the system's reason behind it.
+    EXPECT_EQ(LastMessage(), "Unable to open port.\r\r" + dir.File("held-port") + ": No such file or directory");
 }
 
 }  // namespace
