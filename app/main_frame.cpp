@@ -42,6 +42,7 @@
 #include "platform/string_table.h"
 #include "views/data_views.h"
 #include "views/graph_tabs.h"
+#include "views/sweep_view.h"
 
 namespace {
 
@@ -678,6 +679,15 @@ QTabWidget* CMainFrame::DataTabs() const
 
 void CMainFrame::UpdateActiveDataView()
 {
+    dataTabs_->UpdateActiveView();
+}
+
+void CMainFrame::RefreshAnalogInputs()
+{
+    if (CSingleSweepView* sweep = graphTabs_->m_sweeps[CGraphTabbedView::kAnalog]) {
+        sweep->SetupAnalogLabels();
+        sweep->SetupQuantity(false);
+    }
     dataTabs_->UpdateActiveView();
 }
 

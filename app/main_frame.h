@@ -72,6 +72,8 @@ public:
     void ApplyProbeColorScheme() override;
     void SetDataViewFont(const LogFont& font) override;
     void UpdateActiveDataView() override;
+    // The analog-input sweep takes the new scaling; the data tabs redraw.
+    void RefreshAnalogInputs() override;
     void UpdateCurrentGraphs() override;
     void UpdateSensorGraphs() override;
     void UpdateWaveGraphs() override;

@@ -30,6 +30,12 @@ public:
     // qt_seams_conn.cpp
     DialogResult RunDiskFiles(DiskFilesModel& model) override;
     DialogResult RunComm(CommModel& model) override;
+    // qt_seams_calib.cpp
+    DialogResult RunCompassCalib(CalibrationModel& model) override;
+    DialogResult RunMagnetometerCalib(CalibrationModel& model) override;
+    DialogResult RunPressureCalib(CalibrationModel& model) override;
+    DialogResult RunTemperatureCalib(CalibrationModel& model) override;
+    DialogResult RunZeroPressure() override;
     // qt_seams_term.cpp
     DialogResult RunTerminal(TerminalModel& model) override;
     DialogResult RunCtSensor(CtSensorModel& model) override;

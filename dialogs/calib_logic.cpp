@@ -350,6 +350,8 @@ void CompassCalibLogic::Stop()
     hasResult_ = true;
     rawLog_.Close();
     running = false;
+    if (onResult)
+        onResult();
     if (UpdateInstrument(calculated))
         ClearResult();
 }
@@ -459,6 +461,8 @@ void MagnetometerCalibLogic::Stop()
     comm_->m_calibrationMode = 0;
     double quality = 0.0;
     comm_->GetCalibrationResult(result.matrix, result.offsets, result.samples, result.badSamples, quality);
+    if (onResult)
+        onResult();
     if (result.badSamples != 0)
         Say(Text(IDS_CALIB_BAD_SAMPLES));
     if (step == kStepDown) {

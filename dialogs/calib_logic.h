@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "comm/xq_comm.h"
@@ -77,6 +78,9 @@ public:
     bool autoscalePending = true;
     bool running = false;
     LiveTexts live;
+    // Called when a stopped run's result is there, before any question, so
+    // that the person sees what they are asked to write.
+    std::function<void()> onResult;
 
     // Every point to no data; the counter to 0.
     void ClearPlot();
@@ -137,6 +141,12 @@ public:
     bool OnNewRecord(int kind);
 
     bool HasResult() const { return hasResult_; }
+    // Shows a result as a run's end does.
+    void SetResult(const MagResult& r)
+    {
+        result = r;
+        hasResult_ = true;
+    }
     bool RawLogOpen() const { return rawLog_.IsOpen(); }
 
 private:

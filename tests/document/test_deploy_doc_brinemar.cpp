@@ -355,8 +355,8 @@ TEST_F(Companion, ServiceLinkHoldingThePortIsStopped)
     g_serviceState = brinemar::kServiceStopped;
     f.prompt.Clear();
     EXPECT_FALSE(doc.OpenPort());
-    // The port's message, followed by the system's reason.
-    EXPECT_EQ(LastMessage().rfind("Unable to open port.", 0), 0u);
+    // The port's failure with the system's reason behind it.
+    EXPECT_EQ(LastMessage(), "Unable to open port.\r\r" + dir.File("held-port") + ": No such file or directory");
 }
 
 }  // namespace

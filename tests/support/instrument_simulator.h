@@ -258,9 +258,10 @@ public:
 
     // Calibration streams (instrument_simulator_calib.cpp): a sensors-only
     // start ("SS") sends the magnetometer turn, a start with the sensor-only
-    // user record (word 29 bit 5) the readings below, any other start the
-    // stream set with SetStream. Readings: id 0x01 records whose pressure
-    // (dbar) and temperature (degrees C) swing by their wiggle over items.
+    // user record (word 29 bit 5) the readings below, any other start what
+    // was set up before (the stream source installed then, else SetStream's). Readings: id 0x01 records whose pressure
+    // (dbar) and temperature (degrees C) swing by their wiggle over items,
+    // sent repeat times (0: the start sends nothing).
     struct SensorReadings {
         double pressure = 0.0;
         double temperature = 20.0;

@@ -41,6 +41,8 @@ InstrumentSimulator::Stream InstrumentSimulator::StreamSet() const
 InstrumentSimulator::Stream InstrumentSimulator::SensorReadingStream(const SensorReadings& r)
 {
     Stream stream;
+    if (r.repeat == 0)
+        return stream;
     const int n = std::max(1, r.items);
     for (int k = 0; k < n; ++k) {
         const double wiggle = std::sin(2.0 * M_PI * k / n);
@@ -54,6 +56,13 @@ InstrumentSimulator::Stream InstrumentSimulator::SensorReadingStream(const Senso
 
 void InstrumentSimulator::SetCalibrationStreams(const MagTurn& turn, const SensorReadings& readings)
 {
+    // Any other start keeps what was set up before: the source installed
+    // then, or else the stream set.
+    StreamSource other;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        other = streamSource_;
+    }
     // The turn's own source gives the stream of one sensors-only start.
     SetMagnetometerTurn(turn);
     StreamSource magnetometer;
@@ -61,7 +70,7 @@ void InstrumentSimulator::SetCalibrationStreams(const MagTurn& turn, const Senso
         std::lock_guard<std::mutex> lock(mutex_);
         magnetometer = streamSource_;
     }
-    SetStreamSource([magnetometer, readings](InstrumentSimulator& sim) {
+    SetStreamSource([magnetometer, other, readings](InstrumentSimulator& sim) {
         if (sim.LastStart() == "SS")
             return magnetometer(sim);
         const std::string user = sim.User();
@@ -71,7 +80,9 @@ void InstrumentSimulator::SetCalibrationStreams(const MagTurn& turn, const Senso
             std::lock_guard<std::mutex> lock(sim.mutex_);
             sim.userAtStarts_.push_back(sim.user_);
         }
-        return sensorOnly ? SensorReadingStream(readings) : sim.StreamSet();
+        if (sensorOnly)
+            return SensorReadingStream(readings);
+        return other ? other(sim) : sim.StreamSet();
     });
 }
 
