@@ -2,6 +2,9 @@
 // simulated instrument.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstring>
 
 #include "comm/xq_comm.h"
@@ -54,7 +57,9 @@ TEST_F(Link, BreakInEachModeWakesTheInstrument)
         link.m_breakMode = c.mode;
         EXPECT_TRUE(link.SendBreak()) << c.mode << " " << link.m_errorText;
         // The first confirmation ends the break; in mode 2 the instrument may
-        // still be answering the second one.
+        // still be answering the second one, or not yet have read it.
+        for (int i = 0; i < 200 && (inst.Sim().SoftBreaks() < c.soft || inst.Sim().HardwareBreaks() < c.hard); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(inst.Sim().WaitIdle()) << c.mode;
         EXPECT_EQ(inst.Sim().SoftBreaks(), c.soft) << c.mode;
         EXPECT_EQ(inst.Sim().HardwareBreaks(), c.hard) << c.mode;
