@@ -348,7 +348,7 @@ TEST_F(PlaybackTest, DamagedFilesEndCleanly)
     struct Case {
         const char* name;
         std::function<void(testsupport::DataFileBuilder&)> build;
-        std::vector<int> played;   // profiles of the spec that are shown
+        std::vector<int> played;   // profiles of the recording that are shown
     };
     const std::vector<Case> cases = {
         {"damaged",
