@@ -1,6 +1,9 @@
 #include "dialogs/dialog_base.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 
 #include "platform/prompt.h"
 
@@ -54,4 +57,25 @@ QRect DialogBase::DialogUnits(int x, int y, int width, int height) const
     auto px = [cx](int v) { return static_cast<int>(v * cx / 4.0 + 0.5); };
     auto py = [cy](int v) { return static_cast<int>(v * cy / 8.0 + 0.5); };
     return QRect(px(x), py(y), px(width), py(height));
+}
+
+QHBoxLayout* OkCancelRow(DialogBase* dlg, const QString& ok, const QString& cancel)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* okButton = WithId(new QPushButton(ok, dlg), IDOK);
+    okButton->setDefault(true);
+    auto* cancelButton = WithId(new QPushButton(cancel, dlg), IDCANCEL);
+    row->addWidget(okButton);
+    row->addWidget(cancelButton);
+    QObject::connect(okButton, &QPushButton::clicked, dlg, &DialogBase::OnOK);
+    QObject::connect(cancelButton, &QPushButton::clicked, dlg, &DialogBase::OnCancel);
+    return row;
+}
+
+QLabel* BuddyLabel(const char* text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setBuddy(buddy);
+    return label;
 }

@@ -5,6 +5,10 @@
 
 #include <QDialog>
 #include <QRect>
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
 
 #include "dialogs/data_exchange.h"
 #include "platform/prompt.h"
@@ -52,3 +56,10 @@ private:
     plat::Prompt* prompt_ = nullptr;
     bool initialized_ = false;
 };
+
+// OK (the default button) and Cancel at the right of a row, wired to the
+// dialog's OnOK and OnCancel; the buttons' texts may be others.
+QHBoxLayout* OkCancelRow(DialogBase* dlg, const QString& ok = QStringLiteral("OK"),
+                         const QString& cancel = QStringLiteral("Cancel"));
+// A label whose mnemonic moves the focus to its buddy control.
+QLabel* BuddyLabel(const char* text, QWidget* buddy, QWidget* parent);

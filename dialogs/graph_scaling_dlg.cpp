@@ -30,27 +30,6 @@ bool RangeOrdered(double minimum, double maximum)
 
 namespace {
 
-QHBoxLayout* Buttons(DialogBase* dlg)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* ok = WithId(new QPushButton(QStringLiteral("OK"), dlg), IDOK);
-    ok->setDefault(true);
-    auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), dlg), IDCANCEL);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dlg, &DialogBase::OnOK);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &DialogBase::OnCancel);
-    return row;
-}
-
-QLabel* Label(const char* text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
 // The data range: taken only with its minimum below its maximum; otherwise
 // the minimum is pointed out and the dialog stays open.
 void CheckOrder(DataExchange& dx, int minimumId, double minimum, double maximum)
@@ -81,16 +60,16 @@ CPolarDlg::CPolarDlg(QWidget* parent) : DialogBase(parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     auto* span = WithId(new QLineEdit(this), kTimeSpan);
-    auto* spanLabel = WithId(Label("&Time span (days):", span, this), kTimeSpanLabel);
-    layout->addWidget(Label("M&in:", minimum, this), 0, 0);
+    auto* spanLabel = WithId(BuddyLabel("&Time span (days):", span, this), kTimeSpanLabel);
+    layout->addWidget(BuddyLabel("M&in:", minimum, this), 0, 0);
     layout->addWidget(minimum, 0, 1);
-    layout->addWidget(Label("&Max:", maximum, this), 1, 0);
+    layout->addWidget(BuddyLabel("&Max:", maximum, this), 1, 0);
     layout->addWidget(maximum, 1, 1);
     layout->addWidget(automatic, 2, 1);
     layout->addWidget(line, 3, 0, 1, 2);
     layout->addWidget(spanLabel, 4, 0);
     layout->addWidget(span, 4, 1);
-    layout->addLayout(Buttons(this), 5, 0, 1, 2);
+    layout->addLayout(OkCancelRow(this), 5, 0, 1, 2);
     connect(automatic, &QCheckBox::clicked, this, &CPolarDlg::OnAuto);
 }
 
@@ -137,18 +116,18 @@ CGraphDlg::CGraphDlg(QWidget* parent) : DialogBase(parent)
     setWindowTitle(QStringLiteral("Scaling"));
     auto* layout = new QGridLayout(this);
     auto* span = WithId(new QLineEdit(this), kTimeSpan);
-    auto* spanLabel = WithId(Label("&Time span (s):", span, this), kTimeSpanLabel);
+    auto* spanLabel = WithId(BuddyLabel("&Time span (s):", span, this), kTimeSpanLabel);
     auto* group = new QGroupBox(QStringLiteral("Data range"), this);
     auto* range = new QGridLayout(group);
     auto* minimum = WithId(new QLineEdit(group), kMinimum);
     auto* maximum = WithId(new QLineEdit(group), kMaximum);
-    range->addWidget(Label("&Min:", minimum, group), 0, 0);
+    range->addWidget(BuddyLabel("&Min:", minimum, group), 0, 0);
     range->addWidget(minimum, 0, 1);
-    range->addWidget(Label("Ma&x:", maximum, group), 1, 0);
+    range->addWidget(BuddyLabel("Ma&x:", maximum, group), 1, 0);
     range->addWidget(maximum, 1, 1);
     auto* bin = WithId(new QSpinBox(this), kBin);
     bin->setProperty("upDown", kSpin);
-    auto* binLabel = WithId(Label("&Bin number:", bin, this), kBinLabel);
+    auto* binLabel = WithId(BuddyLabel("&Bin number:", bin, this), kBinLabel);
     auto* all = WithId(new QCheckBox(QStringLiteral("&Apply to all"), this), kApplyToAll);
     all->hide();
     auto* lag2 = WithId(new QCheckBox(QStringLiteral("Lag2"), this), kLag2);
@@ -159,7 +138,7 @@ CGraphDlg::CGraphDlg(QWidget* parent) : DialogBase(parent)
     layout->addWidget(bin, 2, 1);
     layout->addWidget(all, 3, 0, 1, 2);
     layout->addWidget(lag2, 4, 0, 1, 2);
-    layout->addLayout(Buttons(this), 5, 0, 1, 2);
+    layout->addLayout(OkCancelRow(this), 5, 0, 1, 2);
 }
 
 void CGraphDlg::DoDataExchange(DataExchange& dx)

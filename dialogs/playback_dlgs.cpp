@@ -12,29 +12,6 @@
 
 namespace {
 
-// OK and Cancel in a row at the bottom.
-QHBoxLayout* OkCancel(DialogBase* dlg)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* ok = WithId(new QPushButton(QStringLiteral("OK"), dlg), IDOK);
-    ok->setDefault(true);
-    auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), dlg), IDCANCEL);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dlg, &DialogBase::OnOK);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &DialogBase::OnCancel);
-    return row;
-}
-
-// A label with its mnemonic on an edit.
-QLabel* Label(const char* text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
 // The one-value dialogs: a label and an edit above OK and Cancel.
 QLineEdit* SingleValueLayout(DialogBase* dlg, const char* title, const char* label, int id)
 {
@@ -42,9 +19,9 @@ QLineEdit* SingleValueLayout(DialogBase* dlg, const char* title, const char* lab
     auto* layout = new QGridLayout(dlg);
     auto* edit = WithId(new QLineEdit(dlg), id);
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 16);
-    layout->addWidget(Label(label, edit, dlg), 0, 0);
+    layout->addWidget(BuddyLabel(label, edit, dlg), 0, 0);
     layout->addWidget(edit, 0, 1);
-    layout->addLayout(OkCancel(dlg), 1, 0, 1, 2);
+    layout->addLayout(OkCancelRow(dlg), 1, 0, 1, 2);
     return edit;
 }
 
@@ -62,12 +39,12 @@ CPlaybackDlg::CPlaybackDlg(FileDialogs* files, QWidget* parent) : DialogBase(par
     browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
     auto* rate = WithId(new QLineEdit(this), kRate);
     rate->setMaximumWidth(rate->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 16);
-    layout->addWidget(Label("Playback &file:", file, this), 0, 0);
+    layout->addWidget(BuddyLabel("Playback &file:", file, this), 0, 0);
     layout->addWidget(file, 0, 1);
     layout->addWidget(browse, 0, 2);
-    layout->addWidget(Label("Playback &rate:", rate, this), 1, 0);
+    layout->addWidget(BuddyLabel("Playback &rate:", rate, this), 1, 0);
     layout->addWidget(rate, 1, 1, Qt::AlignLeft);
-    layout->addLayout(OkCancel(this), 2, 0, 1, 3);
+    layout->addLayout(OkCancelRow(this), 2, 0, 1, 3);
     connect(browse, &QPushButton::clicked, this, &CPlaybackDlg::OnBrowse);
 }
 
@@ -102,9 +79,9 @@ CFileMarkDlg::CFileMarkDlg(QWidget* parent) : DialogBase(parent)
     tag->setTabChangesFocus(true);
     tag->setMinimumSize(tag->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40,
                         tag->fontMetrics().lineSpacing() * 4 + 12);
-    layout->addWidget(Label("&Tag:", tag, this), 0, 0, Qt::AlignTop);
+    layout->addWidget(BuddyLabel("&Tag:", tag, this), 0, 0, Qt::AlignTop);
     layout->addWidget(tag, 0, 1);
-    layout->addLayout(OkCancel(this), 1, 0, 1, 2);
+    layout->addLayout(OkCancelRow(this), 1, 0, 1, 2);
 }
 
 void CFileMarkDlg::DoDataExchange(DataExchange& dx)

@@ -20,22 +20,6 @@
 
 namespace {
 
-// OK and Cancel (or the texts given) in a row at the bottom of a dialog.
-QHBoxLayout* OkCancelRow(DialogBase* dlg, const QString& ok = QStringLiteral("OK"),
-                         const QString& cancel = QStringLiteral("Cancel"))
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* okButton = WithId(new QPushButton(ok, dlg), IDOK);
-    okButton->setDefault(true);
-    auto* cancelButton = WithId(new QPushButton(cancel, dlg), IDCANCEL);
-    row->addWidget(okButton);
-    row->addWidget(cancelButton);
-    QObject::connect(okButton, &QPushButton::clicked, dlg, &DialogBase::OnOK);
-    QObject::connect(cancelButton, &QPushButton::clicked, dlg, &DialogBase::OnCancel);
-    return row;
-}
-
 void RelabelForDeployment(DialogBase* dlg)
 {
     FindControl(dlg, IDOK)->setProperty("text", QStringLiteral("Yes"));

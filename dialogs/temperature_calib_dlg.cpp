@@ -17,20 +17,6 @@
 
 namespace {
 
-QHBoxLayout* OkCancel(DialogBase* dlg)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* ok = WithId(new QPushButton(QStringLiteral("OK"), dlg), IDOK);
-    ok->setDefault(true);
-    auto* cancel = WithId(new QPushButton(QStringLiteral("Cancel"), dlg), IDCANCEL);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(ok, &QPushButton::clicked, dlg, &DialogBase::OnOK);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &DialogBase::OnCancel);
-    return row;
-}
-
 QLineEdit* Edit(QWidget* parent, int id)
 {
     return WithId(new QLineEdit(parent), id);
@@ -49,7 +35,7 @@ CTempScalingDlg::CTempScalingDlg(QWidget* parent) : DialogBase(parent)
     form->addRow(QStringLiteral("&Min:"), Edit(this, kMin));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(OkCancel(this));
+    layout->addLayout(OkCancelRow(this));
 }
 
 void CTempScalingDlg::DoDataExchange(DataExchange& dx)
@@ -65,7 +51,7 @@ CCalScalingDlg::CCalScalingDlg(QWidget* parent) : DialogBase(parent)
     form->addRow(QStringLiteral("&Min / Max:"), Edit(this, kLimit));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(OkCancel(this));
+    layout->addLayout(OkCancelRow(this));
 }
 
 void CCalScalingDlg::DoDataExchange(DataExchange& dx)
