@@ -237,6 +237,27 @@ class DataRetrievalModel;
 class SdCardModel;
 class DataConversionModel;
 
+// Other document commands: the modem settings (with the plan and rate its
+// OK checks the connection interval against) and the Ulk load processing.
+struct ModemModel {
+    CConfig config;
+    int baudRate = 9600;
+    int autoDownload = 0;
+    int startTime = 0;
+    int connectInterval = 30;   // minutes
+    int maxRedials = 3;
+    int redialWait = 10;        // s
+    std::string phoneNumber;
+    std::string initString;
+    int dialTimeout = 60;       // s
+    std::string dataFolder;
+    std::string asciiFolder;
+    int exportAscii = 0;
+    int recorderAddress = 0;
+    ExportOptions options;
+};
+struct UlkProcessingModel;
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -286,6 +307,9 @@ public:
     virtual DialogResult RunSdCard(SdCardModel&) { return DialogResult::Cancel; }
     // The data conversion dialog (ends with "Done").
     virtual DialogResult RunDataConversion(DataConversionModel&) { return DialogResult::Cancel; }
+    // Other document commands: the modem settings and the Ulk load processing.
+    virtual DialogResult RunModem(ModemModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunUlkProcessing(UlkProcessingModel&) { return DialogResult::Cancel; }
 };
 
 // The main window as the document sees it.
@@ -300,8 +324,9 @@ public:
     // The document's title ("Untitled", the file name); the frame composes
     // the window title from it.
     virtual void SetDocumentTitle(const std::string& title) = 0;
-    // Timer 1 (automatic start, automatic download) and timer 2 (clock
-    // synchronisation): one-shot, re-armed by their handlers where needed.
+    // Timer 1 (automatic start, automatic download) repeats at the period
+    // it was set with; timer 2 (clock synchronisation) is one-shot, re-armed
+    // by its handler where needed.
     virtual void SetTimer(int id, unsigned ms) = 0;
     virtual void KillTimer(int id) = 0;
     virtual bool TimerArmed(int id) const = 0;
