@@ -11,6 +11,7 @@ DialogResult QtDialogHost::RunModem(ModemModel& model)
     CModemDlg dlg(parent_);
     dlg.m_plan = ModemPlanOf(model.config);
     dlg.m_nBaudRate = model.baudRate;
+    dlg.m_waveProcessing = model.waveProcessing;
     dlg.m_autoDownload = model.autoDownload;
     dlg.m_connectInterval = model.connectInterval;
     dlg.m_maxRedials = model.maxRedials;

@@ -8,6 +8,7 @@ void CDeployDoc::OnModem()
     ModemModel model;
     model.config = m_config;
     model.baudRate = m_settings.link.baudRate;
+    model.waveProcessing = Switches().m_bZezoZurcessing != 0;
     model.autoDownload = m_settings.autoDownload;
     model.startTime = m_settings.startTime;
     model.connectInterval = m_settings.interval;

@@ -236,12 +236,14 @@ struct Sdi12Model {
 class DataRetrievalModel;
 class SdCardModel;
 class DataConversionModel;
+struct CustomConvertModel;
 
 // Other document commands: the modem settings (with the plan and rate its
 // OK checks the connection interval against) and the Ulk load processing.
 struct ModemModel {
     CConfig config;
     int baudRate = 9600;
+    bool waveProcessing = false;   // "wp": the conversion options offer the wave outputs
     int autoDownload = 0;
     int startTime = 0;
     int connectInterval = 30;   // minutes
@@ -307,6 +309,8 @@ public:
     virtual DialogResult RunSdCard(SdCardModel&) { return DialogResult::Cancel; }
     // The data conversion dialog (ends with "Done").
     virtual DialogResult RunDataConversion(DataConversionModel&) { return DialogResult::Cancel; }
+    // The conversion options, shown before files of one kind are converted.
+    virtual DialogResult RunCustomConvert(CustomConvertModel&) { return DialogResult::Cancel; }
     // Other document commands: the modem settings and the Ulk load processing.
     virtual DialogResult RunModem(ModemModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunUlkProcessing(UlkProcessingModel&) { return DialogResult::Cancel; }
