@@ -176,6 +176,26 @@ TEST_F(Resume, AMeasuringInstrumentIsResumed)
     EXPECT_EQ(doc.m_bCollecting, 1);
     EXPECT_EQ(doc.m_bResumed, 0);
     EXPECT_EQ(f.frame.panes[2], "Collecting...");
+    // The instrument goes on measuring, and its records arrive.
+    EXPECT_GE(Pump(doc), 1);
+    EXPECT_NEAR(doc.m_current.m_cell[0].velocity[0], 0.002, 1e-12);
+    doc.OnCloseDocument();
+}
+
+// The resumed collection is recorded for the companion program in the data
+// folder, which a first run has still to make.
+TEST_F(Resume, TheHandOverMakesAMissingDataFolder)
+{
+    CDeployDoc& doc = MakeWithCompanion();
+    doc.m_settings.dataFolder = dir.File("new/Data");
+    inst.Sim().SetStream({{S(Profile(1))}, 1, 100.0, 0, false});
+    inst.Sim().StartMeasuringNow();
+    doc.OnResumeCollection();
+    doc.OnStartDataCollection();
+    EXPECT_EQ(doc.m_bCollecting, 1);
+    EXPECT_EQ(doc.m_bDiskRecording, 1);
+    EXPECT_EQ(doc.m_comm.m_dataFilePath, dir.File("new/Data") + "/data_0000.qmr");
+    EXPECT_EQ(f.prompt.Count(), 0u);
     doc.OnCloseDocument();
 }
 
