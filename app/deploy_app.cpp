@@ -9,6 +9,7 @@
 #include "document/app_timing.h"
 #include "document/commands.h"
 #include "document/deploy_doc.h"
+#include "document/file_dialog_start.h"
 #include "app/frame_text.h"
 #include "app/main_frame.h"
 #include "app/qt_seams.h"
@@ -117,6 +118,11 @@ bool CDeployApp::InitInstance(const std::vector<std::string>& args)
     seams.recent = &m_recent;
     m_doc = std::make_unique<CDeployDoc>(appInfo, seams);
     m_frame->AttachDocument(m_doc.get());
+    // File dialogs without a folder of their own open in the data folder
+    // until the person has chosen another one.
+    FileDialogStart::Instance().SetDataFolder([this] {
+        return m_doc != nullptr ? m_doc->m_settings.dataFolder : std::string();
+    });
 
     // The file of the command line, else a new document.
     if (!m_cmdInfo.m_strFileName.empty()) {
@@ -138,12 +144,20 @@ bool CDeployApp::InitInstance(const std::vector<std::string>& args)
         Store().WriteProfileBinary(section, "State", {state.begin(), state.end()});
     };
 
+    // A pane width stored by an earlier run stays the person's choice.
+    const bool storedPane = !Store().GetProfileString(SettingsSectionName(), "WindowPos", "").empty();
     LoadWindowPos();
     std::vector<std::uint8_t> bytes;
     std::string workspace = SettingsSectionName() + "\\Workspace";
     if (Store().GetProfileBinary(workspace, "Geometry", bytes))
         m_frame->restoreGeometry(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                             static_cast<qsizetype>(bytes.size())));
+    else {
+        // A first start: the window and its left pane as the tables need.
+        const int fitted = m_frame->FitToContent();
+        if (!storedPane)
+            m_nSplitterWidth = fitted;
+    }
     if (Store().GetProfileBinary(workspace, "State", bytes))
         m_frame->restoreState(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                          static_cast<qsizetype>(bytes.size())));
@@ -175,6 +189,7 @@ int CDeployApp::ExitInstance()
         return 0;
     m_exited = true;
     m_results.reset();
+    FileDialogStart::Instance().SetDataFolder({});
     // The document goes first: it saves the settings as it is destroyed.
     m_doc.reset();
     if (m_frame != nullptr)

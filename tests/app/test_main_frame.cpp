@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,7 +28,9 @@
 #include "document/doc_fakes.h"
 #include "platform/messages.h"
 #include "support/gui_app.h"
+#include "support/recording_files.h"
 #include "support/temp_dir.h"
+#include "views/data_views.h"
 
 namespace {
 
@@ -496,6 +499,102 @@ TEST(MainWindow, RecentFilesInTheFileMenu)
     w.frame->RunCommand(cmd::kFileMru1 + 1);
     EXPECT_EQ(w.doc->GetPathName(), path);
     EXPECT_EQ(w.recent.Files().front(), path);
+}
+
+TEST(MainWindow, FirstStartSizesTheLeftPaneFromItsTables)
+{
+    Window w;
+    CMainFrame& f = *w.frame;
+    CDataTabbedView& tabs = *f.DataTabView();
+    const int tables = tabs.ContentWidth();
+    // The widest table shows whole: the Sensors table with its second column
+    // (attitude, analog inputs) and its units, and every column of the list.
+    EXPECT_GT(tables, tabs.m_pSensorView->ContentSize().width());
+    EXPECT_GT(tables, tabs.m_pProfileView->ContentWidth());
+    EXPECT_GT(tables, 260) << "wider than the pane of old";
+
+    // A large screen: the pane as wide as the tables, the window within it.
+    EXPECT_EQ(f.FitToContent(QRect(0, 0, 1920, 1080)), tables);
+    EXPECT_LE(f.width(), 1920 * 95 / 100);
+    EXPECT_LE(f.height(), 1080 * 95 / 100);
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.SplitterWidth(), tables);
+    EXPECT_GE(f.GraphTabs()->width(), 420);
+
+    // A small screen: the graphs keep a useful width beside the pane.
+    const int left = f.FitToContent(QRect(0, 0, 1024, 700));
+    QApplication::processEvents();
+    EXPECT_LT(left, tables);
+    EXPECT_EQ(f.SplitterWidth(), left);
+    EXPECT_GE(f.GraphTabs()->width(), 400);
+
+    // A larger table font widens the pane to the grown tables.
+    f.FitToContent(QRect(0, 0, 1920, 1080));
+    QApplication::processEvents();
+    LogFont big = w.doc->m_settings.tabFont;
+    big.height = -24;
+    f.SetDataViewFont(big);
+    QApplication::processEvents();
+    EXPECT_GT(tabs.ContentWidth(), tables);
+    EXPECT_GT(f.SplitterWidth(), tables);
+    f.hide();
+}
+
+}  // namespace
+
+// The resume message, the periodic task of timer 1 and the companion's
+// results notice reach the document.
+namespace {
+
+TEST(MainWindowRefresh, ResumeMessageConnectsOnlyWhenIdle)
+{
+    Window w;
+    w.doc->m_bCollecting = 1;
+    EXPECT_EQ(w.frame->HandleMessage(WM_RESUME_COLLECTION, 1, 0), 1);
+    EXPECT_EQ(w.doc->m_bResumed, 0);
+    w.doc->m_bCollecting = 0;
+    // No instrument on the port: the connection fails, nothing is started.
+    w.prompt.Clear();
+    EXPECT_EQ(w.frame->HandleMessage(WM_RESUME_COLLECTION, 1, 0), 1);
+    EXPECT_EQ(w.doc->m_bResumed, 1);
+    ASSERT_GE(w.prompt.Count(), 1u);
+    EXPECT_EQ(w.prompt.History().back().text, "Unable to connect to instrument!");
+    EXPECT_EQ(w.frame->StatusPaneText(2).toStdString(), "Disconnected");
+}
+
+TEST(MainWindowRefresh, TimerAndResultsNoticeLoadTheNewestFile)
+{
+    testsupport::TempDir dir;
+    testsupport::RecordingSpec spec;
+    spec.profiles = 2;
+    const std::string path = testsupport::WriteRecording(dir.Path(), spec, "newest");
+    Window w;
+    w.doc->m_settings.dataFolder = dir.Path();
+    w.doc->m_settings.number = "fpHd";
+    w.doc->m_settings.interval = 30;
+    w.doc->m_bLatestFileMode = 1;
+
+    // The first tick loads at once; a later one only when the interval is up.
+    w.frame->m_bAutoTimerFirst = true;
+    w.frame->OnTimer(1);
+    EXPECT_EQ(w.doc->m_strDownloadFolder, path);
+    EXPECT_FALSE(w.frame->m_bAutoTimerFirst);
+    w.doc->m_strDownloadFolder.clear();
+    w.frame->OnTimer(1);
+    EXPECT_TRUE(w.doc->m_strDownloadFolder.empty());
+    EXPECT_EQ(w.doc->m_bRefreshDue, 0);
+    w.frame->m_tLastRefresh -= 30 * 60;
+    w.frame->OnTimer(1);
+    EXPECT_EQ(w.doc->m_strDownloadFolder, path);
+    EXPECT_EQ(w.doc->m_bRefreshDue, 1);
+
+    // The notice "0": loaded afresh; "1" only moves the next refresh.
+    w.doc->m_strDownloadFolder.clear();
+    EXPECT_EQ(w.frame->HandleMessage(WM_RESULTS_UPDATED, 0, 0), 1);
+    EXPECT_EQ(w.doc->m_strDownloadFolder, path);
+    EXPECT_EQ(w.frame->HandleMessage(WM_RESULTS_UPDATED, 1, 100000), 1);
+    EXPECT_EQ(w.frame->m_tLastRefresh, 100000 - 30 * 60);
 }
 
 }  // namespace
