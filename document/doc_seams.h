@@ -236,6 +236,8 @@ struct Sdi12Model {
 class DataRetrievalModel;
 class SdCardModel;
 class DataConversionModel;
+// The wave-processing window's values (document/wave_processing.h).
+struct WaveProcessingModel;
 
 class DialogHost {
 public:
@@ -286,6 +288,12 @@ public:
     virtual DialogResult RunSdCard(SdCardModel&) { return DialogResult::Cancel; }
     // The data conversion dialog (ends with "Done").
     virtual DialogResult RunDataConversion(DataConversionModel&) { return DialogResult::Cancel; }
+    // The modeless wave-processing window, preset with the model; its Apply
+    // and OK go to CDeployDoc::ApplyZezoZurcessing, and it tells the document
+    // when it closes (OnZezoZurcessingClosed). False when no window could be
+    // opened. ActivateZezoZurcessing brings the open one to the front.
+    virtual bool OpenZezoZurcessing(CDeployDoc&, const WaveProcessingModel&) { return false; }
+    virtual void ActivateZezoZurcessing() {}
 };
 
 // The main window as the document sees it.
