@@ -236,6 +236,7 @@ struct Sdi12Model {
 class DataRetrievalModel;
 class SdCardModel;
 class DataConversionModel;
+struct CustomConvertModel;
 // The wave-processing window's values (document/wave_processing.h).
 struct WaveProcessingModel;
 
@@ -288,6 +289,8 @@ public:
     virtual DialogResult RunSdCard(SdCardModel&) { return DialogResult::Cancel; }
     // The data conversion dialog (ends with "Done").
     virtual DialogResult RunDataConversion(DataConversionModel&) { return DialogResult::Cancel; }
+    // The conversion options, shown before files of one kind are converted.
+    virtual DialogResult RunCustomConvert(CustomConvertModel&) { return DialogResult::Cancel; }
     // The modeless wave-processing window, preset with the model; its Apply
     // and OK go to CDeployDoc::ApplyZezoZurcessing, and it tells the document
     // when it closes (OnZezoZurcessingClosed). False when no window could be
