@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "data/files/sd_card_merge.h"
 #include "platform/process.h"
@@ -125,18 +126,28 @@ DataConversionModel::DataConversionModel(FileDialogs& files, DocFrame& frame, bo
 
 bool DataConversionModel::ViewFiles(const std::vector<std::string>& files)
 {
-    // The viewers to try, in order; each gets the file as its one argument.
-    std::vector<std::string> viewers = {"xdg-open"};
+    // The viewers to try, in order; each gets the file as its last
+    // argument. $VISUAL and $EDITOR may carry arguments of their own
+    // ("xterm -e less"): they are split at blanks, no shell is involved.
+    std::vector<std::vector<std::string>> viewers = {{"xdg-open"}};
     for (const char* name : {"VISUAL", "EDITOR"})
-        if (const char* v = std::getenv(name); v != nullptr && *v != '\0')
-            viewers.emplace_back(v);
+        if (const char* v = std::getenv(name); v != nullptr) {
+            std::vector<std::string> argv;
+            std::istringstream words(v);
+            for (std::string word; words >> word;)
+                argv.push_back(word);
+            if (!argv.empty())
+                viewers.push_back(argv);
+        }
     bool shown = files.empty();
     for (const std::string& file : files) {
-        for (const std::string& viewer : viewers)
-            if (m_startProgram({viewer, file})) {
+        for (std::vector<std::string> argv : viewers) {
+            argv.push_back(file);
+            if (m_startProgram(argv)) {
                 shown = true;
                 break;
             }
+        }
     }
     if (!shown)
         plat::GetPrompt().MessageBox(Text(IDS_CONV_NO_VIEWER), MB_OK);

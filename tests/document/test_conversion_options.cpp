@@ -454,6 +454,30 @@ TEST_F(ConversionWithOptions, StoppedMidFileKeepsCompleteLinesAndConvertsNoFurth
     EXPECT_EQ(Lines(TempDir::Read(dir.File("big.sen"))), static_cast<std::size_t>(profiles));
 }
 
+TEST_F(ConversionWithOptions, ViewerFromVisualKeepsItsArguments)
+{
+    // Without xdg-open, $VISUAL with arguments of its own is used, split
+    // into an argument vector.
+    const char* before = std::getenv("VISUAL");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("VISUAL", " xmessage  -file ", 1);
+    DataConversionModel m(files, frame, false, false);
+    std::vector<std::vector<std::string>> started;
+    m.m_startProgram = [&](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return argv[0] == "xmessage";
+    };
+    const bool shown = m.ViewFiles({"/d/a b.hdr"});
+    if (before != nullptr)
+        setenv("VISUAL", saved.c_str(), 1);
+    else
+        unsetenv("VISUAL");
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "/d/a b.hdr"}));
+    EXPECT_EQ(started[1], (std::vector<std::string>{"xmessage", "-file", "/d/a b.hdr"}));
+}
+
 TEST(ConversionOptionsCommand, TheOptionsOpenTheDocumentsAnalogScaling)
 {
     apptest::DocFixture f;
