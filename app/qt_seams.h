@@ -67,9 +67,14 @@ public:
     // qt_seams_modem_ulk.cpp
     DialogResult RunModem(ModemModel& model) override;
     DialogResult RunUlkProcessing(UlkProcessingModel& model) override;
+    // qt_seams_waveproc.cpp
+    bool OpenZezoZurcessing(CDeployDoc& doc, const WaveProcessingModel& model) override;
+    void ActivateZezoZurcessing() override;
 
 private:
     QWidget* parent_;
     // The open data-record window (null when none).
     QPointer<QWidget> dataRecord_;
+    // The open wave-processing window (null when none).
+    QPointer<QWidget> waveProcessing_;
 };

@@ -253,10 +253,14 @@ bool DataConversionModel::RunOptions(const std::vector<int>& rows, double& from,
                              m_includeVelocityTime, m_ignoreDiscrepancies, m_analogScaling, m_delimiter);
     options.editAnalogInputs = m_editAnalogInputs;
     // What the file type does not offer starts off.
-    ApplyCustomConvertLayout(CustomConvertLayoutFor(options.fileType, m_waveProcessing, options.from, options.to),
-                             options);
+    const CustomConvertLayout layout =
+        CustomConvertLayoutFor(options.fileType, m_waveProcessing, options.from, options.to);
+    ApplyCustomConvertLayout(layout, options);
     if (m_dialogs->RunCustomConvert(options) != DialogResult::OK)
         return false;
+    // Files whose dialog shows "N/A (all data)" convert without a time span.
+    if (layout.allData)
+        options.from = options.to = 0.0;
     // The span chosen for a single file is remembered for it; the zero
     // dates of several files would wipe the first one's times.
     if (one) {

@@ -237,6 +237,8 @@ class DataRetrievalModel;
 class SdCardModel;
 class DataConversionModel;
 struct CustomConvertModel;
+// The wave-processing window's values (document/wave_processing.h).
+struct WaveProcessingModel;
 
 // Other document commands: the modem settings (with the plan and rate its
 // OK checks the connection interval against) and the Ulk load processing.
@@ -314,6 +316,12 @@ public:
     // Other document commands: the modem settings and the Ulk load processing.
     virtual DialogResult RunModem(ModemModel&) { return DialogResult::Cancel; }
     virtual DialogResult RunUlkProcessing(UlkProcessingModel&) { return DialogResult::Cancel; }
+    // The modeless wave-processing window, preset with the model; its Apply
+    // and OK go to CDeployDoc::ApplyZezoZurcessing, and it tells the document
+    // when it closes (OnZezoZurcessingClosed). False when no window could be
+    // opened. ActivateZezoZurcessing brings the open one to the front.
+    virtual bool OpenZezoZurcessing(CDeployDoc&, const WaveProcessingModel&) { return false; }
+    virtual void ActivateZezoZurcessing() {}
 };
 
 // The main window as the document sees it.

@@ -360,6 +360,22 @@ TEST_F(ConversionWithOptions, CancelMismatchAndInvalidSpan)
     EXPECT_EQ(dialogs.customConvertSeen.size(), asked);
 }
 
+TEST_F(ConversionWithOptions, PointeloFilesConvertAllTheirData)
+{
+    testsupport::DataFileBuilder b(testsupport::HolderSpec(6), 4);
+    DataConversionModel& m = Model();
+    m.AddFiles({b.Write(dir.Path().string(), "p")});
+    ASSERT_EQ(m.m_sources.size(), 1u);
+    ASSERT_EQ(m.m_sources[0].type, 6);
+    m.m_sources[0].start = kSeven;
+    m.m_sources[0].stop = kSeven + kSecond;
+    dialogs.customConvert = [](CustomConvertModel&) { return DialogResult::OK; };
+    ASSERT_EQ(m.Convert({0}), 0);
+    // The dialog shows the file's times (disabled); no span reaches the conversion.
+    EXPECT_NEAR(dialogs.customConvertSeen[0].from, kSeven, 1e-9);
+    EXPECT_TRUE(IsZeroDate(m.m_converted[0].from) && IsZeroDate(m.m_converted[0].to));
+}
+
 TEST_F(ConversionWithOptions, ExpertSwitchAddsItsBitThroughTheOptions)
 {
     const std::string source = MakeFile("x");
