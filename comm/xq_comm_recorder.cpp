@@ -634,7 +634,7 @@ CXqComm::BlockResult CXqComm::ReadPassNoCrc(std::uint64_t start, std::uint64_t e
                 m_errorText = Text(IDS_UNABLE_TO_WRITE_BUFFER);
                 return BlockResult::Failed;
             }
-            position += n - skip;
+            position += n;
             p += n;
             if (pieces > 0) {
                 if (CancelConfirmed())

@@ -239,6 +239,49 @@ TEST_F(Firmware, RefusedFilesSendNothing)
     EXPECT_EQ(link.m_state, protocol::kStateCommand);
 }
 
+TEST_F(Firmware, InTheBootLoaderTheFileNumberTellsTheHardwareGeneration)
+{
+    // An instrument already in its boot loader cannot tell its firmware
+    // version: numbers up to 150 are the old generation, above it midlife,
+    // and a file of the other generation is refused.
+    const std::string midlife =
+        "\ris not compatible with the midlife hardware.\r\rPlease upgrade with a version that\rstarts with 3.xx or above.";
+    struct Case {
+        const char* name;
+        bool accepted;
+        std::string refusal;   // after the path
+    } cases[] = {
+        {"FLUXORA150.bin", true, ""},
+        {"FLUXORA151.bin", false, midlife},
+        {"FLUXORA199.bin", false, midlife},
+        {"FLUXORA341.bin", true, ""},
+        {"FLUXORA0.bin", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = Pattern(2 * 4096, 21);
+        const std::string path = Write(c.name, WithCheckWord(image));
+        inst.Sim().SetState(protocol::kStateFirmwareUpgrade);
+        inst.Sim().SetFirmwareUpload(image.size(), true);
+        inst.Sim().ClearLog();
+        link.m_state = protocol::kStateFirmwareUpgrade;
+        prompt.Clear();
+        const int bootsBefore = inst.Sim().Boots();
+        if (c.accepted) {
+            ASSERT_TRUE(link.UpgradeFirmware(path, 115200)) << LastMessage();
+            EXPECT_EQ(inst.Sim().FirmwareReceived(), image);
+            EXPECT_EQ(inst.Sim().Boots(), bootsBefore + 1);
+            // Already in the boot loader: no "BL" is sent.
+            EXPECT_EQ(inst.Sim().CountOf("BL"), 0u);
+        } else {
+            EXPECT_FALSE(link.UpgradeFirmware(path, 115200));
+            EXPECT_EQ(LastMessage(), path + c.refusal);
+            EXPECT_EQ(inst.Sim().CountOf("UG"), 0u);
+            EXPECT_EQ(inst.Sim().Boots(), bootsBefore);
+        }
+    }
+}
+
 TEST_F(Firmware, VanishedPortEndsWithTheConnectionHintInUpgradeMode)
 {
     const std::string image = Pattern(16 * 4096, 5);

@@ -481,6 +481,45 @@ TEST_F(Ascii, PointeloLineAndIdsWithoutText)
         EXPECT_EQ(link.AsciiText(id), "") << id;
 }
 
+TEST_F(Ascii, PointeloTimeColumnStartsAtZeroAfterEachHeader)
+{
+    // 25 samples a second (user word 8 = 50000 / 25): the time column is the
+    // sample number times 0.04 s, counted from the burst's header.
+    link.m_beamCount = 1;
+    link.m_cellCount = 1;
+    link.m_fileMarkCount = 0;
+    link.m_conf.SetUserWord(8, 2000);
+    link.m_instrumentType = kInstrumentPointelo;
+    CCurrentData& cur = link.m_currentData;
+    cur.m_instrumentType = kInstrumentPointelo;
+    cur.m_beams = 1;
+    cur.m_configuredCells = 1;
+    testsupport::TempDir dir;
+    link.m_binaryOutput = 0;
+    ASSERT_TRUE(link.OpenOnlineFiles(dir.File("p"), FALSE, FALSE, TRUE)); // sets the sample interval
+
+    testsupport::NoiseHeaderFields header;
+    header.id = 0x50;
+    testsupport::PointeloVelocityFields sample;
+    sample.beams = 1;
+    sample.velocity = {{100}};
+    auto columns = [&](int counter) {
+        sample.counter = static_cast<BYTE>(counter);
+        EXPECT_TRUE(link.ProcessRecord(nullptr, ByteView(testsupport::BuildPointeloVelocity(sample))));
+        return link.AsciiText(0x51).substr(0, 24);
+    };
+    for (int burst = 0; burst < 2; ++burst) {
+        SCOPED_TRACE(burst);
+        ASSERT_TRUE(link.ProcessRecord(nullptr, ByteView(testsupport::BuildNoiseHeader(header))));
+        EXPECT_EQ(columns(0), "    0     0.000        0");
+        EXPECT_EQ(columns(1), "    0     0.040        1");
+        EXPECT_EQ(columns(2), "    0     0.080        2");
+        // The counter's byte wraps within the burst.
+        EXPECT_EQ(columns(255), "    0    10.200      255");
+        EXPECT_EQ(columns(0), "    0    10.240      256");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Recording files
 

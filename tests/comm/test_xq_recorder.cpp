@@ -106,6 +106,22 @@ TEST_F(Recorder, FileTableByWrapState)
          3,
          {{0, 0x7000}, {2, 0xA000}},
          kRecorderBytes - 0xB000},
+        // A start equal to the newest file's end counts as not above it.
+        {"wrapped: a wrapping file starts where the newest ends",
+         {{0, {"C", 0, 8, 0x7000, 0xA000}}, {1, {"D", 0, 8 | 1, 0xA000, 0x9000}}, {2, {"E", 0, 8, 0x9000, 0xA000}}},
+         2,
+         3,
+         {{0, 0}, {1, 0xA000}, {2, 0x9000}},
+         kRecorderBytes - 0xA000},
+        {"wrapped: a file without the wrap bit starts where the newest ends",
+         {{0, {"C", 0, 8, 0x7000, 0x9000}},
+          {1, {"D", 0, 8, 0x9000, 0xB000}},
+          {2, {"E", 0, 8 | 1, 0xB000, 0x8000}},
+          {3, {"F", 0, 8, 0x8000, 0x9000}}},
+         3,
+         4,
+         {{0, 0}, {1, 0x9000}, {2, 0xB000}, {3, 0x8000}},
+         kRecorderBytes - 0xB000},
         {"wrapped: the oldest starts where the newest ends",
          {{0, {"A", 0, 8, 0x7000, 0x8000}},
           {1, {"B", 0, 8, 0x8000, 0x30000}},
@@ -219,6 +235,7 @@ TEST_F(Recorder, WholeAndSplitDownloadsMatchTheRecorder)
         {0, 4096, FALSE, {784 + 4096, 4096, 10000 - 8192}},
         {0, 4096, TRUE, {784 + 4096, 784 + 4096, 784 + 10000 - 8192}},
         {0, 100, FALSE, {}}, // below 1024: parts of 1024 bytes
+        {0, 5000, FALSE, {784 + 4096, 4096, 1808}}, // rounded down to whole KiB
         {1, 4096, FALSE, {784 + 4096, 4096}},
     };
     for (const Case& c : cases) {
@@ -320,6 +337,65 @@ TEST_F(Recorder, SystemLogWrappedFileAndReadsWithoutCrc)
             EXPECT_EQ(requests[i].letters, "RD");
             EXPECT_LE(requests[i].end - requests[i].start, 49152u);
         }
+    }
+}
+
+TEST_F(Recorder, ReadsWithoutCrcStartOnAKibBoundaryUnlessTheDataLoggerServesThem)
+{
+    // The simulated instrument refuses "RD" from an address that is not a
+    // multiple of 1024 unless it has the data logger.
+    const std::string image = Image();
+    inst.Sim().SetAnswersDataCommand(false);
+    struct Case {
+        const char* name;
+        bool logger;
+        std::uint32_t start, length;
+        std::uint32_t firstRequest;
+    } cases[] = {
+        {"unaligned start", false, 0xA200, 3000, 0xA000},
+        {"one byte before a boundary", false, 0xA3FF, 5000, 0xA000},
+        {"aligned start", false, 0xA400, 3000, 0xA400},
+        {"data logger, unaligned start", true, 0xA200, 3000, 0xA200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::HardwareFields hw;
+        hw.recorderSize = kRecorderBytes / 65536;
+        hw.firmwareVersion = c.logger ? "3.50" : "1.50";
+        hw.status = c.logger ? 0x0010 : 0;
+        const Bytes hardware = testsupport::BuildHardwareConfig(hw);
+        std::copy(hardware.begin(), hardware.end(), link.m_conf.Hardware().begin());
+        link.m_conf.ClassifyInstrument();
+        ASSERT_EQ(link.m_conf.HasTallor(), c.logger);
+        inst.Sim().SetConfiguration(AsString(hardware), inst.Sim().Head(), inst.Sim().User());
+        auto firstRead = [&](std::size_t from) {
+            const auto requests = inst.Sim().BlockRequests();
+            for (std::size_t i = from; i < requests.size(); ++i)
+                if (requests[i].letters == "RD")
+                    return requests[i].start;
+            return ~0u;
+        };
+
+        std::size_t before = inst.Sim().BlockRequests().size();
+        std::vector<BYTE> bytes;
+        std::uint64_t position = 0;
+        ASSERT_TRUE(link.ReadDataNoCrc(c.start, c.start + c.length, position, &bytes, nullptr, TRUE))
+            << link.m_errorText;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), image.substr(c.start, c.length));
+        EXPECT_EQ(position, c.start + c.length);
+        EXPECT_EQ(firstRead(before), c.firstRequest);
+
+        // A data logger answers "DC" and is never read this way.
+        if (c.logger)
+            continue;
+        inst.Sim().ClearFileTable();
+        inst.Sim().SetFileEntry(0, {"ABCDEF", 0, 2 << 2, c.start, c.start + c.length});
+        ASSERT_EQ(link.ReadFileList(), 1);
+        before = inst.Sim().BlockRequests().size();
+        const std::string path = dir.File("kib.qmr");
+        ASSERT_EQ(link.RetrieveRecorderFile(0, FALSE, FALSE, 0, path, FALSE), 1) << link.m_errorText;
+        EXPECT_EQ(ReadFile(path).substr(784), image.substr(c.start, c.length));
+        EXPECT_EQ(firstRead(before), c.firstRequest);
     }
 }
 

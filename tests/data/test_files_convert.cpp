@@ -346,6 +346,46 @@ TEST_F(ConvertTest, VelocimeterBinaryThroughTheConversion)
     EXPECT_EQ(f.m_recordCount, 1000u);
 }
 
+TEST_F(ConvertTest, PointeloSamplesSpanTheirCountTimesTheSampleInterval)
+{
+    // Pointelo samples carry no clock: the file's text record gives the
+    // first date and the last is n samples of 1 / (50000 / user word 8) s later.
+    struct Case {
+        WORD divisor;
+        int samples;
+        double seconds;
+    } cases[] = {
+        {2000, 10, 0.40},    // 25 Hz
+        {2000, 1, 0.04},
+        {25000, 3, 1.50},    // 2 Hz
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::Format("%u %d", c.divisor, c.samples));
+        DataFileBuilder b(HolderSpec(6, 1000, 4), 1);
+        b.UserWord(8, c.divisor);
+        b.Add(filestest::Clocked(0x0F, 24, At(5)));
+        testsupport::NoiseHeaderFields h;
+        h.id = 0x50;
+        b.Add(testsupport::BuildNoiseHeader(h));
+        testsupport::PointeloVelocityFields v;
+        v.beams = 4;
+        v.velocity.assign(4, {100});
+        for (int i = 0; i < c.samples; ++i) {
+            v.counter = static_cast<BYTE>(i);
+            b.Add(testsupport::BuildPointeloVelocity(v));
+        }
+        CXqFile f;
+        Open(b, f);
+        ConvertRun run;
+        ASSERT_TRUE(run.Run(f, Out()));
+        ASSERT_EQ(run.start.GetStatus(), plat::OleDateTime::valid);
+        ASSERT_EQ(run.end.GetStatus(), plat::OleDateTime::valid);
+        EXPECT_NEAR(run.start.GetDate(), Date(At(5)), 1e-9);
+        EXPECT_NEAR((run.end.GetDate() - run.start.GetDate()) * 86400.0, c.seconds, 1e-4);
+        EXPECT_NEAR((f.m_lastDate.GetDate() - Date(At(5))) * 86400.0, c.seconds, 1e-4);
+    }
+}
+
 namespace {
 
 std::string ToolPath()
@@ -618,6 +658,38 @@ TEST_F(ConvertTest, BurstFilesRollOverWithoutClosingTheBaseOutputs)
     // The counted lines carry the burst and the sample numbers.
     const std::string second = testsupport::TempDir::Read(dir.File("out002.v1"));
     EXPECT_EQ(second.substr(0, 12), "    2     1 ") << second;
+}
+
+TEST_F(ConvertTest, HighResolutionBurstsStartOneMeasurementIntervalApart)
+{
+    // Profiles one second apart; a profile at least one measurement interval
+    // after its burst's first opens the next burst.
+    struct Case {
+        WORD interval;
+        std::vector<std::string> counters;   // burst and sample of each line
+    } cases[] = {
+        {2, {"    1     1", "    1     2", "    2     1", "    2     2"}},
+        {3, {"    1     1", "    1     2", "    1     3", "    2     1"}},
+        {1, {"    1     1", "    2     1", "    3     1", "    4     1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interval);
+        DataFileBuilder b(HolderSpec(2, 1000, 3, kFirmwareOptionHighResolution), 4);
+        for (int s = 0; s < 4; ++s)
+            b.Add(HighRes(0x2A, At(s), 4, 100));
+        CXqFile f;
+        Open(b, f);
+        f.m_plan.BurstMode = 1;
+        f.m_plan.BurstSamples = 100;
+        f.m_plan.ProfileInterval = c.interval;
+        ConvertRun run;
+        ASSERT_TRUE(run.Run(f, Out()));
+        const std::string v1 = testsupport::TempDir::Read(dir.File("out.v1"));
+        std::vector<std::string> counters;
+        for (std::size_t at = 0; at < v1.size(); at = v1.find('\n', at) + 1)
+            counters.push_back(v1.substr(at, 11));
+        EXPECT_EQ(counters, c.counters) << v1;
+    }
 }
 
 TEST_F(ConvertTest, FileMarksAndOversizedTexts)

@@ -215,6 +215,41 @@ TEST_F(OutputsTest, RepairedCopyOfAFileWithoutConfiguration)
     EXPECT_EQ(name, dir.File("data_rep_rep.qmr"));
 }
 
+TEST_F(OutputsTest, RepairedCopyHeadCarriesTheBeamsAndFrequencyOfThePlan)
+{
+    struct Case {
+        const char* name;
+        int beams, family;
+        double frequency;
+        WORD headBeams, headKHz;
+    } cases[] = {
+        {"three-beam profiler", 3, CConfig::kQumo, 600000.0, 3, 600},
+        {"two-beam profiler", 2, CConfig::kRavik, 1999999.0, 2, 1999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir folder;
+        DataFileBuilder b(HolderSpec(3), 20);
+        b.WithoutHardware().WithoutHead().WithoutUser().Add(Profile(0x20, 3, 7, kT0));
+        std::string path = b.Write(folder.Path().string());
+        CConfig plan;
+        plan.SetDefaults();
+        plan.SetInstrument(c.beams, c.family, 0, c.frequency);
+        ASSERT_EQ(plan.NumberOfBeams, c.headBeams);
+        CXqFile f;
+        f.m_defaultPlan = &plan;
+        std::string name;
+        ASSERT_TRUE(f.OpenDataFile(path, true, false));
+        ASSERT_TRUE(f.CreateRepairedCopy(name));
+        const Bytes copy = ReadBytes(name);
+        ASSERT_GE(copy.size(), 784u);
+        const ByteView head = ByteView(copy).Sub(48, 224);
+        EXPECT_EQ(head.Word(110), c.headBeams);
+        EXPECT_EQ(head.Word(3), c.headKHz);
+        EXPECT_EQ(head.Word(111), CalcChecksum(head, 111));
+    }
+}
+
 TEST_F(OutputsTest, RepairedCopyKeepsTheRecordsTheFileHas)
 {
     DataFileBuilder b(HolderSpec(3), 20);

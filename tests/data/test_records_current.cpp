@@ -132,6 +132,51 @@ TEST(CurrentDataDecode, StilonCounterCountsWraps)
     EXPECT_EQ(r.m_noise[3], 8);
 }
 
+TEST(CurrentDataDecode, ABurstCountsItsSamplesFromZeroAfterItsHeader)
+{
+    const SYSTEMTIME given = MakeSystemTime(2024, 1, 2, 3, 4, 5);
+    struct Case {
+        const char* name;
+        int type;
+        BYTE header;
+        std::function<Bytes(BYTE)> sample;
+    } cases[] = {
+        {"Stilon", 1, 0x12,
+         [](BYTE counter) {
+             StilonVelocityFields f;
+             f.counter = counter;
+             return BuildStilonVelocity(f);
+         }},
+        {"Pointelo", 6, 0x50,
+         [](BYTE counter) {
+             PointeloVelocityFields f;
+             f.beams = 1;
+             f.counter = counter;
+             f.velocity = {{5}};
+             return BuildPointeloVelocity(f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCurrentData r = Configured(c.type == 6 ? 1 : 3, 1, c.type);
+        NoiseHeaderFields h;
+        h.id = c.header;
+        // The first burst, then a second that ran past its counter's wrap.
+        const std::vector<std::pair<std::vector<int>, std::vector<int>>> bursts = {
+            {{0, 1, 2}, {0, 1, 2}},
+            {{0, 1, 255, 0, 1}, {0, 1, 255, 256, 257}},
+            {{0, 1, 2}, {0, 1, 2}},
+        };
+        for (const auto& [counters, numbers] : bursts) {
+            ASSERT_TRUE(r.Decode(nullptr, BuildNoiseHeader(h)));
+            for (std::size_t i = 0; i < counters.size(); ++i) {
+                ASSERT_TRUE(r.Decode(&given, c.sample(static_cast<BYTE>(counters[i]))));
+                EXPECT_EQ(r.m_sampleNumber, numbers[i]) << i;
+            }
+        }
+    }
+}
+
 TEST(CurrentDataDecode, StilonAnalogWordsOnlyInRawMode)
 {
     StilonVelocityFields f;
@@ -518,6 +563,40 @@ TEST(CurrentDataDecode, AveragingReportsEachBurstAndStartsTheNextFromItsFirstSam
     EXPECT_NEAR(r.m_cell[0].velocity[0], 2.0, 1e-12);   // (1.0 + 3.0) / 2: burst 2 only
     EXPECT_NEAR(r.m_pressure, 5.0, 1e-12);
     EXPECT_EQ(r.m_largestPendingCount, 3);
+}
+
+TEST(CurrentDataDecode, AveragedAmplitudesAndCorrelationsRoundHalfAwayFromZero)
+{
+    struct Case {
+        std::vector<BYTE> amplitudes, correlations;
+        WORD amplitude, correlation;
+    } cases[] = {
+        {{10, 20, 32}, {10, 20, 31}, 21, 20},      // 62 / 3 = 20.67, 61 / 3 = 20.33
+        {{10, 11}, {0, 1}, 11, 1},                 // exact halves go up
+        {{255, 255, 254}, {1, 1, 0}, 255, 1},      // 254.67 and 0.67
+        {{40, 40, 40, 41}, {7, 7, 7, 8}, 40, 7},   // 40.25 and 7.25
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.amplitudes));
+        CCurrentData r = Configured(1, 1);
+        r.m_averaging = 1;
+        for (std::size_t i = 0; i <= c.amplitudes.size(); ++i) {
+            // The samples of one burst, then sample 1 of the next completes it.
+            const bool next = i == c.amplitudes.size();
+            ProfileFields f;
+            f.id = 0x2B;
+            f.beams = 1;
+            f.cells = 1;
+            f.sampleNumber = next ? 1 : static_cast<DWORD>(i + 1);
+            f.velocity = {{0}};
+            f.amplitude = {{next ? BYTE{0} : c.amplitudes[i]}};
+            f.correlation = {{next ? BYTE{0} : c.correlations[i]}};
+            ASSERT_TRUE(r.Decode(nullptr, BuildProfile(f)));
+        }
+        EXPECT_EQ(r.m_pendingCount, 0);
+        EXPECT_EQ(r.m_cell[0].amplitude[0], c.amplitude);
+        EXPECT_EQ(r.m_cell[0].correlation[0], c.correlation);
+    }
 }
 
 TEST(CurrentDataCopy, CopiesMeasuredValuesOnly)

@@ -364,10 +364,19 @@ TEST(DiskRecording, SplitsAtTheLimitIntoStampedFiles)
         std::int64_t stepMs;
         std::size_t files;
         int recordingAfter;
+        int profileInterval = 0;
+        int instrumentType = CConfig::kQumo;
     } cases[] = {
         {"two samples, new files", 0, 2, 0, 5, 1000, 3, 1},
         {"two samples, then stop", 0, 2, 1, 5, 1000, 1, 0},
         {"one minute, new files", 2, 1, 0, 4, 30000, 2, 1},
+        // A file split by time ends one measurement interval early, so that
+        // the profile due at the limit starts the next file.
+        {"one minute of 30 s profiles", 2, 1, 0, 4, 30000, 3, 1, 30},
+        {"one minute of 20 s profiles", 2, 1, 0, 6, 20000, 3, 1, 20},
+        // Velocimeters split at the limit itself.
+        {"one minute of a Stilon", 2, 1, 0, 4, 30000, 2, 1, 30, CConfig::kStilon},
+        {"one minute of a Pointelo", 2, 1, 0, 4, 30000, 2, 1, 30, CConfig::kPointelo},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -376,7 +385,8 @@ TEST(DiskRecording, SplitsAtTheLimitIntoStampedFiles)
         CDeployDoc& doc = f.Make();
         const std::string folder = dir.File(plat::Format("case%d", n++));
         std::filesystem::create_directories(folder);
-        doc.m_config.ProfileInterval = 0;
+        doc.m_config.InstrumentType = c.instrumentType;
+        doc.m_config.ProfileInterval = static_cast<std::uint16_t>(c.profileInterval);
         doc.m_settings.binaryFormat = 1;
         doc.m_settings.asciiFormat = 0;
         doc.m_settings.autoName = 1;

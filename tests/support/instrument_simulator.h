@@ -167,8 +167,9 @@ public:
     // The recorder: its memory image (the recorder's size), a file table of
     // 31 entries answered to "RF" with its check word, the configuration of
     // each file for "FC" (the instrument's own when none is set), "DC" blocks
-    // with a CRC-16 and "RD" blocks without, and "FO" that erases every
-    // entry not marked read-only.
+    // with a CRC-16 and "RD" blocks without (from a 1024-byte boundary only,
+    // unless the hardware record shows the data logger), and "FO" that erases
+    // every entry not marked read-only.
     struct RecorderFile {
         std::string name;          // up to six bytes
         std::uint8_t flags6 = 0;   // read-only bit 7, part number bits 0-4

@@ -1,6 +1,9 @@
 // The simulated instrument's recorder: memory, file table, per-file
 // configuration, block reads with and without CRC, erase, and block faults.
+#include <algorithm>
+
 #include "comm/protocol_values.h"
+#include "config/xq_conf.h"
 #include "support/instrument_simulator.h"
 
 namespace testsupport
@@ -24,6 +27,19 @@ std::uint32_t GetU32(const std::string& s, std::size_t at)
 }
 
 const std::string kAck(2, static_cast<char>(protocol::kAck));
+
+// Whether the hardware record describes an instrument with the data logger,
+// whose recorder is read from any address.
+bool HasDataLogger(const std::string& hardware)
+{
+    CXqConf conf;
+    auto& record = conf.Hardware();
+    if (hardware.size() < record.size())
+        return false;
+    std::copy_n(hardware.begin(), record.size(), record.begin());
+    conf.ClassifyInstrument();
+    return conf.HasTallor();
+}
 
 } // namespace
 
@@ -152,6 +168,10 @@ void InstrumentSimulator::InstallRecorderCommands()
                             if (name == "DC" && !sim.answersDataCommand_)
                                 return Reply::Refused();
                             if (end <= start || end > sim.recorder_.size())
+                                return Reply::Refused();
+                            // Without the data logger "RD" reads start on a
+                            // 1024-byte boundary only.
+                            if (name == "RD" && start % 1024 != 0 && !HasDataLogger(sim.hardware_))
                                 return Reply::Refused();
                             std::string bytes = sim.recorder_.substr(start, end - start);
                             std::string out = kAck + bytes;
