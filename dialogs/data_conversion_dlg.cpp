@@ -16,6 +16,7 @@
 
 #include "dialogs/data_retrieval_dlg.h"
 #include "dialogs/qt_text.h"
+#include "document/file_dialog_start.h"
 #include "platform/string_table.h"
 
 namespace
@@ -201,11 +202,13 @@ void CDataConversionDlg::OnAddFile()
 {
     if (!UpdateData(true))
         return;
-    const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("Select data files"),
-                                                             QString::fromStdString(m_model.m_folder),
-                                                             QtFilter(plat::LoadString(IDS_CONN_DISK_FILES_FILTER)));
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Select data files"),
+        QString::fromStdString(FileDialogStart::Instance().StartPath(m_model.m_folder)),
+        QtFilter(plat::LoadString(IDS_CONN_DISK_FILES_FILTER)));
     if (chosen.isEmpty())
         return;
+    FileDialogStart::Instance().RememberFile(chosen.front().toStdString());
     std::vector<std::string> paths;
     for (const QString& p : chosen)
         paths.push_back(p.toStdString());
@@ -292,10 +295,12 @@ void CDataConversionDlg::ViewFile()
 void CDataConversionDlg::OnSelectFolder()
 {
     UpdateData(true);
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Folder"),
-                                                             QString::fromStdString(m_model.m_folder));
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Select Folder"),
+        QString::fromStdString(FileDialogStart::Instance().StartPath(m_model.m_folder)));
     if (folder.isEmpty())
         return;
+    FileDialogStart::Instance().RememberFolder(folder.toStdString());
     m_model.m_folder = folder.toStdString();
     UpdateData(false);
 }
