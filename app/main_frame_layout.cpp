@@ -34,7 +34,10 @@ int CMainFrame::FitToContent(QRect area)
     const int width = std::clamp(chrome + tables + handle + kGraphsWidth, 1000, std::max(maxWidth, 1000));
     const int height = std::clamp(area.height() * 80 / 100, 680, std::max(area.height() * 95 / 100, 680));
     resize(width, height);
-    const int left = std::max(std::min(tables, width - chrome - handle - kGraphsMinimum), 260);
+    // A rare wide table (the data logger's columns of the System tab)
+    // scrolls rather than take the graphs' room: the pane keeps to a little
+    // over half the window.
+    const int left = std::max(std::min({tables, width - chrome - handle - kGraphsMinimum, width * 55 / 100}), 260);
     SetSplitterColumn(left, splitterMin_);
     return left;
 }
