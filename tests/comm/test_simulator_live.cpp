@@ -202,7 +202,8 @@ TEST(LiveSimulator, StreamsWaveBurstsWhenThePlanHasWaves)
     EXPECT_DOUBLE_EQ(plan.waveRate, 2.0);
     EXPECT_DOUBLE_EQ(plan.waveInterval, 600.0);
 
-    // 512 samples at 2 Hz take 256 s: four or five profiles come between them.
+    // 512 samples at 2 Hz take 256 s; the profiles due meanwhile (60 to 240 s)
+    // are not measured, the next comes at 300 s.
     const auto items = FirstItems(inst.Sim(), 600);
     int headers = 0, samples = 0, profiles = 0;
     double headerAt = -1.0, lastSampleAt = -1.0;
@@ -225,7 +226,14 @@ TEST(LiveSimulator, StreamsWaveBurstsWhenThePlanHasWaves)
     EXPECT_EQ(samples, 512);
     EXPECT_DOUBLE_EQ(headerAt, 30.0);
     EXPECT_DOUBLE_EQ(lastSampleAt, 30.0 + 511 / 2.0);
-    EXPECT_EQ(profiles, 10);
+    EXPECT_EQ(profiles, 6);   // 0, 300, 360, 420, 480, 540
+    // No profile comes between the header and the last sample: the program
+    // takes a profile after samples as the end of the burst.
+    for (const Item& i : items) {
+        if (U8(i.bytes, 1) == 0x20) {
+            EXPECT_FALSE(i.at >= headerAt && i.at <= lastSampleAt) << i.at;
+        }
+    }
     // Times never go backwards.
     for (std::size_t k = 1; k < items.size(); ++k)
         EXPECT_GE(items[k].at, items[k - 1].at);
