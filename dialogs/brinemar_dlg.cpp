@@ -16,6 +16,7 @@
 #include "dialogs/confirm_dlg.h"
 #include "dialogs/qt_text.h"
 #include "document/clock_time.h"
+#include "document/file_dialog_start.h"
 #include "platform/calendar.h"
 
 namespace {
@@ -147,10 +148,13 @@ void CBrinemarDeploymentDlg::UpdateUtcText()
 void CBrinemarDeploymentDlg::OnBrowseFolder()
 {
     auto* folder = qobject_cast<QLineEdit*>(FindControl(this, kFolder));
-    const QString chosen =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("Select Folder"), folder->text());
-    if (!chosen.isEmpty())
-        folder->setText(chosen);
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Select Folder"),
+        QString::fromStdString(FileDialogStart::Instance().StartPath(folder->text().toStdString())));
+    if (chosen.isEmpty())
+        return;
+    FileDialogStart::Instance().RememberFolder(chosen.toStdString());
+    folder->setText(chosen);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "config/xq_conf.h"
 #include "dialogs/custom_convert_dlg.h"
+#include "document/file_dialog_start.h"
 #include "platform/prompt.h"
 #include "platform/string_table.h"
 
@@ -150,9 +151,13 @@ void CModemDlg::OnAutomaticDownload()
 void CModemDlg::BrowseFolder(int editId)
 {
     auto* edit = static_cast<QLineEdit*>(FindControl(this, editId));
-    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Save in folder"), edit->text());
-    if (!chosen.isEmpty())
-        edit->setText(chosen);
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Save in folder"),
+        QString::fromStdString(FileDialogStart::Instance().StartPath(edit->text().toStdString())));
+    if (chosen.isEmpty())
+        return;
+    FileDialogStart::Instance().RememberFolder(chosen.toStdString());
+    edit->setText(chosen);
 }
 
 void CModemDlg::OnOK()
