@@ -2,7 +2,6 @@
 
 #include <QDateEdit>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,9 +13,9 @@
 #include <QTimeEdit>
 
 #include "dialogs/confirm_dlg.h"
+#include "dialogs/folder_choice.h"
 #include "dialogs/qt_text.h"
 #include "document/clock_time.h"
-#include "document/file_dialog_start.h"
 #include "platform/calendar.h"
 
 namespace {
@@ -148,13 +147,9 @@ void CBrinemarDeploymentDlg::UpdateUtcText()
 void CBrinemarDeploymentDlg::OnBrowseFolder()
 {
     auto* folder = qobject_cast<QLineEdit*>(FindControl(this, kFolder));
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Select Folder"),
-        QString::fromStdString(FileDialogStart::Instance().StartPath(folder->text().toStdString())));
-    if (chosen.isEmpty())
-        return;
-    FileDialogStart::Instance().RememberFolder(chosen.toStdString());
-    folder->setText(chosen);
+    const QString chosen = ChooseFolder(this, QStringLiteral("Select Folder"), folder->text());
+    if (!chosen.isEmpty())
+        folder->setText(chosen);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #include "dialogs/modem_dlg.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +10,7 @@
 
 #include "config/xq_conf.h"
 #include "dialogs/custom_convert_dlg.h"
-#include "document/file_dialog_start.h"
+#include "dialogs/folder_choice.h"
 #include "platform/prompt.h"
 #include "platform/string_table.h"
 
@@ -151,13 +150,9 @@ void CModemDlg::OnAutomaticDownload()
 void CModemDlg::BrowseFolder(int editId)
 {
     auto* edit = static_cast<QLineEdit*>(FindControl(this, editId));
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Save in folder"),
-        QString::fromStdString(FileDialogStart::Instance().StartPath(edit->text().toStdString())));
-    if (chosen.isEmpty())
-        return;
-    FileDialogStart::Instance().RememberFolder(chosen.toStdString());
-    edit->setText(chosen);
+    const QString chosen = ChooseFolder(this, QStringLiteral("Save in folder"), edit->text());
+    if (!chosen.isEmpty())
+        edit->setText(chosen);
 }
 
 void CModemDlg::OnOK()
