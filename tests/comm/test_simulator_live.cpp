@@ -257,8 +257,11 @@ TEST(LiveSimulator, OnlinePlanGetsLiveDataCalibrationGetsReadings)
         holder.SetDefaults(CConfig::kQumo);
         plan.StoreToConf(holder);
         holder.SetUserWord(29, static_cast<WORD>(holder.GetUserWord(29) | 0x0020));
-        if (calibration)
-            holder.SetUserWord(8, 1);   // what a calibration measures
+        if (calibration) {
+            // What the calibration dialogs write: a one-second measurement.
+            holder.SetUserWord(8, 1);
+            holder.SetUserWord(19, 1);
+        }
         holder.UpdateUserChecksum();
         sim.SetConfiguration(sim.Hardware(), sim.Head(), std::string(holder.User().begin(), holder.User().end()));
 
