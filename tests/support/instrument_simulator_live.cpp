@@ -165,6 +165,7 @@ InstrumentSimulator::StreamSource LiveStreamSource(const LiveOptions& options)
             int bursts = 0;             // bursts begun
             std::deque<std::pair<double, std::string>> burst;   // items of the running burst, with their times
             double now = 0.0;
+            bool sampling = false;      // a burst has begun and not ended
         };
         auto state = std::make_shared<State>();
         state->plan = LivePlanFromRecords(sim.Hardware(), sim.Head(), sim.User());
@@ -205,18 +206,26 @@ InstrumentSimulator::StreamSource LiveStreamSource(const LiveOptions& options)
                     ++st.bursts;
                 }
             }
+            // A burst, once begun, runs to its end: the instrument measures no
+            // profile while it samples waves, and the profiles that fell due
+            // meanwhile are not measured at all.
             double at;
-            if (!st.burst.empty() && st.burst.front().first <= nextProfile) {
+            if (!st.burst.empty() && (st.sampling || st.burst.front().first <= nextProfile)) {
                 at = st.burst.front().first;
                 item = std::move(st.burst.front().second);
                 st.burst.pop_front();
+                st.sampling = !st.burst.empty();
+                while (!st.sampling && static_cast<double>(st.profiles) * plan.interval < at)
+                    ++st.profiles;
             } else {
                 at = nextProfile;
                 item = LiveProfile(plan, st.start, at, st.noise);
                 ++st.profiles;
             }
             double following = static_cast<double>(st.profiles) * plan.interval;
-            if (!st.burst.empty())
+            if (st.sampling)
+                following = st.burst.front().first;
+            else if (!st.burst.empty())
                 following = std::min(following, st.burst.front().first);
             else if (plan.waves)
                 following = std::min(following, st.bursts * plan.waveInterval + plan.interval / 2.0);
@@ -225,6 +234,40 @@ InstrumentSimulator::StreamSource LiveStreamSource(const LiveOptions& options)
         };
         return stream;
     };
+}
+
+void SetUpLiveInstrument(InstrumentSimulator& sim, const LiveOptions& live)
+{
+    sim.SetClockRuns(true, live.speed);
+    // Every start streams what the configuration then held, until a break.
+    sim.SetStreamSource(LiveStreamSource(live));
+    // The checks stream their own records.
+    sim.SetCheckStreams(true);
+    // Sensor calibrations: a head with pressure and temperature coefficients,
+    // a slow turn of the magnetometer (one turn in nine seconds) for a
+    // sensors-only start, pressure and temperature readings for the
+    // calibrations' own measurement.
+    HeadFields calibHead;
+    calibHead.words = {{60, 0}, {61, 4096}, {62, 13107}, {66, 0}, {98, 32768}};
+    const Bytes head = BuildHeadConfig(calibHead);
+    sim.SetConfiguration(sim.Hardware(), std::string(head.begin(), head.end()), sim.User());
+    InstrumentSimulator::MagTurn turn;
+    turn.horizontal = 1000;
+    turn.vertical = 400;
+    turn.offset = {310, -190, 60};
+    turn.gain = {1.08, 0.94, 1.0};
+    turn.samplesPerTurn = 72;
+    turn.turns = 1000;
+    turn.itemsPerSecond = 8;
+    InstrumentSimulator::SensorReadings readings;
+    readings.pressure = 10.35;
+    readings.pressureWiggle = 0.01;
+    readings.temperature = 21.5;
+    readings.temperatureWiggle = 0.03;
+    readings.items = 20;
+    readings.repeat = 1000;
+    readings.itemsPerSecond = 2;
+    sim.SetCalibrationStreams(turn, readings);
 }
 
 }  // namespace testsupport

@@ -126,9 +126,8 @@ std::string InstrumentSimulator::NoiseBurst()
     return std::string("\xA5\x20\xFF\xFF", 4) + Garbage(60);
 }
 
-void InstrumentSimulator::StartStream()
+InstrumentSimulator::Stream InstrumentSimulator::StreamForStart()
 {
-    StopStream();
     Stream stream;
     StreamSource source;
     {
@@ -138,6 +137,13 @@ void InstrumentSimulator::StartStream()
     }
     if (source)
         stream = source(*this);
+    return stream;
+}
+
+void InstrumentSimulator::StartStream()
+{
+    StopStream();
+    Stream stream = StreamForStart();
     // A check start streams the check's records.
     CheckStream(stream);
     if (stream.items.empty() && !stream.next)
