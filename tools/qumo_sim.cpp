@@ -9,7 +9,10 @@
 //
 // --recorder puts FILES files of current profiles on the recorder (600
 // profiles of 20 cells each, one a second), to be retrieved and converted;
-// replies then come at the pace of a 115200-baud line.
+// replies then come at the pace of a 115200-baud line. An erase of the
+// recorder takes six seconds; the firmware upgrade takes a file of 262146
+// bytes (the image and its CRC-16) whose name fits the instrument
+// ("fluxora341.bin").
 // --module puts the recorder module with an SD card of a few files in the
 // link; --logger fits the data logger, whose firmware can then be upgraded.
 #include <csignal>
@@ -166,6 +169,10 @@ int main(int argc, char** argv)
                                                   {"SYSLOG", 18432, {0x15, 0x42, 0x02, 0x09, 0x24, 0x06}, 0x0004},
                                                   {"FJORD1", 2147483648ULL, {0x00, 0x00, 0x01, 0x00, 0x24, 0x07}, 0x0000}}));
     }
+    // An erase takes its time, as on a real recorder; the boot loader takes
+    // a firmware file of the whole section (image and check word).
+    sim.SetEraseDuration(6000);
+    sim.SetFirmwareUpload(262144, true);
     if (state == 1)
         sim.StartMeasuringNow();
     sim.Start();
