@@ -128,6 +128,11 @@ std::string InstrumentSimulator::NoiseBurst()
 
 void InstrumentSimulator::StartStream()
 {
+    PlayStream(TakeStream());
+}
+
+InstrumentSimulator::Stream InstrumentSimulator::TakeStream()
+{
     StopStream();
     Stream stream;
     StreamSource source;
@@ -140,6 +145,11 @@ void InstrumentSimulator::StartStream()
         stream = source(*this);
     // A check start streams the check's records.
     CheckStream(stream);
+    return stream;
+}
+
+void InstrumentSimulator::PlayStream(const Stream& stream)
+{
     if (stream.items.empty() && !stream.next)
         return;
     streamStop_ = false;
@@ -265,8 +275,12 @@ void InstrumentSimulator::InstallMeasuringCommands()
                                    sim.state_ = protocol::kStateMeasuring;
                                    sim.lastStart_ = command + a;
                                }
+                               // What the start streams is settled before the
+                               // acknowledge, so the program never sees the
+                               // start answered before the instrument took it.
+                               const Stream stream = sim.TakeStream();
                                sim.Send(Reply::Data({}), command);
-                               sim.StartStream();
+                               sim.PlayStream(stream);
                                return Reply::None();
                            }};
     }
