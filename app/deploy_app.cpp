@@ -9,6 +9,7 @@
 #include "document/app_timing.h"
 #include "document/commands.h"
 #include "document/deploy_doc.h"
+#include "document/file_dialog_start.h"
 #include "app/frame_text.h"
 #include "app/main_frame.h"
 #include "app/qt_seams.h"
@@ -117,6 +118,11 @@ bool CDeployApp::InitInstance(const std::vector<std::string>& args)
     seams.recent = &m_recent;
     m_doc = std::make_unique<CDeployDoc>(appInfo, seams);
     m_frame->AttachDocument(m_doc.get());
+    // File dialogs without a folder of their own open in the data folder
+    // until the person has chosen another one.
+    FileDialogStart::Instance().SetDataFolder([this] {
+        return m_doc != nullptr ? m_doc->m_settings.dataFolder : std::string();
+    });
 
     // The file of the command line, else a new document.
     if (!m_cmdInfo.m_strFileName.empty()) {
@@ -175,6 +181,7 @@ int CDeployApp::ExitInstance()
         return 0;
     m_exited = true;
     m_results.reset();
+    FileDialogStart::Instance().SetDataFolder({});
     // The document goes first: it saves the settings as it is destroyed.
     m_doc.reset();
     if (m_frame != nullptr)

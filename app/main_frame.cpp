@@ -541,10 +541,12 @@ void CMainFrame::OnTimer(int id)
         return;
     }
     if (m_bAutoTimerFirst) {
+        doc_->RefreshLatestFileByTimer();
         m_bAutoTimerFirst = false;
         m_tLastRefresh = now;
     } else if (now - m_tLastRefresh >= static_cast<std::int64_t>(doc_->m_settings.interval) * 60) {
         doc_->m_bRefreshDue = 1;
+        doc_->RefreshLatestFileByTimer();
         m_tLastRefresh = now;
     }
 }
@@ -798,6 +800,10 @@ LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_AUX_DATA: return OnAuxData(wParam, lParam);
     case WM_COMM_LOG: return OnCommLog(wParam, lParam);
     case WM_RESULTS_UPDATED: return OnResultsUpdated(wParam, lParam);
+    case WM_RESUME_COLLECTION:
+        if (doc_ != nullptr)
+            doc_->OnResumeCollection();
+        return 1;
     case WM_PLAYBACK_END:
         if (doc_ != nullptr)
             doc_->OnPlaybackEnd();
@@ -865,7 +871,7 @@ LRESULT CMainFrame::OnResultsUpdated(WPARAM wParam, LPARAM lParam)
         return 1;
     }
     if (wParam == 0) {
-        doc_->SaveDeploymentName();
+        doc_->OnResultsUpdatedNotice();
         return 1;
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "app/main_frame.h"
 #include "dialogs/qt_text.h"
 #include "document/commands.h"
+#include "document/file_dialog_start.h"
 #include "platform/format.h"
 #include "platform/string_table.h"
 
@@ -25,18 +26,21 @@
 bool QtFileDialogs::OpenFile(const std::string& title, const std::string& filter, const std::string& initialPath,
                              std::string& path)
 {
+    const std::string start = FileDialogStart::Instance().StartPath(initialPath);
     QString chosen = QFileDialog::getOpenFileName(parent_, QString::fromStdString(title),
-                                                  QString::fromStdString(initialPath), QtFilter(filter));
+                                                  QString::fromStdString(start), QtFilter(filter));
     if (chosen.isEmpty())
         return false;
     path = chosen.toStdString();
+    FileDialogStart::Instance().RememberFile(path);
     return true;
 }
 
 bool QtFileDialogs::SaveFile(const std::string& title, const std::string& filter, const std::string& defaultExt,
                              const std::string& initialPath, std::string& path)
 {
-    QFileDialog dialog(parent_, QString::fromStdString(title), QString::fromStdString(initialPath),
+    const std::string start = FileDialogStart::Instance().StartPath(initialPath);
+    QFileDialog dialog(parent_, QString::fromStdString(title), QString::fromStdString(start),
                        QtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     QString ext = QString::fromStdString(defaultExt);
@@ -44,18 +48,23 @@ bool QtFileDialogs::SaveFile(const std::string& title, const std::string& filter
         ext.remove(0, 1);
     dialog.setDefaultSuffix(ext);
     if (!initialPath.empty())
-        dialog.selectFile(QString::fromStdString(initialPath));
+        dialog.selectFile(QString::fromStdString(start));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = dialog.selectedFiles().front().toStdString();
+    FileDialogStart::Instance().RememberFile(path);
     return true;
 }
 
 std::string QtFileDialogs::BrowseForFolder(const std::string& title, const std::string& initialFolder)
 {
-    QString chosen = QFileDialog::getExistingDirectory(parent_, QString::fromStdString(title),
-                                                       QString::fromStdString(initialFolder));
-    return chosen.isEmpty() ? initialFolder : chosen.toStdString();
+    QString chosen = QFileDialog::getExistingDirectory(
+        parent_, QString::fromStdString(title),
+        QString::fromStdString(FileDialogStart::Instance().StartPath(initialFolder)));
+    if (chosen.isEmpty())
+        return initialFolder;
+    FileDialogStart::Instance().RememberFolder(chosen.toStdString());
+    return chosen.toStdString();
 }
 
 DialogResult QtDialogHost::RunAbout(const AboutModel& model)

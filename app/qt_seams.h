@@ -60,6 +60,7 @@ public:
     DialogResult RunSdCard(SdCardModel& model) override;
     // qt_seams_conversion.cpp
     DialogResult RunDataConversion(DataConversionModel& model) override;
+    DialogResult RunCustomConvert(CustomConvertModel& model) override;
     // qt_seams_brinemar.cpp
     DialogResult RunBrinemarDeployment(BrinemarDeploymentModel& model) override;
     DialogResult RunConfirmKw(ConfirmKwModel& model) override;

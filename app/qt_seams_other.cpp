@@ -1,4 +1,6 @@
 // The auxiliary-device and analog-input dialogs for the document.
+#include <QApplication>
+
 #include "app/qt_seams.h"
 #include "dialogs/analog_scaling_dlg.h"
 #include "dialogs/aux_devices_dlg.h"
@@ -17,7 +19,9 @@ DialogResult QtDialogHost::RunAuxDevices(AuxDevicesModel& model)
 
 DialogResult QtDialogHost::RunAnalogInputs(AnalogInputsModel& model)
 {
-    CAnalogScalingDlg dlg(parent_);
+    // Opened from the conversion options too: it belongs to the dialog on top.
+    QWidget* owner = QApplication::activeModalWidget();
+    CAnalogScalingDlg dlg(owner != nullptr ? owner : parent_);
     dlg.m_nConversion1 = model.conversion1;
     dlg.m_nConversion2 = model.conversion2;
     dlg.m_strLabel1 = model.label1;

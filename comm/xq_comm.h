@@ -291,6 +291,21 @@ public:
     plat::Progress* m_progress = nullptr;
     bool m_progressCreated = false;
 
+    // The program's command-line switches the link keeps a copy of: "x"
+    // (expert), "beta", "dvl", the communication test ("test" and its three
+    // numbers), the fixed baud rate ("am": the instrument's rate is never
+    // changed and its rate is not searched) and "wl" for the reader. The
+    // station switch "z" is m_stationMode.
+    BOOL m_switchExpert = 0;
+    BOOL m_switchBeta = 0;
+    BOOL m_switchDvl = 0;
+    BOOL m_commTest = 0;
+    int m_commTestA = 1000;
+    int m_commTestB = 1;
+    int m_commTestC = 1000;
+    BOOL m_fixedBaud = 0;
+    BOOL m_readerSwitchWl = 0;
+
     // Link-establishment members.
     BOOL m_oviFitted = 0;
     BOOL m_deepWaterEnabled = 0;

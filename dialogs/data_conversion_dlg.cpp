@@ -16,6 +16,7 @@
 
 #include "dialogs/data_retrieval_dlg.h"
 #include "dialogs/qt_text.h"
+#include "document/file_dialog_start.h"
 #include "platform/string_table.h"
 
 namespace
@@ -53,7 +54,7 @@ CDataConversionDlg::CDataConversionDlg(DataConversionModel& model, QWidget* pare
                          {120, timeWidth, timeWidth + 60, 70});
     m_sources->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     m_converted = MakeList(this, kConvertedList, {"Name", "Start time", "Stop time", "Checksum errors"},
-                           {120, 80, 80});
+                           {120, timeWidth, timeWidth});
     m_sources->setMinimumSize(DialogUnits(0, 0, 200, 100).size());
     m_converted->setMinimumSize(DialogUnits(0, 0, 170, 100).size());
 
@@ -82,7 +83,7 @@ CDataConversionDlg::CDataConversionDlg(DataConversionModel& model, QWidget* pare
     folderLabel->setBuddy(folder);
     auto* browse = WithId(new QPushButton(QStringLiteral("..."), this), kSelectFolder);
     browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
-    auto* done = WithId(new QPushButton(QStringLiteral("Done"), this), IDOK);
+    auto* done = m_done = WithId(new QPushButton(QStringLiteral("Done"), this), IDOK);
     m_progress = WithId(new QProgressBar(this), kProgress);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -134,7 +135,7 @@ CDataConversionDlg::CDataConversionDlg(DataConversionModel& model, QWidget* pare
     connect(m_converted, &QTreeWidget::itemDoubleClicked, this, &CDataConversionDlg::ViewFile);
     connect(m_view, &QComboBox::activated, this, &CDataConversionDlg::ViewFile);
     connect(browse, &QPushButton::clicked, this, &CDataConversionDlg::OnSelectFolder);
-    connect(done, &QPushButton::clicked, this, &DialogBase::OnOK);
+    connect(done, &QPushButton::clicked, this, &CDataConversionDlg::OnDone);
 }
 
 void CDataConversionDlg::DoDataExchange(DataExchange& dx)
@@ -172,12 +173,17 @@ void CDataConversionDlg::FillLists()
         item->setData(0, Qt::UserRole, static_cast<int>(i));
     }
     m_converted->clear();
+    // The time span a file was converted with, "N/A" for none.
+    auto spanText = [](double date) {
+        return IsZeroDate(date) ? QStringLiteral("N/A") : LocaleDateTimeText(date);
+    };
     for (std::size_t i = 0; i < m_model.m_converted.size(); ++i) {
+        const ConvertedRow& row = m_model.m_converted[i];
         auto* item = new QTreeWidgetItem(m_converted);
         item->setText(0, QString::fromStdString(m_model.ConvertedRowText(static_cast<int>(i))));
-        item->setText(1, QStringLiteral("N/A"));
-        item->setText(2, QStringLiteral("N/A"));
-        item->setText(3, QString::number(m_model.m_converted[i].checksumErrors));
+        item->setText(1, spanText(row.from));
+        item->setText(2, spanText(row.to));
+        item->setText(3, QString::number(row.checksumErrors));
     }
     m_sources->resizeColumnToContents(0);
     m_converted->resizeColumnToContents(0);
@@ -196,11 +202,13 @@ void CDataConversionDlg::OnAddFile()
 {
     if (!UpdateData(true))
         return;
-    const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("Select data files"),
-                                                             QString::fromStdString(m_model.m_folder),
-                                                             QtFilter(plat::LoadString(IDS_CONN_DISK_FILES_FILTER)));
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        this, QStringLiteral("Select data files"),
+        QString::fromStdString(FileDialogStart::Instance().StartPath(m_model.m_folder)),
+        QtFilter(plat::LoadString(IDS_CONN_DISK_FILES_FILTER)));
     if (chosen.isEmpty())
         return;
+    FileDialogStart::Instance().RememberFile(chosen.front().toStdString());
     std::vector<std::string> paths;
     for (const QString& p : chosen)
         paths.push_back(p.toStdString());
@@ -234,15 +242,21 @@ void CDataConversionDlg::OnShowPathnames()
 void CDataConversionDlg::OnConvert()
 {
     const std::vector<int> rows = SelectedSources();
-    if (rows.empty() || !UpdateData(true))
+    if (rows.empty() || m_converting || !UpdateData(true))
         return;
-    // The window keeps drawing while a file converts; its controls wait.
-    setEnabled(false);
+    m_stopAsked = false;
+    m_model.m_stopCheck = [this] {
+        BeginConverting();
+        PumpEvents();
+        return m_stopAsked;
+    };
     const int last = m_model.Convert(rows, [this](int percent) {
+        BeginConverting();
         m_progress->setValue(percent);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PumpEvents();
     });
-    setEnabled(true);
+    m_model.m_stopCheck = nullptr;
+    EndConverting();
     FillLists();
     if (last >= 0) {
         QTreeWidgetItem* item = m_converted->topLevelItem(last);
@@ -281,10 +295,61 @@ void CDataConversionDlg::ViewFile()
 void CDataConversionDlg::OnSelectFolder()
 {
     UpdateData(true);
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Folder"),
-                                                             QString::fromStdString(m_model.m_folder));
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Select Folder"),
+        QString::fromStdString(FileDialogStart::Instance().StartPath(m_model.m_folder)));
     if (folder.isEmpty())
         return;
+    FileDialogStart::Instance().RememberFolder(folder.toStdString());
     m_model.m_folder = folder.toStdString();
     UpdateData(false);
+}
+
+void CDataConversionDlg::BeginConverting()
+{
+    if (m_converting)
+        return;
+    m_converting = true;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != m_done && w != m_progress)
+            w->setEnabled(false);
+    m_done->setText(QStringLiteral("Cancel"));
+    m_sincePump.start();
+}
+
+void CDataConversionDlg::EndConverting()
+{
+    if (!m_converting)
+        return;
+    m_converting = false;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->setEnabled(true);
+    // What the dialog keeps off by itself.
+    FindControl(this, kPreview)->setEnabled(false);
+    m_view->setEnabled(!m_converted->selectedItems().isEmpty());
+    m_done->setText(QStringLiteral("Done"));
+}
+
+void CDataConversionDlg::PumpEvents()
+{
+    if (m_sincePump.isValid() && m_sincePump.elapsed() < 40)
+        return;
+    QApplication::processEvents();
+    m_sincePump.start();
+}
+
+void CDataConversionDlg::OnDone()
+{
+    if (m_converting)
+        m_stopAsked = true;
+    else
+        OnOK();
+}
+
+void CDataConversionDlg::OnCancel()
+{
+    if (m_converting)
+        m_stopAsked = true;
+    else
+        DialogBase::OnCancel();
 }

@@ -7,8 +7,11 @@
 #include "dialogs/dialog_base.h"
 #include "document/data_conversion.h"
 
+#include <QElapsedTimer>
+
 class QComboBox;
 class QProgressBar;
+class QPushButton;
 class QTreeWidget;
 
 class CDataConversionDlg : public DialogBase
@@ -40,6 +43,7 @@ public:
     QTreeWidget* m_converted = nullptr;
     QComboBox* m_view = nullptr;
     QProgressBar* m_progress = nullptr;
+    QPushButton* m_done = nullptr;
 
     // The rows of both lists from the model.
     void FillLists();
@@ -54,8 +58,28 @@ public slots:
     void OnConvert();
     void OnSelectFolder();
     void ViewFile();
+    // "Done" ends the dialog; while a file converts it reads "Cancel" and
+    // stops the conversion, as do Escape and the close box.
+    void OnDone();
+    void OnCancel() override;
+
+    // A conversion is running (its controls wait, the window keeps drawing).
+    bool Converting() const { return m_converting; }
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
     bool OnInitDialog() override;
+
+private:
+    // The first sign of a running conversion: the controls wait and "Done"
+    // becomes "Cancel".
+    void BeginConverting();
+    void EndConverting();
+    // Lets the window draw and take the Cancel click, a few dozen times a
+    // second at most.
+    void PumpEvents();
+
+    bool m_converting = false;
+    bool m_stopAsked = false;
+    QElapsedTimer m_sincePump;
 };

@@ -12,7 +12,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 #include "dialogs/qt_text.h"
+#include "document/file_dialog_start.h"
 #include "dialogs/disk_files_rules.h"
 #include "platform/string_table.h"
 
@@ -124,6 +127,9 @@ CDiskFilesDlg::CDiskFilesDlg(QWidget* parent) : DialogBase(parent)
 void CDiskFilesDlg::DoDataExchange(DataExchange& dx)
 {
     dx.Text(kBaseName, m_strBaseName);
+    // "Start" needs a name for the files it is to open.
+    if (dx.m_bSaveAndValidate && m_bStart && !BaseNameGiven(m_strBaseName))
+        dx.Fail(kBaseName, IDS_ONLINE_ENTER_DISK_FILE);
     dx.Check(kBinary, m_bBinary);
     dx.Check(kAscii, m_bAscii);
     dx.Check(kWaveSpectrum, m_bWaveSpectrum);
@@ -187,8 +193,11 @@ void CDiskFilesDlg::OnStart()
 
 bool CDiskFilesDlg::ChooseFile(std::string& path)
 {
-    QFileDialog dialog(this, QString::fromStdString(plat::LoadString(IDS_CONN_DISK_FILES_BROWSE_TITLE)), QString(),
-                       QtFilter(plat::LoadString(IDS_CONN_DISK_FILES_FILTER)));
+    // The folder of the name typed so far, else the folder used last.
+    const std::string folder = FileDialogStart::Instance().StartPath(
+        BaseNameGiven(m_strBaseName) ? std::filesystem::path(m_strBaseName).parent_path().string() : std::string());
+    QFileDialog dialog(this, QString::fromStdString(plat::LoadString(IDS_CONN_DISK_FILES_BROWSE_TITLE)),
+                       QString::fromStdString(folder), QtFilter(plat::LoadString(IDS_CONN_DISK_FILES_FILTER)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("qmr"));
     // New files get a time stamp in their names: nothing is overwritten then.
@@ -197,6 +206,7 @@ bool CDiskFilesDlg::ChooseFile(std::string& path)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = dialog.selectedFiles().front().toStdString();
+    FileDialogStart::Instance().RememberFile(path);
     return true;
 }
 

@@ -30,3 +30,8 @@ std::string BaseNameOfChosenFile(const std::string& path)
         return path;
     return path.substr(0, dot);
 }
+
+bool BaseNameGiven(const std::string& name)
+{
+    return name.find_first_not_of(" \t") != std::string::npos;
+}

@@ -31,3 +31,6 @@ DiskFilesEnabled ApplyDiskFilesRules(DiskFilesChoices& c);
 // The base name of a chosen file: its full path without the extension and
 // the dot before it (the whole path when it has none).
 std::string BaseNameOfChosenFile(const std::string& path);
+
+// True when a base name holds more than blanks: a recording can start with it.
+bool BaseNameGiven(const std::string& name);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "config/xq_conf.h"
+#include "dialogs/custom_convert_dlg.h"
 #include "platform/prompt.h"
 #include "platform/string_table.h"
 
@@ -88,9 +90,27 @@ CModemDlg::CModemDlg(QWidget* parent) : DialogBase(parent)
     connect(autoDownload, &QCheckBox::clicked, this, &CModemDlg::OnAutomaticDownload);
     connect(browse, &QPushButton::clicked, this, [this] { BrowseFolder(kDownloadFolder); });
     connect(browseAscii, &QPushButton::clicked, this, [this] { BrowseFolder(kAsciiFolder); });
-    // The conversion options dialog is not part of this program yet: the
-    // options are kept as they were given.
-    options->setEnabled(false);
+    connect(options, &QPushButton::clicked, this, &CModemDlg::OnOptions);
+}
+
+void CModemDlg::OnOptions()
+{
+    // The options of the automatic downloads: the instrument's own data
+    // files, no time span.
+    CCustomConvertDlg dlg(this);
+    dlg.m_model = UnpackConvertOptions(
+        {m_convertOptions, m_convertValue1, m_convertValue2, m_convertValue3, m_convertValue4, m_convertSeparator},
+        m_waveProcessing);
+    dlg.m_model.fileType = kInstrumentQumo;
+    if (dlg.exec() != IDOK)
+        return;
+    const ModemConvertOptions packed = PackConvertOptions(dlg.m_model);
+    m_convertOptions = packed.options;
+    m_convertValue1 = packed.value1;
+    m_convertValue2 = packed.value2;
+    m_convertValue3 = packed.value3;
+    m_convertValue4 = packed.value4;
+    m_convertSeparator = packed.separator;
 }
 
 void CModemDlg::DoDataExchange(DataExchange& dx)

@@ -48,11 +48,15 @@ public:
     std::uint32_t m_convertOptions = 0;
     std::uint32_t m_convertValue1 = 1, m_convertValue2 = 1, m_convertValue3 = 0, m_convertValue4 = 1;
     std::string m_convertSeparator = ";";
+    // The "wp" switch: the options offer the wave-processing outputs.
+    bool m_waveProcessing = false;
     unsigned m_recorderAddress = 0;
 
 public slots:
     void OnOK() override;
     void OnAutomaticDownload();
+    // The conversion options of the automatic downloads.
+    void OnOptions();
 
 protected:
     void DoDataExchange(DataExchange& dx) override;

@@ -118,7 +118,8 @@ DataConversionModel::DataConversionModel(FileDialogs& files, DocFrame& frame, bo
       m_files(files),
       m_frame(frame),
       m_waveProcessing(waveProcessing),
-      m_expert(expert)
+      m_expert(expert),
+      m_flags(DefaultConversionFlags(waveProcessing, expert))
 {
 }
 
@@ -169,6 +170,7 @@ bool DataConversionModel::FillRow(ConversionSourceRow& row)
     }
     row.size = data.GetLength();
     row.comment = data.m_conf.GetComments();
+    row.type = data.m_fileType;
     data.Close();
     return true;
 }
@@ -211,10 +213,60 @@ void DataConversionModel::Remove(std::vector<int> rows)
             m_sources.erase(m_sources.begin() + *it);
 }
 
-bool DataConversionModel::ConvertFile(const std::string& path, const std::string& headerPath,
-                                      std::uint32_t& checksumErrors, const std::function<void(int)>& progress)
+bool DataConversionModel::SameExtensionSelected(const std::vector<int>& rows) const
 {
-    // A fresh file object each time, as a conversion of its own.
+    std::string first;
+    bool any = false;
+    for (int row : rows) {
+        if (row < 0 || row >= static_cast<int>(m_sources.size()))
+            return false;
+        std::string ext = fs::path(NameOf(m_sources[static_cast<std::size_t>(row)].path)).extension().string();
+        for (char& c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!any)
+            first = ext;
+        else if (ext != first)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+bool DataConversionModel::RunOptions(const std::vector<int>& rows, double& from, double& to)
+{
+    ConversionSourceRow& first = m_sources[static_cast<std::size_t>(rows.front())];
+    // Several files have no common time span: the options come without one.
+    const bool one = rows.size() == 1;
+    CustomConvertModel options =
+        ConversionOptionsFor(first.type, m_waveProcessing, m_expert, one ? first.start : 0.0, one ? first.stop : 0.0,
+                             m_includeVelocityTime, m_ignoreDiscrepancies, m_analogScaling, m_delimiter);
+    options.editAnalogInputs = m_editAnalogInputs;
+    // What the file type does not offer starts off.
+    ApplyCustomConvertLayout(CustomConvertLayoutFor(options.fileType, m_waveProcessing, options.from, options.to),
+                             options);
+    if (m_dialogs->RunCustomConvert(options) != DialogResult::OK)
+        return false;
+    // The span chosen for a single file is remembered for it; the zero
+    // dates of several files would wipe the first one's times.
+    if (one) {
+        first.start = options.from;
+        first.stop = options.to;
+    }
+    from = options.from;
+    to = options.to;
+    m_flags = CustomConvertFlags(options, m_expert);
+    m_interpolate = options.interpolate;
+    m_includeVelocityTime = options.includeVelocityTime;
+    m_ignoreDiscrepancies = options.ignoreDiscrepancies;
+    m_analogScaling = options.analogScaling;
+    m_delimiter = options.delimiter;
+    return true;
+}
+
+int DataConversionModel::ConvertFile(const std::string& path, const std::string& headerPath,
+                                     const plat::OleDateTime& from, const plat::OleDateTime& to,
+                                     std::uint32_t& checksumErrors, const std::function<void(int)>& progress)
+{
     // A fresh file object each time, as a conversion of its own.
     auto file = std::make_unique<CXqFile>();
     CXqFile& data = *file;
@@ -222,47 +274,72 @@ bool DataConversionModel::ConvertFile(const std::string& path, const std::string
     data.m_ignoreTimeDiscrepancies = m_ignoreDiscrepancies != 0;
     std::string opened = path;
     if (!data.OpenDataFile(opened, m_checksumControl != 0, true))
-        return false;
+        return 0;
     data.m_procPar = m_procPar;
+    // The wave processing of the instruments with the extended data format.
+    data.m_procPar.method = data.m_conf.HasZlr() ? 4 : 3;
     data.m_analog1 = m_analog1;
     data.m_analog2 = m_analog2;
-    // No time span: invalid ends convert the whole file.
-    plat::OleDateTime from, to;
-    from.SetStatus(plat::OleDateTime::invalid);
-    to.SetStatus(plat::OleDateTime::invalid);
+    data.m_stopCheck = m_stopCheck;
+    plat::OleDateTime windowStart = from, windowEnd = to;
     if (progress)
         progress(0);
-    const bool ok = data.Convert(headerPath, 0, from, to, Flags(), m_burstFiles != 0, m_checksumControl != 0,
-                                 m_includeVelocityTime != 0, m_interpolate != 0, 0, m_ignoreDiscrepancies != 0,
-                                 m_analogScaling != 0, false, m_delimiter, progress ? progress : [](int) {});
+    const bool ok = data.Convert(headerPath, 0, windowStart, windowEnd, m_flags, m_burstFiles != 0,
+                                 m_checksumControl != 0, m_includeVelocityTime != 0, m_interpolate != 0, 0,
+                                 m_ignoreDiscrepancies != 0, m_analogScaling != 0, false, m_delimiter,
+                                 progress ? progress : [](int) {});
     checksumErrors = data.m_checksumErrors;
     data.Close();
+    if (data.WasStopped())
+        return 2;
     if (ok && progress)
         progress(100);
-    return ok;
+    return ok ? 1 : 0;
 }
 
 int DataConversionModel::Convert(std::vector<int> rows, const std::function<void(int)>& progress)
 {
+    m_stopped = false;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](int r) { return r < 0 || r >= static_cast<int>(m_sources.size()); }),
+               rows.end());
+    if (rows.empty())
+        return -1;
     if (!IsPlainNamePart(m_prefix) || !IsPlainNamePart(m_postfix)) {
         plat::GetPrompt().MessageBox(Text(IDS_CONV_NAME_PART), MB_OK);
         return -1;
     }
+    m_flags = DefaultConversionFlags(m_waveProcessing, m_expert);
+    // The time span: none ("N/A") unless the options dialog gave one.
+    double spanFrom = 0.0, spanTo = 0.0;
+    if (m_dialogs != nullptr && SameExtensionSelected(rows) && !RunOptions(rows, spanFrom, spanTo))
+        return -1;
+    if (rows.size() < 2 && !IsZeroDate(spanTo) && spanTo > 0.0 && spanFrom > spanTo) {
+        plat::GetPrompt().MessageBox(Text(IDS_CONV_INVALID_SPAN), MB_OK);
+        return -1;
+    }
+    // Without an end the whole file is converted; a zero start is no lower
+    // limit as it stands (every record is later).
+    plat::OleDateTime from(spanFrom), to(spanTo);
+    if (IsZeroDate(spanTo)) {
+        from.SetStatus(plat::OleDateTime::invalid);
+        to.SetStatus(plat::OleDateTime::invalid);
+    }
     int last = -1;
     for (int row : rows) {
-        if (row < 0 || row >= static_cast<int>(m_sources.size()) || m_converted.size() >= kMaxRows)
-            continue;
+        if (m_converted.size() >= kMaxRows)
+            break;
         const std::string& path = m_sources[static_cast<std::size_t>(row)].path;
         const std::string header = ConversionHeaderPath(path, m_folder, m_prefix, m_postfix);
         std::uint32_t errors = 0;
-        bool ok;
+        int done;
         {
             WaitCursor wait(m_frame);
-            ok = ConvertFile(path, header, errors, progress);
+            done = ConvertFile(path, header, from, to, errors, progress);
         }
-        if (!ok)
+        if (done == 0)
             continue;
         auto it = std::find_if(m_converted.begin(), m_converted.end(),
                                [&](const ConvertedRow& r) { return r.headerPath == header; });
@@ -271,7 +348,15 @@ int DataConversionModel::Convert(std::vector<int> rows, const std::function<void
             it = m_converted.end() - 1;
         }
         it->checksumErrors = errors;
+        it->from = spanFrom;
+        it->to = spanTo;
         last = static_cast<int>(it - m_converted.begin());
+        // A stopped file keeps what it wrote (listed, so it can be looked
+        // at); the files after it are not started.
+        if (done == 2) {
+            m_stopped = true;
+            break;
+        }
     }
     return last;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/files/xq_file.h"
+#include "document/custom_convert.h"
 #include "document/doc_seams.h"
 
 struct ConversionSourceRow {
@@ -21,11 +22,15 @@ struct ConversionSourceRow {
     std::uint64_t size = 0;
     std::string comment;
     bool read = false;          // the file could be opened
+    int type = -1;              // the data-file type its extension gives
 };
 
 struct ConvertedRow {
     std::string headerPath;
     std::uint32_t checksumErrors = 0;
+    // The time span it was converted with; a zero date shows "N/A".
+    double from = 0.0;
+    double to = 0.0;
 };
 
 // One kind of output of the view list: extension and label.
@@ -82,10 +87,23 @@ public:
     // Removes rows (indices into m_sources).
     void Remove(std::vector<int> rows);
     // Converts the rows in ascending order; progress gets 0-100 per file.
-    // The index of the last converted row, -1 when none was converted.
+    // When all rows share an extension and a dialog host is set, the options
+    // dialog comes first (Cancel converts nothing). The index of the last
+    // converted row, -1 when none was converted.
     int Convert(std::vector<int> rows, const std::function<void(int)>& progress = {});
-    // The flag word of the next conversion.
-    std::uint32_t Flags() const { return DefaultConversionFlags(m_waveProcessing, m_expert); }
+    // The flag word of the last conversion (the default one before any).
+    std::uint32_t Flags() const { return m_flags; }
+    // All rows name files with one extension (letter case aside).
+    bool SameExtensionSelected(const std::vector<int>& rows) const;
+    // Runs the options dialog before a conversion (none: no options dialog).
+    DialogHost* m_dialogs = nullptr;
+    // Opens the analog input scaling on the document's settings.
+    std::function<void()> m_editAnalogInputs;
+    // Asked between structures while a file converts; true stops the
+    // conversion there and no further file is converted.
+    std::function<bool()> m_stopCheck;
+    // The last Convert was stopped.
+    bool m_stopped = false;
     // The output kinds (indices into ConversionOutputKinds) a converted row has.
     std::vector<int> Outputs(int convertedRow) const;
     // The files of a kind of a converted row (several for a split output).
@@ -100,11 +118,15 @@ public:
 
 private:
     bool FillRow(ConversionSourceRow& row);
-    bool ConvertFile(const std::string& path, const std::string& headerPath, std::uint32_t& checksumErrors,
-                     const std::function<void(int)>& progress);
+    // 1 converted, 0 failed, 2 stopped part-way (what was written is kept).
+    int ConvertFile(const std::string& path, const std::string& headerPath, const plat::OleDateTime& from,
+                    const plat::OleDateTime& to, std::uint32_t& checksumErrors, const std::function<void(int)>& progress);
+    // The options dialog for the rows; false when the person cancelled.
+    bool RunOptions(const std::vector<int>& rows, double& from, double& to);
 
     FileDialogs& m_files;
     DocFrame& m_frame;
     bool m_waveProcessing;
     bool m_expert;
+    std::uint32_t m_flags;
 };

@@ -41,12 +41,23 @@ CDeployDoc::CDeployDoc(DocAppInfo app, DocSeams seams) : m_app(std::move(app)), 
     m_comm.m_conf.SetDefaults(CConfig::kQumo);
     m_lastConf.SetDefaults(0);
 
+    // The link keeps its own copies of the station, beta and dvl switches.
+    m_comm.m_stationMode = Switches().m_bSwitchZ ? 1 : 0;
+    m_comm.m_switchBeta = Switches().m_bSwitchBeta ? 1 : 0;
+    m_comm.m_switchDvl = Switches().m_bSwitchDvl ? 1 : 0;
+
     // The receive buffer; its event character is the structures' sync byte.
     m_comm.SetBufferSize(8192, m_comm.m_wakeMode, 0xA5);
     if (Switches().m_nBufferBytes > 8192)
         m_comm.SetBufferSize(static_cast<DWORD>(Switches().m_nBufferBytes), m_comm.m_wakeMode, 0xA5);
 
     LoadSettings();
+
+    // The communication test and its three numbers.
+    m_comm.m_commTest = Switches().m_bCommTest ? 1 : 0;
+    m_comm.m_commTestA = Switches().m_nCommTestA;
+    m_comm.m_commTestB = Switches().m_nCommTestB;
+    m_comm.m_commTestC = Switches().m_nCommTestC;
 
     m_deviceDefs.Load(m_app.definitionsFolder + "device_definitions.xml");
     m_station.m_deviceDefs = m_deviceDefs;
@@ -98,8 +109,9 @@ void CDeployDoc::SetDefaults()
     const CCmdLineInfo& sw = Switches();
     if (!sw.m_bOvi)
         m_settings.sdMemoryCard = 0;
-    if (sw.m_bFixedBaud)
-        m_settings.baudSearch = 0;
+    // The fixed rate is the link's for this run only: the person's stored
+    // "BaudSearch" stays as it was for the runs without the switch.
+    m_comm.m_fixedBaud = sw.m_bFixedBaud ? 1 : 0;
     if (!sw.m_bExpert && m_settings.sdMemoryCard) {
         m_settings.link.baudRate = 115200;
         m_settings.link.highBaudRate = 115200;
@@ -107,9 +119,10 @@ void CDeployDoc::SetDefaults()
     }
     if (sw.m_bSwitchDa)
         m_settings.baudSearch = 0;
+    m_comm.m_readerSwitchWl = sw.m_bSwitchWl ? 1 : 0;
     if (sw.m_bSwitchSo)
         m_settings.serialOutput = 1;
-    m_comm.m_autoConnect = m_settings.baudSearch;
+    m_comm.m_autoConnect = BaudSearchOn() ? 1 : 0;
 
     // The command time-out is also the port's read time-out when it opens.
     m_comm.m_cmdTimeout = static_cast<DWORD>(m_settings.link.commTimeout) * 1000;

@@ -418,6 +418,36 @@ public:
     int BrinemarServiceStatus() const;
     int (*m_serviceStatus)() = nullptr;
 
+    // ---- Automatic resume and latest-file refresh (deploy_doc_resume.cpp) --
+    // The resume at start-up ("rs"): connects without searching the baud
+    // rate and, when the instrument is found measuring, marks the collection
+    // as resumed and posts Start Data Collection. Nothing while collecting.
+    void OnResumeCollection();
+    // The baud-rate search the link uses: the "BaudSearch" setting, never
+    // under the fixed-baud switch "am" nor during the resume's connect.
+    bool BaudSearchOn() const;
+    // Loads the newest data file of the data folder afresh and, when it was
+    // read, refreshes the views of the profile and of the wave burst.
+    bool ReloadLatestFile();
+    // The periodic refresh of timer 1: in latest-file mode with the modem's
+    // download number "fpHd", the newest data file is loaded afresh.
+    bool RefreshLatestFileByTimer();
+    // The companion program's notice that its results were updated
+    // (wParam 0): the deployment name is saved and, in latest-file mode, the
+    // newest data file is loaded afresh.
+    void OnResultsUpdatedNotice();
+    // The resume's connect runs without the baud-rate search.
+    bool m_bResumeConnecting = false;
+
+    // ---- Disk recording's file settings (deploy_doc_online.cpp) ------------
+    // Runs the file settings dialog and takes its choices; false when it was
+    // cancelled. start: it ended with "Start".
+    bool RunDiskFilesDialog(bool& start);
+    // The dialog for a recording start that has no name yet (or whose file
+    // is not to be replaced): false when cancelled or the name stays empty
+    // (the person is told why nothing is recorded).
+    bool ChooseDiskFileToStart();
+
     // ---- Command-line switches --------------------------------------------
     const CCmdLineInfo& Switches() const { return *m_app.cmdInfo; }
     const DocAppInfo& App() const { return m_app; }

@@ -100,6 +100,10 @@ bool CDeployDoc::HandOverRecording(bool keepLast)
 {
     if (!m_app.brinemarInstalled)
         return true;
+    // The data folder of a first run does not exist yet: without it the
+    // stream handed over would not be recorded.
+    std::error_code madeError;
+    std::filesystem::create_directories(m_settings.dataFolder, madeError);
     m_strDiskFile = NextDataFileName(keepLast);
     m_settings.binaryFormat = 1;
     m_settings.asciiFormat = 0;

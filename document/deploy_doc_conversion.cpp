@@ -10,5 +10,7 @@ void CDeployDoc::OnDataConversion()
     model.m_procPar = m_procPar;
     model.m_analog1 = &m_analog[0];
     model.m_analog2 = &m_analog[1];
+    model.m_dialogs = &Dialogs();
+    model.m_editAnalogInputs = [this] { OnAnalogInputs(); };
     Dialogs().RunDataConversion(model);
 }

@@ -110,7 +110,8 @@ bool CDeployDoc::OpenLink(bool strict, bool takeOver)
     if (!m_comm.IsOpen() && !OpenPort())
         return false;
     m_comm.m_oviFitted = Switches().m_bOvi;
-    m_comm.m_autoConnect = m_settings.baudSearch;
+    m_comm.m_switchExpert = Switches().m_bExpert ? 1 : 0;
+    m_comm.m_autoConnect = BaudSearchOn() ? 1 : 0;
     Frame().RedrawAll();
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_CONNECTING));
 

@@ -30,6 +30,10 @@ std::string WapPath(const std::string& dataPath)
 void CDeployDoc::OnStartDataCollection()
 {
     if (m_config.WpEnabled != 0 && !m_bResumed) {
+        // An automatic start is tried once, like a start that fails later:
+        // the timer would otherwise bring the same refusal every period.
+        if (Switches().AutoStart())
+            Frame().KillTimer(1);
         ShowMessage(IDS_ONLINE_ONBOARD_WAVES_ON);
         return;
     }
@@ -227,6 +231,21 @@ void CDeployDoc::ReportDeploymentStopped()
 
 bool CDeployDoc::OnDiskRecording()
 {
+    bool start = false;
+    if (!RunDiskFilesDialog(start))
+        return false;
+    if (start) {
+        // "Start" without a name would only bring the same dialog back.
+        if (m_strDiskFile.empty())
+            ShowMessage(IDS_ONLINE_NO_DISK_FILE);
+        else
+            OnStartDiskRecording();
+    }
+    return true;
+}
+
+bool CDeployDoc::RunDiskFilesDialog(bool& start)
+{
     DiskFilesModel model;
     model.baseName = m_strDiskFile;
     model.binary = m_settings.binaryFormat;
@@ -265,18 +284,28 @@ bool CDeployDoc::OnDiskRecording()
     m_comm.m_asciiOutput = m_settings.asciiFormat;
     m_comm.m_binaryOutput = m_settings.binaryFormat;
     m_comm.m_asciiReopen = Switches().m_bSwitchFs;
-    if (result == DialogResult::Start)
-        OnStartDiskRecording();
+    start = result == DialogResult::Start;
+    return true;
+}
+
+bool CDeployDoc::ChooseDiskFileToStart()
+{
+    // OK and "Start" both go on with this start; a name left empty is said.
+    bool start = false;
+    if (!RunDiskFilesDialog(start))
+        return false;
+    if (m_strDiskFile.empty()) {
+        ShowMessage(IDS_ONLINE_NO_DISK_FILE);
+        return false;
+    }
     return true;
 }
 
 void CDeployDoc::OnStartDiskRecording()
 {
     m_nSamplesRecorded = 0;
-    if (m_strDiskFile.empty()) {
-        if (!OnDiskRecording() || m_strDiskFile.empty() || m_bDiskRecording)
-            return;
-    }
+    if (m_strDiskFile.empty() && !ChooseDiskFileToStart())
+        return;
     std::string name = m_strDiskFile;
     while (!m_settings.autoName && !m_settings.append) {
         plat::BinaryFile probe;
@@ -287,7 +316,7 @@ void CDeployDoc::OnStartDiskRecording()
                 plat::Format(plat::LoadString(IDS_ONLINE_ASK_REPLACE).c_str(), (name + ".qmr").c_str()), MB_YESNO) ==
             IDYES)
             break;
-        if (!OnDiskRecording() || m_strDiskFile.empty() || m_bDiskRecording)
+        if (!ChooseDiskFileToStart())
             return;
         name = m_strDiskFile;
     }

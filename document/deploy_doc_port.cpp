@@ -63,7 +63,7 @@ void CDeployDoc::OnSerialPort()
         link.latencyTimer = model.latency;
         link.rtsControl = model.rts ? 1 : 0;
         m_settings.baudSearch = model.search;
-        m_comm.m_autoConnect = model.search;
+        m_comm.m_autoConnect = BaudSearchOn() ? 1 : 0;
         m_settings.sdMemoryCard = model.sdCard;
         m_comm.m_breakMode = model.hardBreak ? 0 : 1;
         m_settings.breakMode = m_comm.m_breakMode;

@@ -236,6 +236,7 @@ struct Sdi12Model {
 class DataRetrievalModel;
 class SdCardModel;
 class DataConversionModel;
+struct CustomConvertModel;
 
 class DialogHost {
 public:
@@ -286,6 +287,8 @@ public:
     virtual DialogResult RunSdCard(SdCardModel&) { return DialogResult::Cancel; }
     // The data conversion dialog (ends with "Done").
     virtual DialogResult RunDataConversion(DataConversionModel&) { return DialogResult::Cancel; }
+    // The conversion options, shown before files of one kind are converted.
+    virtual DialogResult RunCustomConvert(CustomConvertModel&) { return DialogResult::Cancel; }
 };
 
 // The main window as the document sees it.

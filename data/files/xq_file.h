@@ -234,6 +234,14 @@ public:
                         std::string& line) const;
     // Text of the last conversion failure (also when no box was shown).
     const std::string& GetConversionMessage() const { return m_conversionMessage; }
+    // Asked between structures while a conversion runs (every few hundred
+    // structures and at each new percent); true stops the conversion there.
+    // A stopped conversion ends like one whose time window ended at that
+    // point: every line written is complete, the header file describes what
+    // was converted, a wave burst cut short is not processed, and Convert
+    // returns false with WasStopped() true and no message.
+    std::function<bool()> m_stopCheck;
+    bool WasStopped() const { return m_stopped; }
 
     // ---- Profile writers (data/writers/) ---------------------------------------
     // Each returns finished text and writes nothing itself. The time and the
@@ -508,6 +516,7 @@ protected:
     // A seek or read of the data file failed (not the end of the file).
     bool m_readError = false;
     std::string m_conversionMessage;
+    bool m_stopped = false;
     std::string m_line;
     // Start of the structure the conversion checks; the end of the file's
     // content before it is where a truncated copy ends.

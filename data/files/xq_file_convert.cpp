@@ -82,6 +82,7 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
                       bool prod, const std::string& delimiter, const ProgressFunction& progress)
 {
     m_conversionMessage.clear();
+    m_stopped = false;
     if (!m_file.IsOpen() || options == 0)
         return false;
     m_includeVelocityTime = includeVelocityTime;
@@ -167,13 +168,23 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
         bool invalidRun = false;
         std::uint32_t goodRun = 0;
         std::uint64_t p = 0;
+        std::uint32_t sinceStopCheck = 0;
         BYTE* const buffer = m_buffer.data();
         for (;;) {
+            bool newPercent = false;
             if (progress && scale > 0) {
                 const int percent = static_cast<int>(std::min(100.0, std::trunc(static_cast<double>(p) * 100.0 / scale)));
                 if (percent > lastPercent) {
                     lastPercent = percent;
                     progress(percent);
+                    newPercent = true;
+                }
+            }
+            if (m_stopCheck && (newPercent || ++sinceStopCheck >= 256)) {
+                sinceStopCheck = 0;
+                if (m_stopCheck()) {
+                    m_stopped = true;
+                    break;
                 }
             }
             BYTE head[14];
@@ -290,14 +301,14 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
             result = false;
             endSteps = false;
         }
-        if (result && m_checksumErrors > 0 && goodRun == 0)
+        if (result && !m_stopped && m_checksumErrors > 0 && goodRun == 0)
             --m_checksumErrors;
     }
 
     if (result && endSteps) {
         if (m_fileType == kInstrumentStilon && m_written[kWrVelocityHeader])
             WriteOutput(kOutVelocityHeader, FormatDistanceTail());
-        if (options & kOptWaveProcessing)
+        if ((options & kOptWaveProcessing) && !m_stopped)
             EndWaveBurst();
         if (m_fileType == kInstrumentPointelo) {
             m_firstDate = plat::OleDateTime(m_firstRecordDate);
@@ -310,12 +321,14 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
         windowEnd = m_lastDate;
         WriteHeaderFile(options, base);
     }
-    if (!result && m_showMessages && !m_conversionMessage.empty())
+    if (m_stopped)
+        result = false;
+    else if (!result && m_showMessages && !m_conversionMessage.empty())
         plat::GetPrompt().MessageBox(m_conversionMessage, MB_OK | MB_ICONERROR);
 
     m_structureStart = ~0ull;
     FinishStateLog();
-    if (!m_ignoreTimeDiscrepancies)
+    if (!m_ignoreTimeDiscrepancies && !m_stopped)
         CreateTruncatedCopy();
     CloseOutputs(true);
     return result;

@@ -27,6 +27,7 @@
 #include "document/doc_fakes.h"
 #include "platform/messages.h"
 #include "support/gui_app.h"
+#include "support/recording_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -470,6 +471,62 @@ TEST(MainWindow, RecentFilesInTheFileMenu)
     w.frame->RunCommand(cmd::kFileMru1 + 1);
     EXPECT_EQ(w.doc->GetPathName(), path);
     EXPECT_EQ(w.recent.Files().front(), path);
+}
+
+}  // namespace
+
+// The resume message, the periodic task of timer 1 and the companion's
+// results notice reach the document.
+namespace {
+
+TEST(MainWindowRefresh, ResumeMessageConnectsOnlyWhenIdle)
+{
+    Window w;
+    w.doc->m_bCollecting = 1;
+    EXPECT_EQ(w.frame->HandleMessage(WM_RESUME_COLLECTION, 1, 0), 1);
+    EXPECT_EQ(w.doc->m_bResumed, 0);
+    w.doc->m_bCollecting = 0;
+    // No instrument on the port: the connection fails, nothing is started.
+    w.prompt.Clear();
+    EXPECT_EQ(w.frame->HandleMessage(WM_RESUME_COLLECTION, 1, 0), 1);
+    EXPECT_EQ(w.doc->m_bResumed, 1);
+    ASSERT_GE(w.prompt.Count(), 1u);
+    EXPECT_EQ(w.prompt.History().back().text, "Unable to connect to instrument!");
+    EXPECT_EQ(w.frame->StatusPaneText(2).toStdString(), "Disconnected");
+}
+
+TEST(MainWindowRefresh, TimerAndResultsNoticeLoadTheNewestFile)
+{
+    testsupport::TempDir dir;
+    testsupport::RecordingSpec spec;
+    spec.profiles = 2;
+    const std::string path = testsupport::WriteRecording(dir.Path(), spec, "newest");
+    Window w;
+    w.doc->m_settings.dataFolder = dir.Path();
+    w.doc->m_settings.number = "fpHd";
+    w.doc->m_settings.interval = 30;
+    w.doc->m_bLatestFileMode = 1;
+
+    // The first tick loads at once; a later one only when the interval is up.
+    w.frame->m_bAutoTimerFirst = true;
+    w.frame->OnTimer(1);
+    EXPECT_EQ(w.doc->m_strDownloadFolder, path);
+    EXPECT_FALSE(w.frame->m_bAutoTimerFirst);
+    w.doc->m_strDownloadFolder.clear();
+    w.frame->OnTimer(1);
+    EXPECT_TRUE(w.doc->m_strDownloadFolder.empty());
+    EXPECT_EQ(w.doc->m_bRefreshDue, 0);
+    w.frame->m_tLastRefresh -= 30 * 60;
+    w.frame->OnTimer(1);
+    EXPECT_EQ(w.doc->m_strDownloadFolder, path);
+    EXPECT_EQ(w.doc->m_bRefreshDue, 1);
+
+    // The notice "0": loaded afresh; "1" only moves the next refresh.
+    w.doc->m_strDownloadFolder.clear();
+    EXPECT_EQ(w.frame->HandleMessage(WM_RESULTS_UPDATED, 0, 0), 1);
+    EXPECT_EQ(w.doc->m_strDownloadFolder, path);
+    EXPECT_EQ(w.frame->HandleMessage(WM_RESULTS_UPDATED, 1, 100000), 1);
+    EXPECT_EQ(w.frame->m_tLastRefresh, 100000 - 30 * 60);
 }
 
 }  // namespace

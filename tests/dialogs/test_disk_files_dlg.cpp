@@ -159,4 +159,39 @@ TEST_F(DiskFilesDlgTest, BrowseStartAndCancel)
     EXPECT_EQ(other.m_bStart, 0);
 }
 
+// "Start" without a base name (or with blanks only) says what is missing
+// and keeps the dialog open on the name; OK stores the empty name.
+TEST_F(DiskFilesDlgTest, StartNeedsABaseName)
+{
+    for (const char* name : {"", "   "}) {
+        SCOPED_TRACE(std::string("name '") + name + "'");
+        TestDiskFilesDlg dlg;
+        dlg.SetPrompt(&prompt);
+        Prepare(dlg);
+        dlg.m_strBaseName = name;
+        dlg.InitDialog();
+        prompt.Clear();
+        Click(&dlg, CDiskFilesDlg::kStart);
+        EXPECT_EQ(dlg.result(), 0);
+        EXPECT_EQ(dlg.m_bStart, 0);
+        ASSERT_EQ(prompt.Count(), 1u);
+        EXPECT_EQ(prompt.History()[0].text, "Enter a base name and folder for the recorded data files.");
+
+        qobject_cast<QLineEdit*>(FindControl(&dlg, CDiskFilesDlg::kBaseName))->setText(QStringLiteral("/data/run9"));
+        Click(&dlg, CDiskFilesDlg::kStart);
+        EXPECT_EQ(dlg.result(), IDOK);
+        EXPECT_EQ(dlg.m_strBaseName, "/data/run9");
+        EXPECT_EQ(dlg.m_bStart, 1);
+    }
+    TestDiskFilesDlg ok;
+    ok.SetPrompt(&prompt);
+    Prepare(ok);
+    ok.m_strBaseName.clear();
+    ok.InitDialog();
+    prompt.Clear();
+    Click(&ok, IDOK);
+    EXPECT_EQ(ok.result(), IDOK);
+    EXPECT_EQ(prompt.Count(), 0u);
+}
+
 } // namespace

@@ -254,6 +254,15 @@ public:
     }
     std::function<DialogResult(DataConversionModel&)> conversion;
     int conversionRuns = 0;
+    // The conversion options: what they were given, and how they edit and
+    // end (Cancel when not set).
+    DialogResult RunCustomConvert(CustomConvertModel& model) override
+    {
+        customConvertSeen.push_back(model);
+        return customConvert ? customConvert(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(CustomConvertModel&)> customConvert;
+    std::vector<CustomConvertModel> customConvertSeen;
 
     // Companion-service deployment: its dialog and its confirmation.
     DialogResult RunBrinemarDeployment(BrinemarDeploymentModel& model) override

@@ -316,14 +316,15 @@ TEST(DeployDoc, SwitchRulesOfTheDefaults)
         int baud;
         int baudSearch;
         int serialOutput;
+        int linkSearch;   // the link's own search flag
     };
     const Case cases[] = {
-        {{}, 0, 9600, 1, 0},                 // without "ovi" the SD card setting is cleared
-        {{"-ovi"}, 1, 115200, 0, 0},         // SD card without "x": fixed fast link
-        {{"-ovi", "-x"}, 1, 9600, 1, 0},
-        {{"-da"}, 0, 9600, 0, 0},
-        {{"-am"}, 0, 9600, 0, 0},
-        {{"-so"}, 0, 9600, 1, 1},
+        {{}, 0, 9600, 1, 0, 1},                 // without "ovi" the SD card setting is cleared
+        {{"-ovi"}, 1, 115200, 0, 0, 0},         // SD card without "x": fixed fast link
+        {{"-ovi", "-x"}, 1, 9600, 1, 0, 1},
+        {{"-da"}, 0, 9600, 0, 0, 0},
+        {{"-am"}, 0, 9600, 1, 0, 0},            // the link's rate is fixed; the setting stays
+        {{"-so"}, 0, 9600, 1, 1, 1},
     };
     for (const Case& c : cases) {
         CCmdLineInfo switches;
@@ -335,6 +336,7 @@ TEST(DeployDoc, SwitchRulesOfTheDefaults)
         EXPECT_EQ(doc.m_settings.link.baudRate, c.baud);
         EXPECT_EQ(doc.m_settings.baudSearch, c.baudSearch);
         EXPECT_EQ(doc.m_settings.serialOutput, c.serialOutput);
+        EXPECT_EQ(doc.m_comm.m_autoConnect, c.linkSearch);
     }
 }
 

@@ -576,11 +576,15 @@ void InstrumentSimulator::InstallDefaultCommands()
     }};
     // Continue measuring: from the confirmation after a break, or from the
     // data-retrieval mode a measuring instrument was taken into.
+    // The break stopped the stream: measuring again, the instrument streams
+    // again (what its configuration asks for, from now on).
     table_["CO"] = {0, [inState](S& sim, const std::string&) {
         if (!inState(sim, {4, 5}))
             return Reply::Refused();
         sim.SetState(protocol::kStateMeasuring);
-        return Reply::Data({});
+        sim.Send(Reply::Data({}), "CO");
+        sim.StartStream();
+        return Reply::None();
     }};
     // A rate change is acknowledged at the old rate, then the instrument
     // listens at the new one.

@@ -9,7 +9,7 @@ NullDocFrame g_convFrame;
 
 }  // namespace
 
-GALLERY_ENTRY(data_conversion_dialog, "Data Conversion (three files, one converted)")
+GALLERY_ENTRY(data_conversion_dialog, "Data Conversion (three files, two converted)")
 {
     static DataConversionModel model(g_convFiles, g_convFrame, false, false);
     model.m_folder = "/home/user/data/site1";
@@ -32,9 +32,10 @@ GALLERY_ENTRY(data_conversion_dialog, "Data Conversion (three files, one convert
     ConversionSourceRow c;
     c.path = "/home/user/data/site1/broken.qmr";
     model.m_sources = {a, b, c};
-    model.m_converted = {{"/home/user/data/site1/A_SITE01_x.hdr", 0}};
+    model.m_converted = {{"/home/user/data/site1/A_SITE01_x.hdr", 0, 45418.2916667, 45418.2986},
+                         {"/home/user/data/site1/A_CAST01_x.hdr", 2}};
     auto dlg = std::make_unique<CDataConversionDlg>(model);
     dlg->InitDialog();
-    dlg->resize(dlg->sizeHint().width() + 120, dlg->sizeHint().height());
+    dlg->resize(dlg->sizeHint().width() + 320, dlg->sizeHint().height());
     return dlg;
 }

@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "views/chart/chart_customize_dlg.h"
+#include "document/file_dialog_start.h"
 
 namespace chart {
 
@@ -669,9 +670,12 @@ bool ChartWidget::Customize()
 bool ChartWidget::ExportDialog()
 {
     const QString path = QFileDialog::getSaveFileName(
-        this, tr("Export"), QString(),
+        this, tr("Export"), QString::fromStdString(FileDialogStart::Instance().StartPath({})),
         QStringLiteral("PNG image (*.png);;PDF document (*.pdf);;Cells as CSV text (*.csv)"));
-    return !path.isEmpty() && Export(path);
+    if (path.isEmpty())
+        return false;
+    FileDialogStart::Instance().RememberFile(path.toStdString());
+    return Export(path);
 }
 
 bool ChartWidget::Export(const QString& path)

@@ -1,0 +1,255 @@
+// The conversion options dialog on screen: the controls per file type, the
+// time edits, the scaling box; the modem dialog's "Options..." button; and
+// the conversion dialog's Cancel while a file converts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+#include "dialogs/custom_convert_dlg.h"
+#include "dialogs/data_conversion_dlg.h"
+#include "dialogs/modem_dlg.h"
+#include "dialogs/set_clock_dlg.h"
+#include "platform/string_table.h"
+#include "support/data_builders.h"
+#include "support/data_file_builder.h"
+#include "support/gui_app.h"
+#include "support/scripted.h"
+#include "support/temp_dir.h"
+
+namespace
+{
+
+using D = CCustomConvertDlg;
+constexpr double kSeven = 45418.0 + 7.0 / 24.0;  // 2024-05-06 07:00:00
+
+std::unique_ptr<D> Make(int type, bool wp, double from, double to)
+{
+    testsupport::GuiApp();
+    auto dlg = std::make_unique<D>();
+    dlg->m_model = ConversionOptionsFor(type, wp, false, from, to, 0, 0, 0, ";");
+    dlg->m_model.waveProcessing = wp;
+    dlg->InitDialog();
+    return dlg;
+}
+
+QCheckBox* Box(QWidget* dlg, int id)
+{
+    return static_cast<QCheckBox*>(FindControl(dlg, id));
+}
+
+TEST(CustomConvertDialog, ControlsFollowTheFileType)
+{
+    // A Qumo file: diagnostics and range off and cleared, KLRV and wave
+    // spectrum out of sight without wave processing.
+    auto qumo = Make(3, false, kSeven, kSeven + 1.0);
+    EXPECT_FALSE(Box(qumo.get(), D::kDiagnostics)->isEnabled());
+    EXPECT_FALSE(Box(qumo.get(), D::kDiagnostics)->isChecked());
+    EXPECT_TRUE(Box(qumo.get(), D::kHeader)->isChecked());
+    EXPECT_TRUE(Box(qumo.get(), D::kKlrv)->isHidden());
+    EXPECT_TRUE(Box(qumo.get(), D::kWaveSpectrum)->isHidden());
+    EXPECT_TRUE(FindControl(qumo.get(), D::kAllData)->isHidden());
+    EXPECT_TRUE(FindControl(qumo.get(), D::kFromTime)->isEnabled());
+    EXPECT_EQ(static_cast<QLineEdit*>(FindControl(qumo.get(), D::kFromTime))->text().toStdString(),
+              CSetClock2Dlg::DateTimeText(kSeven));
+
+    auto wp = Make(3, true, kSeven, kSeven + 1.0);
+    EXPECT_FALSE(Box(wp.get(), D::kKlrv)->isHidden());
+    EXPECT_FALSE(Box(wp.get(), D::kWaveSpectrum)->isHidden());
+    EXPECT_EQ(Box(wp.get(), D::kKlrv)->text(), QStringLiteral("KLRV"));
+
+    // A Pointelo file: no time span at all, "YPW".
+    auto pointelo = Make(6, false, kSeven, kSeven + 1.0);
+    EXPECT_FALSE(FindControl(pointelo.get(), D::kFromTime)->isEnabled());
+    EXPECT_TRUE(FindControl(pointelo.get(), D::kToTime)->isHidden());
+    auto* allData = static_cast<QLineEdit*>(FindControl(pointelo.get(), D::kAllData));
+    EXPECT_FALSE(allData->isHidden());
+    EXPECT_FALSE(allData->isEnabled());
+    EXPECT_EQ(allData->text(), QStringLiteral("N/A (all data)"));
+    EXPECT_EQ(Box(pointelo.get(), D::kKlrv)->text(), QStringLiteral("YPW"));
+    EXPECT_EQ(Box(pointelo.get(), D::kWaveSpectrum)->text(), QStringLiteral("Include file mark"));
+
+    // Zero dates: both time edits and their labels off; OK keeps the zero dates.
+    auto several = Make(3, false, 0.0, 0.0);
+    for (int id : {D::kFromTime, D::kToTime, D::kFromLabel, D::kToLabel})
+        EXPECT_FALSE(FindControl(several.get(), id)->isEnabled()) << id;
+    several->OnOK();
+    EXPECT_EQ(several->result(), IDOK);
+    EXPECT_EQ(several->m_model.from, 0.0);
+    EXPECT_EQ(several->m_model.to, 0.0);
+}
+
+TEST(CustomConvertDialog, TimesAreReadBackAndABadOneKeepsTheDialogOpen)
+{
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope{prompt};
+    auto dlg = Make(3, false, kSeven, kSeven + 1.0);
+    auto* from = static_cast<QLineEdit*>(FindControl(dlg.get(), D::kFromTime));
+    from->setText(QStringLiteral("not a time"));
+    dlg->OnOK();
+    EXPECT_NE(dlg->result(), IDOK);
+    ASSERT_EQ(prompt.Count(), 1u);
+    EXPECT_EQ(prompt.History()[0].text, plat::LoadString(IDS_PLAN_ENTER_DATE_TIME));
+
+    from->setText(QStringLiteral("2024-05-06 07:00:02"));
+    Box(dlg.get(), D::kProfileCsv)->setChecked(true);
+    static_cast<QLineEdit*>(FindControl(dlg.get(), D::kDelimiter))->setText(QStringLiteral(","));
+    dlg->OnOK();
+    EXPECT_EQ(dlg->result(), IDOK);
+    EXPECT_NEAR(dlg->m_model.from, kSeven + 2.0 / 86400.0, 1e-9);
+    EXPECT_NEAR(dlg->m_model.to, kSeven + 1.0, 1e-9);
+    EXPECT_EQ(dlg->m_model.profileCsv, 1);
+    EXPECT_EQ(dlg->m_model.delimiter, ",");
+}
+
+TEST(CustomConvertDialog, CheckingTheScalingBoxOpensTheScaling)
+{
+    auto dlg = Make(3, false, 0.0, 0.0);
+    int opened = 0;
+    dlg->m_model.editAnalogInputs = [&] { ++opened; };
+    QCheckBox* box = Box(dlg.get(), D::kAnalogScaling);
+    box->click();  // checked: opens
+    EXPECT_EQ(opened, 1);
+    box->click();  // cleared: nothing
+    EXPECT_EQ(opened, 1);
+    box->click();
+    EXPECT_EQ(opened, 2);
+    // The box stays checked whatever the scaling dialog answered.
+    dlg->OnOK();
+    EXPECT_EQ(dlg->m_model.analogScaling, 1);
+}
+
+// Runs `work` on the modal dialog that opens next.
+void OnNextModal(std::function<void(QWidget*)> work)
+{
+    QTimer::singleShot(0, [work] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr)
+            work(modal);
+    });
+}
+
+TEST(CustomConvertDialog, ModemOptionsButtonEditsThePackedOptions)
+{
+    testsupport::GuiApp();
+    CModemDlg modem;
+    modem.m_convertOptions = 0x4003;  // header and velocity
+    modem.InitDialog();
+    auto* options = static_cast<QPushButton*>(FindControl(&modem, CModemDlg::kOptions));
+    ASSERT_TRUE(options->isEnabled());
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<CCustomConvertDlg*>(w);
+        if (dlg == nullptr)
+            return;
+        seen = true;
+        // No time span for the downloads; the stored choices are shown.
+        EXPECT_FALSE(FindControl(dlg, D::kFromTime)->isEnabled());
+        EXPECT_TRUE(Box(dlg, D::kVelocity)->isChecked());
+        EXPECT_FALSE(Box(dlg, D::kSensors)->isChecked());
+        Box(dlg, D::kSensors)->setChecked(true);
+        Box(dlg, D::kInterpolate)->setChecked(false);
+        dlg->OnOK();
+    });
+    options->click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(modem.m_convertOptions, 0x400Bu);
+    EXPECT_EQ(modem.m_convertValue1, 0u);
+    EXPECT_EQ(modem.m_convertValue4, 1u);
+
+    // Cancel keeps what was stored.
+    OnNextModal([](QWidget* w) {
+        if (auto* dlg = qobject_cast<CCustomConvertDlg*>(w)) {
+            Box(dlg, D::kHeader)->setChecked(false);
+            dlg->OnCancel();
+        }
+    });
+    options->click();
+    EXPECT_EQ(modem.m_convertOptions, 0x400Bu);
+}
+
+class ConversionCancel : public ::testing::TestWithParam<bool>
+{
+};
+
+// Cancel in the conversion dialog while a file converts: the "Cancel"
+// button (the "Done" button while converting) or the close box stops it; the
+// dialog stays open and the file is listed with what it wrote.
+TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
+{
+    testsupport::GuiApp();
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope{prompt};
+    testsupport::TempDir dir;
+    testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 20);
+    testsupport::ProfileFields p;
+    p.id = 0x20;
+    p.beams = 3;
+    p.cells = 20;
+    p.sensor.status = 0x30;
+    p.sensor.battery = 120;
+    p.velocity.assign(3, std::vector<std::int16_t>(20, 100));
+    p.amplitude.assign(3, std::vector<BYTE>(20, 50));
+    const int profiles = 40000;  // some 9 MB: longer than a few pumps
+    for (int n = 0; n < profiles; ++n) {
+        plat::OleDateToSystemTime(kSeven + n / 86400.0, p.sensor.clock);
+        b.Add(testsupport::BuildProfile(p));
+    }
+    const std::string path = b.Write(dir.Path().string(), "long");
+
+    NullFileDialogs files;
+    NullDocFrame frame;
+    DataConversionModel model(files, frame, false, false);
+    model.AddFiles({path});
+    CDataConversionDlg dlg(model);
+    dlg.InitDialog();
+    dlg.show();
+    dlg.m_sources->topLevelItem(0)->setSelected(true);
+
+    const bool closeBox = GetParam();
+    bool wasConverting = false;
+    QString label;
+    std::function<void()> poll = [&] {
+        if (!dlg.Converting()) {
+            QTimer::singleShot(1, poll);
+            return;
+        }
+        wasConverting = true;
+        label = dlg.m_done->text();
+        // Only Cancel takes input while a file converts.
+        EXPECT_FALSE(dlg.m_sources->isEnabled());
+        if (closeBox)
+            dlg.close();
+        else
+            dlg.m_done->click();
+    };
+    QTimer::singleShot(0, poll);
+    dlg.OnConvert();
+
+    EXPECT_TRUE(wasConverting);
+    EXPECT_EQ(label, QStringLiteral("Cancel"));
+    EXPECT_TRUE(model.m_stopped);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.Converting());
+    EXPECT_EQ(dlg.m_done->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(dlg.m_sources->isEnabled());
+    ASSERT_EQ(dlg.m_converted->topLevelItemCount(), 1);
+    const std::string sen = testsupport::TempDir::Read(dir.File("long.sen"));
+    const auto lines = std::count(sen.begin(), sen.end(), '\n');
+    EXPECT_GT(lines, 0);
+    EXPECT_LT(lines, profiles);
+    // "Done" closes the dialog again once nothing converts.
+    dlg.m_done->click();
+    EXPECT_EQ(dlg.result(), IDOK);
+}
+
+INSTANTIATE_TEST_SUITE_P(ButtonOrCloseBox, ConversionCancel, ::testing::Values(false, true));
+
+}  // namespace
