@@ -144,12 +144,20 @@ bool CDeployApp::InitInstance(const std::vector<std::string>& args)
         Store().WriteProfileBinary(section, "State", {state.begin(), state.end()});
     };
 
+    // A pane width stored by an earlier run stays the person's choice.
+    const bool storedPane = !Store().GetProfileString(SettingsSectionName(), "WindowPos", "").empty();
     LoadWindowPos();
     std::vector<std::uint8_t> bytes;
     std::string workspace = SettingsSectionName() + "\\Workspace";
     if (Store().GetProfileBinary(workspace, "Geometry", bytes))
         m_frame->restoreGeometry(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                             static_cast<qsizetype>(bytes.size())));
+    else {
+        // A first start: the window and its left pane as the tables need.
+        const int fitted = m_frame->FitToContent();
+        if (!storedPane)
+            m_nSplitterWidth = fitted;
+    }
     if (Store().GetProfileBinary(workspace, "State", bytes))
         m_frame->restoreState(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                          static_cast<qsizetype>(bytes.size())));

@@ -1,11 +1,15 @@
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include "app/deploy_app.h"
+#include "app/first_paint_probe.h"
 #include "app/main_frame.h"
 #include "app/qt_platform.h"
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmar"));
     QApplication::setApplicationName(QStringLiteral("QUMO ZLR"));
@@ -22,6 +26,8 @@ int main(int argc, char* argv[])
         CDeployApp deployApp;
         if (deployApp.InitInstance(args)) {
             prompt.SetParent(deployApp.Frame());
+            if (FirstPaintProbeWanted())
+                ArmFirstPaintProbe(deployApp.Frame(), sinceStart);
             rc = QApplication::exec();
         }
         prompt.SetParent(nullptr);

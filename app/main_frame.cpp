@@ -637,6 +637,8 @@ void CMainFrame::ApplyProbeColorScheme()
 void CMainFrame::SetDataViewFont(const LogFont& font)
 {
     dataTabs_->SetViewFont(font);
+    // A larger font makes wider tables: the pane follows them.
+    FitDataPaneToTables();
 }
 
 QTabWidget* CMainFrame::GraphTabs() const

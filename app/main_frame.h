@@ -114,6 +114,14 @@ public:
 
     // Splitter column 0: ideal and minimum width.
     void SetSplitterColumn(int ideal, int minimum);
+    // First start (main_frame_layout.cpp): the window and the left pane
+    // sized so the widest data table shows whole beside the graphs, within
+    // the screen's area (the window's screen when none is given); returns
+    // the pane's width.
+    int FitToContent(QRect area = QRect());
+    // Widens the left pane (never narrows it) to show the widest table,
+    // leaving the graphs a useful width.
+    void FitDataPaneToTables();
     int SplitterWidth() const;
     int SplitterMinimum() const { return splitterMin_; }
 

@@ -1,10 +1,22 @@
 #include "app/qt_platform.h"
 
 #include <QByteArray>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "dialogs/qt_text.h"
 #include "platform/string_table.h"
+
+int MessageBoxTitleRoom(const QString& title, const QFont& font)
+{
+    // The window manager draws the title in a bold face beside its menu
+    // and its three buttons.
+    QFont bold(font);
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + 140;
+}
 
 int QtPrompt::MessageBox(const std::string& text, UINT flags, const std::string& caption)
 {
@@ -42,6 +54,12 @@ int QtPrompt::MessageBox(const std::string& text, UINT flags, const std::string&
     std::size_t def = (flags & MB_DEFMASK) >> 8;
     if (def < buttons.size())
         box.setDefaultButton(buttons[def].qt);
+    // A short message makes a narrow box, whose title bar would cut the
+    // title: the box is at least as wide as its title needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(MessageBoxTitleRoom(box.windowTitle(), box.font()), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     int chosen = box.exec();
     for (const auto& b : buttons)
         if (chosen == b.qt)

@@ -5,8 +5,14 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <QFont>
+#include <QString>
+
 #include "platform/prompt.h"
 #include "platform/settings.h"
+
+// The width a message box keeps for its title bar to show the whole title.
+int MessageBoxTitleRoom(const QString& title, const QFont& font);
 
 class QtPrompt : public plat::Prompt {
 public:

@@ -86,11 +86,18 @@ void BM_ConvertDialog100MB(benchmark::State& state)
     NullDocFrame frame;
     DataConversionModel model(files, frame, false, false);
     model.AddFiles({path});
+    // The dialog asks whether to stop between structures, as the window does.
+    int asked = 0;
+    model.m_stopCheck = [&asked] {
+        ++asked;
+        return false;
+    };
     int last = -1;
     for (auto _ : state)
         last = model.Convert({0}, [](int) {});
     plat::SetPrompt(previous);
     state.counters["converted"] = last >= 0 ? 1 : 0;
+    state.counters["stop_checks"] = asked;
 }
 BENCHMARK(BM_ConvertDialog100MB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

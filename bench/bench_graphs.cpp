@@ -54,6 +54,7 @@ struct Fixture {
         tabs = std::make_unique<CGraphTabbedView>(doc.get(), true);
         tabs->resize(900, 500);
         tabs->show();
+        tabs->BuildAllTabs();
         tabs->SetTimeSpan(60);
         App().processEvents();
     }

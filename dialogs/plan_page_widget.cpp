@@ -24,6 +24,9 @@ namespace {
 
 QString Shown(const std::string& text) { return QString::fromStdString(text).replace('\r', '\n'); }
 
+// Characters a text field shows.
+constexpr int kFieldChars = 18;
+
 // The line edit of an edit or of an editable combo box.
 QLineEdit* EditOf(QWidget* w)
 {
@@ -89,6 +92,7 @@ QWidget* CPlanPageWidget::MakeControl(const PlanControl& c, QWidget* parent)
         auto* slider = WithId(new QSlider(Qt::Horizontal, parent), id);
         slider->setRange(static_cast<int>(c.lo), static_cast<int>(c.hi));
         slider->setTickPosition(QSlider::TicksBelow);
+        slider->setMinimumWidth(slider->fontMetrics().horizontalAdvance(QLatin1Char('0')) * kFieldChars);
         slider->setPageStep(1);
         connect(slider, &QSlider::sliderReleased, this, [this, id] { Notify(id, PlanNotify::Released); });
         connect(slider, &QSlider::valueChanged, this, [this, id, slider] {
@@ -126,6 +130,9 @@ QWidget* CPlanPageWidget::MakeControl(const PlanControl& c, QWidget* parent)
         return WithId(new QLabel(text, parent), id);
     default: {
         auto* edit = WithId(new QLineEdit(parent), id);
+        // The values are numbers and short names: a field as wide as one
+        // needs, not as the window.
+        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * kFieldChars + 12);
         edit->installEventFilter(this);
         edit->setProperty("planId", id);
         connect(edit, &QLineEdit::textEdited, this, [this, id] { Notify(id, PlanNotify::Change); });
@@ -136,11 +143,14 @@ QWidget* CPlanPageWidget::MakeControl(const PlanControl& c, QWidget* parent)
 
 void CPlanPageWidget::Build()
 {
+    // The groups as wide as their contents, the results beside them; a
+    // sheet made wide by another page leaves its room on the right.
     auto* outer = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    outer->addLayout(left, 3);
+    outer->addLayout(left);
     auto* right = new QVBoxLayout;
-    outer->addLayout(right, 2);
+    outer->addLayout(right);
+    outer->addStretch(1);
 
     QGroupBox* box = nullptr;
     QGridLayout* grid = nullptr;
@@ -150,6 +160,8 @@ void CPlanPageWidget::Build()
         if (!box || !c.section.empty()) {
             box = new QGroupBox(QString::fromStdString(c.section), this);
             grid = new QGridLayout(box);
+            // Room to spare goes to the right of the fields and notes.
+            grid->setColumnStretch(3, 1);
             (c.results ? right : left)->addWidget(box);
             row = 0;
         }

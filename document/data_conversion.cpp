@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "data/files/sd_card_merge.h"
 #include "platform/process.h"
@@ -125,18 +126,28 @@ DataConversionModel::DataConversionModel(FileDialogs& files, DocFrame& frame, bo
 
 bool DataConversionModel::ViewFiles(const std::vector<std::string>& files)
 {
-    // The viewers to try, in order; each gets the file as its one argument.
-    std::vector<std::string> viewers = {"xdg-open"};
+    // The viewers to try, in order; each gets the file as its last
+    // argument. $VISUAL and $EDITOR may carry arguments of their own
+    // ("xterm -e less"): they are split at blanks, no shell is involved.
+    std::vector<std::vector<std::string>> viewers = {{"xdg-open"}};
     for (const char* name : {"VISUAL", "EDITOR"})
-        if (const char* v = std::getenv(name); v != nullptr && *v != '\0')
-            viewers.emplace_back(v);
+        if (const char* v = std::getenv(name); v != nullptr) {
+            std::vector<std::string> argv;
+            std::istringstream words(v);
+            for (std::string word; words >> word;)
+                argv.push_back(word);
+            if (!argv.empty())
+                viewers.push_back(argv);
+        }
     bool shown = files.empty();
     for (const std::string& file : files) {
-        for (const std::string& viewer : viewers)
-            if (m_startProgram({viewer, file})) {
+        for (std::vector<std::string> argv : viewers) {
+            argv.push_back(file);
+            if (m_startProgram(argv)) {
                 shown = true;
                 break;
             }
+        }
     }
     if (!shown)
         plat::GetPrompt().MessageBox(Text(IDS_CONV_NO_VIEWER), MB_OK);
@@ -242,10 +253,14 @@ bool DataConversionModel::RunOptions(const std::vector<int>& rows, double& from,
                              m_includeVelocityTime, m_ignoreDiscrepancies, m_analogScaling, m_delimiter);
     options.editAnalogInputs = m_editAnalogInputs;
     // What the file type does not offer starts off.
-    ApplyCustomConvertLayout(CustomConvertLayoutFor(options.fileType, m_waveProcessing, options.from, options.to),
-                             options);
+    const CustomConvertLayout layout =
+        CustomConvertLayoutFor(options.fileType, m_waveProcessing, options.from, options.to);
+    ApplyCustomConvertLayout(layout, options);
     if (m_dialogs->RunCustomConvert(options) != DialogResult::OK)
         return false;
+    // Files whose dialog shows "N/A (all data)" convert without a time span.
+    if (layout.allData)
+        options.from = options.to = 0.0;
     // The span chosen for a single file is remembered for it; the zero
     // dates of several files would wipe the first one's times.
     if (one) {

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -169,7 +170,7 @@ void CDataScrollView::SetDocument(CDeployDoc* doc)
     SetViewFont(m_doc != nullptr ? m_doc->m_settings.tabFont : LogFont{});
 }
 
-void CDataScrollView::UpdateScrollSizes()
+QSize CDataScrollView::ContentSize() const
 {
     const dataview::ScrollChars sc = ScrollSize();
     // Columns placed beyond the nominal width (the data logger's) stay
@@ -178,8 +179,14 @@ void CDataScrollView::UpdateScrollSizes()
     for (const dataview::TableItem& item : BuildTable())
         chars = std::max(chars, item.xChars + (item.kind == dataview::TableItem::Box ? item.labelChars + item.boxChars
                                                                                      : static_cast<int>(item.value.size())) + 2);
-    const int w = sc.width > 0 ? chars * m_nCharWidth : 100;
-    const int h = sc.lines > 0 ? sc.lines * m_nLineHeight : 100;
+    return {sc.width > 0 ? chars * m_nCharWidth : 100, sc.lines > 0 ? sc.lines * m_nLineHeight : 100};
+}
+
+void CDataScrollView::UpdateScrollSizes()
+{
+    const QSize content = ContentSize();
+    const int w = content.width();
+    const int h = content.height();
     horizontalScrollBar()->setRange(0, std::max(0, w - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     verticalScrollBar()->setRange(0, std::max(0, h - viewport()->height()));
@@ -380,16 +387,39 @@ void CDataListView::ApplyColors()
 bool CDataListView::SetViewFont(const LogFont& font)
 {
     const QFont f = FontFromLogFont(font, QWidget::font());
+    const bool changed = f != QWidget::font();
     setFont(f);
     horizontalHeader()->setFont(f);
     verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 4);
+    // Columns sized for another font would cut their texts or waste room.
+    if (changed)
+        AutoSizeColumns();
     viewport()->update();
     return true;
 }
 
 void CDataListView::AutoSizeColumns()
 {
-    resizeColumnsToContents();
+    // Each column as wide as the wider of its heading and its values.
+    if (model() == nullptr)
+        return;
+    const QFontMetrics fm(font());
+    const int pad = 2 * fm.horizontalAdvance(QLatin1Char(' ')) + 4;
+    for (int c = 0; c < horizontalHeader()->count(); ++c) {
+        int width = fm.horizontalAdvance(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        const int rows = std::min(model()->rowCount(), 128);
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, fm.horizontalAdvance(model()->index(r, c).data(Qt::DisplayRole).toString()));
+        setColumnWidth(c, width + pad);
+    }
+}
+
+int CDataListView::ContentWidth() const
+{
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int c = 0; c < horizontalHeader()->count(); ++c)
+        width += columnWidth(c);
+    return width;
 }
 
 void CDataListView::OnUpdate(long)
@@ -449,8 +479,14 @@ void CProfileListView::SetDocument(CDeployDoc* doc)
 void CProfileListView::OnUpdate(long hint)
 {
     if (hint >= 1) {
+        const int columns = m_model->columnCount();
+        const int beams = m_model->m_nBeams;
+        const int coords = m_model->m_nCoordSystem;
         SetupColumns();
         m_model->SetRows(static_cast<int>(hint));
+        // New columns are widened to what their headings and values need.
+        if (columns != m_model->columnCount() || beams != m_model->m_nBeams || coords != m_model->m_nCoordSystem)
+            AutoSizeColumns();
     } else {
         m_model->Refresh();
     }
@@ -522,12 +558,35 @@ void CDataTabbedView::UpdateActiveView()
 
 bool CDataTabbedView::SetViewFont(const LogFont& font)
 {
-    QWidget* w = currentWidget();
-    if (w == m_pProfileView)
-        return m_pProfileView->SetViewFont(font);
-    if (auto* table = qobject_cast<CDataScrollView*>(w))
-        return table->SetViewFont(font);
-    return false;
+    // Every table takes the font at once, not only when it next gains the
+    // focus: switching tabs does not move the focus into a table, so the
+    // others would keep the old font. The answer is the visible tab's.
+    bool shown = false;
+    for (int i = 0; i < count(); ++i) {
+        QWidget* w = widget(i);
+        bool done = false;
+        if (w == m_pProfileView)
+            done = m_pProfileView->SetViewFont(font);
+        else if (auto* table = qobject_cast<CDataScrollView*>(w))
+            done = table->SetViewFont(font);
+        if (w == currentWidget())
+            shown = done;
+    }
+    return shown;
+}
+
+int CDataTabbedView::ContentWidth() const
+{
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) {
+        QWidget* w = widget(i);
+        if (w == m_pProfileView)
+            widest = std::max(widest, m_pProfileView->ContentWidth());
+        else if (auto* table = qobject_cast<CDataScrollView*>(w))
+            widest = std::max(widest, table->ContentSize().width() + 2 * table->frameWidth());
+    }
+    // The tab widget's own frame around its pages.
+    return widest + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 4;
 }
 
 void CDataTabbedView::OnUpdate(long hint)

@@ -61,6 +61,9 @@ public:
     // Takes the table font; false when it cannot be made (the view keeps its
     // former sizes).
     bool SetViewFont(const LogFont& font);
+    // The table's size in pixels at the view font (what the scroll range
+    // covers).
+    QSize ContentSize() const;
     virtual void UpdateScrollSizes();
     // Redraws the values (between paints: the whole table repaints from the
     // document's latest records).
@@ -158,7 +161,10 @@ public:
     explicit CDataListView(CDeployDoc* doc, QWidget* parent = nullptr);
     ~CDataListView() override;
     bool SetViewFont(const LogFont& font);
+    // Columns as wide as their headings and values need at the view font.
     void AutoSizeColumns();
+    // The width that shows every column without scrolling.
+    int ContentWidth() const;
     virtual void SetupColumns() {}
     // hint: the plan's number of cells (rows rebuilt), -1 after new data, 0
     // only repaints.
@@ -198,8 +204,10 @@ public:
     void ApplyColors();
     // Refreshes the visible tab from the document's latest records.
     void UpdateActiveView();
-    // The visible tab takes the new table font.
+    // Every tab takes the new table font; the visible tab's answer.
     bool SetViewFont(const LogFont& font);
+    // The width that shows the widest table whole.
+    int ContentWidth() const;
     // The document changed its plan: the list rebuilds its rows.
     void OnUpdate(long hint);
     // Prints the deployment summary on `pages` pages.

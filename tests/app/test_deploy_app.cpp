@@ -44,13 +44,17 @@ TEST(DeployApp, CopiesGetTheirOwnInstanceAndSection)
     EXPECT_EQ(second.SettingsSectionName(), "Settings1");
     second.Document()->m_settings.timeSpan = 90;
 
+    // A first start: the left pane fitted to its tables, wider than the 260
+    // pixels of a pane that cut them.
+    const int fitted = first->Frame()->SplitterWidth();
+    EXPECT_GT(fitted, 260);
     first->Frame()->close();
     first->ExitInstance();
     first.reset();
     // The first copy's settings and placement are written in its section.
     EXPECT_EQ(f.store.GetProfileString("Settings", "TimeSpan"), "30");
     WindowPos pos = ParseWindowPos(f.store.GetProfileString("Settings", "WindowPos"), WindowPos{});
-    EXPECT_EQ(pos.splitterWidth, 260);
+    EXPECT_EQ(pos.splitterWidth, fitted);
     EXPECT_EQ(pos.splitterMin, 10);
 
     // A copy started after the first one ended takes number 0 again.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +30,7 @@
 #include "support/gui_app.h"
 #include "support/recording_files.h"
 #include "support/temp_dir.h"
+#include "views/data_views.h"
 
 namespace {
 
@@ -471,6 +473,46 @@ TEST(MainWindow, RecentFilesInTheFileMenu)
     w.frame->RunCommand(cmd::kFileMru1 + 1);
     EXPECT_EQ(w.doc->GetPathName(), path);
     EXPECT_EQ(w.recent.Files().front(), path);
+}
+
+TEST(MainWindow, FirstStartSizesTheLeftPaneFromItsTables)
+{
+    Window w;
+    CMainFrame& f = *w.frame;
+    CDataTabbedView& tabs = *f.DataTabView();
+    const int tables = tabs.ContentWidth();
+    // The widest table shows whole: the Sensors table with its second column
+    // (attitude, analog inputs) and its units, and every column of the list.
+    EXPECT_GT(tables, tabs.m_pSensorView->ContentSize().width());
+    EXPECT_GT(tables, tabs.m_pProfileView->ContentWidth());
+    EXPECT_GT(tables, 260) << "wider than the pane of old";
+
+    // A large screen: the pane as wide as the tables, the window within it.
+    EXPECT_EQ(f.FitToContent(QRect(0, 0, 1920, 1080)), tables);
+    EXPECT_LE(f.width(), 1920 * 95 / 100);
+    EXPECT_LE(f.height(), 1080 * 95 / 100);
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.SplitterWidth(), tables);
+    EXPECT_GE(f.GraphTabs()->width(), 420);
+
+    // A small screen: the graphs keep a useful width beside the pane.
+    const int left = f.FitToContent(QRect(0, 0, 1024, 700));
+    QApplication::processEvents();
+    EXPECT_LT(left, tables);
+    EXPECT_EQ(f.SplitterWidth(), left);
+    EXPECT_GE(f.GraphTabs()->width(), 400);
+
+    // A larger table font widens the pane to the grown tables.
+    f.FitToContent(QRect(0, 0, 1920, 1080));
+    QApplication::processEvents();
+    LogFont big = w.doc->m_settings.tabFont;
+    big.height = -24;
+    f.SetDataViewFont(big);
+    QApplication::processEvents();
+    EXPECT_GT(tabs.ContentWidth(), tables);
+    EXPECT_GT(f.SplitterWidth(), tables);
+    f.hide();
 }
 
 }  // namespace

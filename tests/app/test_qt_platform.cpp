@@ -68,4 +68,26 @@ TEST(QtPrompt, MapsButtonsToAnswersAndShowsLineBreaks)
     EXPECT_EQ(shownText, QString("Stop data collection?\nNow?"));
 }
 
+TEST(QtPrompt, AShortMessageKeepsRoomForItsTitle)
+{
+    App();
+    QtPrompt prompt;
+    const std::string title = "Deployment planning - configuration check";
+    int width = 0;
+    int wanted = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                width = box->width();
+                wanted = MessageBoxTitleRoom(box->windowTitle(), box->font());
+                box->button(QMessageBox::Ok)->click();
+            }
+        }
+    });
+    EXPECT_EQ(prompt.MessageBox("Done.", MB_OK, title), IDOK);
+    // A bold title of 41 characters needs far more than the 5 of the text.
+    EXPECT_GT(wanted, QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromStdString(title)));
+    EXPECT_GE(width, wanted);
+}
+
 }  // namespace

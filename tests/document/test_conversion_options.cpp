@@ -360,6 +360,22 @@ TEST_F(ConversionWithOptions, CancelMismatchAndInvalidSpan)
     EXPECT_EQ(dialogs.customConvertSeen.size(), asked);
 }
 
+TEST_F(ConversionWithOptions, PointeloFilesConvertAllTheirData)
+{
+    testsupport::DataFileBuilder b(testsupport::HolderSpec(6), 4);
+    DataConversionModel& m = Model();
+    m.AddFiles({b.Write(dir.Path().string(), "p")});
+    ASSERT_EQ(m.m_sources.size(), 1u);
+    ASSERT_EQ(m.m_sources[0].type, 6);
+    m.m_sources[0].start = kSeven;
+    m.m_sources[0].stop = kSeven + kSecond;
+    dialogs.customConvert = [](CustomConvertModel&) { return DialogResult::OK; };
+    ASSERT_EQ(m.Convert({0}), 0);
+    // The dialog shows the file's times (disabled); no span reaches the conversion.
+    EXPECT_NEAR(dialogs.customConvertSeen[0].from, kSeven, 1e-9);
+    EXPECT_TRUE(IsZeroDate(m.m_converted[0].from) && IsZeroDate(m.m_converted[0].to));
+}
+
 TEST_F(ConversionWithOptions, ExpertSwitchAddsItsBitThroughTheOptions)
 {
     const std::string source = MakeFile("x");
@@ -452,6 +468,30 @@ TEST_F(ConversionWithOptions, StoppedMidFileKeepsCompleteLinesAndConvertsNoFurth
     ASSERT_EQ(m.Convert({0}), 0);
     EXPECT_FALSE(m.m_stopped);
     EXPECT_EQ(Lines(TempDir::Read(dir.File("big.sen"))), static_cast<std::size_t>(profiles));
+}
+
+TEST_F(ConversionWithOptions, ViewerFromVisualKeepsItsArguments)
+{
+    // Without xdg-open, $VISUAL with arguments of its own is used, split
+    // into an argument vector.
+    const char* before = std::getenv("VISUAL");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("VISUAL", " xmessage  -file ", 1);
+    DataConversionModel m(files, frame, false, false);
+    std::vector<std::vector<std::string>> started;
+    m.m_startProgram = [&](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return argv[0] == "xmessage";
+    };
+    const bool shown = m.ViewFiles({"/d/a b.hdr"});
+    if (before != nullptr)
+        setenv("VISUAL", saved.c_str(), 1);
+    else
+        unsetenv("VISUAL");
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "/d/a b.hdr"}));
+    EXPECT_EQ(started[1], (std::vector<std::string>{"xmessage", "-file", "/d/a b.hdr"}));
 }
 
 TEST(ConversionOptionsCommand, TheOptionsOpenTheDocumentsAnalogScaling)

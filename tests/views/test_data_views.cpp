@@ -394,17 +394,37 @@ TEST(DataTabs, OnlyTheVisibleTabIsRefreshed)
     EXPECT_EQ(listRefreshes, 1);
 }
 
-TEST(DataTabs, FontGoesToTheVisibleTabOnly)
+TEST(DataTabs, FontReachesEveryTableAndTheListsColumnsFollow)
 {
     Doc d;
+    d.FeedProfile(12);
     CDataTabbedView tabs(d.doc.get(), false);
+    tabs.m_pProfileView->OnUpdate(12);
     tabs.setCurrentWidget(tabs.m_pStatusView);
     const int before = tabs.m_pSensorView->m_nLineHeight;
+    const int distBefore = tabs.m_pProfileView->columnWidth(1);
+    const int widthBefore = tabs.ContentWidth();
     LogFont big = d.doc->m_settings.tabFont;
     big.height = -40;
     EXPECT_TRUE(tabs.SetViewFont(big));
-    EXPECT_GT(tabs.m_pStatusView->m_nLineHeight, before);
-    EXPECT_EQ(tabs.m_pSensorView->m_nLineHeight, before);
+    // The hidden tables as well as the visible one.
+    for (CDataScrollView* v : std::initializer_list<CDataScrollView*>{tabs.m_pWaveHeadView, tabs.m_pSensorView,
+                                                                    tabs.m_pStatusView, tabs.m_pSystemView})
+        EXPECT_GT(v->m_nLineHeight, before) << v->metaObject()->className();
+    // The list takes it too, and its columns widen so no text is cut: every
+    // heading and every value fits its column.
+    CProfileListView& list = *tabs.m_pProfileView;
+    const QFontMetrics fm(list.font());
+    EXPECT_GT(fm.height(), before);
+    EXPECT_GT(list.columnWidth(1), distBefore);
+    const ProfileListModel& m = *list.Model();
+    for (int c = 0; c < m.columnCount(); ++c) {
+        EXPECT_GE(list.columnWidth(c), fm.horizontalAdvance(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
+        for (int r = 0; r < m.rowCount(); ++r)
+            EXPECT_GE(list.columnWidth(c), fm.horizontalAdvance(m.index(r, c).data().toString())) << r << "," << c;
+    }
+    // The pane that shows the widest table whole grows with the font.
+    EXPECT_GT(tabs.ContentWidth(), widthBefore);
 }
 
 TEST(DataTabs, SummaryPrintsWholeLinesOnEveryPage)

@@ -28,7 +28,9 @@ std::vector<std::string> Labels(const QTabWidget& tabs)
 }
 
 struct Window {
-    explicit Window(bool waves)
+    // allTabs: every tab made, as once shown; else only the first, as the
+    // program starts.
+    explicit Window(bool waves, bool allTabs = true)
     {
         GuiApp();
         switches.m_bZezoZurcessing = waves ? 1 : 0;
@@ -48,6 +50,8 @@ struct Window {
         doc->m_config.CellSize = 1.0;
         doc->m_config.CoordinateSystem = 0;
         doc->UpdateAllViews(doc->m_config.NumberOfCells);
+        if (allTabs)
+            frame->GraphTabView()->BuildAllTabs();
     }
     ~Window()
     {
@@ -55,6 +59,13 @@ struct Window {
         frame.reset();
     }
     CGraphTabbedView& Tabs() { return *frame->GraphTabView(); }
+    int IndexOf(const char* label)
+    {
+        for (int i = 0; i < Tabs().count(); ++i)
+            if (Tabs().tabText(i) == QString::fromUtf8(label))
+                return i;
+        return -1;
+    }
     CCmdLineInfo switches;
     DocAppInfo app;
     plat::MemorySettingsStore store;
@@ -248,10 +259,127 @@ TEST_F(GraphTabsOnline, CollectedProfilesFillTheProfileGraph)
     // the vertical blanking.
     EXPECT_DOUBLE_EQ(tabs.m_pProfile->m_dCellSize, 0.906);
     EXPECT_DOUBLE_EQ(vel.At(0).y[1], 2 * 0.906 + tabs.m_pProfile->m_dBlanking);
+    // The Vel/Dir tab is made as it is first shown and draws the latest
+    // profile.
+    EXPECT_EQ(tabs.m_pVelDir, nullptr);
+    tabs.setCurrentIndex(1);
+    ASSERT_NE(tabs.m_pVelDir, nullptr);
     const chart::ChartModel& dir = M(tabs.m_pVelDir, 1);
     EXPECT_DOUBLE_EQ(dir.At(0).x[1], 90.0);
     EXPECT_DOUBLE_EQ(dir.At(0).x[2], 180.0);
     Stop();
+}
+
+// The graph tabs make a tab's view only when it is first shown (the sweeps at
+// the first record): what a later-made tab shows, and the requests that
+// reached the tabs before it existed.
+
+// East 0.1 (c + 1) m/s and north 0 in cell c: speed 0.1 (c + 1), heading 90.
+void FeedEast(CDeployDoc& doc)
+{
+    for (std::size_t c = 0; c < 4; ++c) {
+        doc.m_current.m_cell[c].velocity[0] = 0.1 * static_cast<double>(c + 1);
+        doc.m_current.m_cell[c].velocity[1] = 0.0;
+    }
+}
+
+TEST(GraphTabsLazy, OnlyTheShownTabIsMadeAtFirst)
+{
+    Window w(false, false);
+    CGraphTabbedView& t = w.Tabs();
+    ASSERT_EQ(t.count(), 13);
+    EXPECT_EQ(t.currentIndex(), 0);
+    ASSERT_NE(t.m_pProfile, nullptr);
+    EXPECT_EQ(t.currentWidget(), t.m_pProfile);
+    for (int i = 1; i < t.count(); ++i)
+        EXPECT_FALSE(t.TabBuilt(i)) << t.tabText(i).toStdString();
+    for (CChartView* chart : {t.m_pVelDir, t.m_pWaveVel, t.m_pWaveAmp, t.m_pWavePos})
+        EXPECT_EQ(chart, nullptr);
+    for (CSingleSweepView* sweep : t.m_sweeps)
+        EXPECT_EQ(sweep, nullptr);
+
+    // Requests of the document pass the missing views by.
+    w.frame->RefreshAnalogInputs();
+    w.frame->ApplyGraphSettings(1);
+    w.frame->RedrawAllGraphs();
+    w.frame->ClearAllGraphs();
+    EXPECT_EQ(t.m_sweeps[CGraphTabbedView::kAnalog], nullptr);
+}
+
+TEST(GraphTabsLazy, AChartMadeOnFirstShowDrawsTheLatestRecord)
+{
+    Window w(false, false);
+    CGraphTabbedView& t = w.Tabs();
+    FeedEast(*w.doc);
+    w.frame->UpdateCurrentGraphs();
+    EXPECT_DOUBLE_EQ(M(t.m_pProfile).At(0).x[3], 0.4);
+    // The record made the sweeps (they draw a history) but no hidden chart.
+    for (CSingleSweepView* sweep : t.m_sweeps)
+        ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(t.m_sweeps[CGraphTabbedView::kVelocity]->SweepPosition(), 1);
+    EXPECT_EQ(t.m_pVelDir, nullptr);
+
+    const int velDir = w.IndexOf("Vel/Dir");
+    t.setCurrentIndex(velDir);
+    ASSERT_NE(t.m_pVelDir, nullptr);
+    EXPECT_TRUE(t.TabBuilt(velDir));
+    EXPECT_EQ(t.currentWidget(), t.m_pVelDir);
+    EXPECT_EQ(t.tabText(velDir), QStringLiteral("Vel/Dir"));
+    EXPECT_EQ(t.m_pVelDir->Owner(), &t);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_DOUBLE_EQ(M(t.m_pVelDir, 0).At(0).x[c], 0.1 * (c + 1)) << c;
+        EXPECT_DOUBLE_EQ(M(t.m_pVelDir, 1).At(0).x[c], 90.0) << c;
+    }
+    // Made, it follows the records like the others.
+    w.doc->m_current.m_cell[0].velocity[1] = 0.1;
+    w.doc->m_current.m_cell[0].velocity[0] = 0.0;
+    w.frame->UpdateCurrentGraphs();
+    EXPECT_DOUBLE_EQ(M(t.m_pVelDir, 1).At(0).x[0], 0.0);
+}
+
+TEST(GraphTabsLazy, AChartMadeBeforeAnyRecordOrAfterClearStaysEmpty)
+{
+    Window w(false, false);
+    CGraphTabbedView& t = w.Tabs();
+    FeedEast(*w.doc);
+    // Records in the document but none drawn yet: nothing to show.
+    t.setCurrentIndex(w.IndexOf("Vel/Dir"));
+    ASSERT_NE(t.m_pVelDir, nullptr);
+    EXPECT_EQ(M(t.m_pVelDir).At(0).x[3], kNoData);
+
+    // Drawn, then cleared: a profile chart made afterwards is empty too,
+    // while a burst chart still shows the burst drawn.
+    Window v(false, false);
+    FeedEast(*v.doc);
+    v.frame->UpdateCurrentGraphs();
+    v.frame->ClearAllGraphs();
+    v.Tabs().BuildAllTabs();
+    EXPECT_EQ(M(v.Tabs().m_pVelDir).At(0).x[3], kNoData);
+    EXPECT_EQ(M(v.Tabs().m_pProfile).At(0).x[3], kNoData);
+}
+
+TEST(GraphTabsLazy, SweepsMadeLaterTakeTheSpanAndFreezeGivenBefore)
+{
+    Window w(false, false);
+    CGraphTabbedView& t = w.Tabs();
+    t.SetTimeSpan(240);
+    t.ToggleFreezeAll();
+    t.setCurrentIndex(w.IndexOf("Battery"));
+    CSingleSweepView* battery = t.m_sweeps[CGraphTabbedView::kBattery];
+    ASSERT_NE(battery, nullptr);
+    EXPECT_EQ(battery->TimeSpan(), 240);
+    EXPECT_TRUE(battery->FreezeAll());
+
+    // Thawed while only the battery sweep exists: the others come thawed.
+    t.ToggleFreezeAll();
+    w.frame->UpdateSensorGraphs();
+    for (CSingleSweepView* sweep : t.m_sweeps) {
+        ASSERT_NE(sweep, nullptr);
+        EXPECT_FALSE(sweep->FreezeAll());
+        EXPECT_EQ(sweep->TimeSpan(), 240);
+    }
+    // Frozen-all was undone before the sensor record: it was drawn.
+    EXPECT_EQ(t.m_sweeps[CGraphTabbedView::kTemperature]->SweepPosition(), 1);
 }
 
 }  // namespace

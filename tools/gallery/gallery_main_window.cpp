@@ -44,6 +44,7 @@ GALLERY_ENTRY(main_window, "Main window with a profile")
 {
     auto frame = std::make_unique<CMainFrame>();
     new DocumentHolder(frame.get());
-    frame->resize(1100, 700);
+    // As a first start lays it out on a 1600 x 1000 screen.
+    frame->FitToContent(QRect(0, 0, 1600, 1000));
     return frame;
 }
