@@ -87,6 +87,7 @@ BOOL CXqComm::Connect(BOOL readDeployment)
                    readDeployment) {
             if (SetDataRetMode()) {
                 const WORD count = ReadFAT();
+                bool fromFile = false;
                 if (count != 0xFFFF && count > 0) {
                     const BOOL show = m_showErrors;
                     m_showErrors = 0;
@@ -104,9 +105,20 @@ BOOL CXqComm::Connect(BOOL readDeployment)
                         m_instrumentType = m_conf.ClassifyInstrument();
                         m_configFromRecorder = 1;
                         m_configValid = 1;
+                        fromFile = true;
                         if (!SendCommand(TRUE, m_cmdTimeout, BuildCommand("CO"), nullptr, 0, TRUE))
                             ShowError(m_errorText);
                     }
+                }
+                // No file to take it from: the configuration the instrument
+                // measures with, still in the data-retrieval mode, so that a
+                // recording of the stream taken over describes what it holds.
+                if (!fromFile) {
+                    const BOOL show = m_showErrors;
+                    m_showErrors = 0;
+                    if (ReadAllConfig())
+                        m_configValid = 1;
+                    m_showErrors = show;
                 }
             }
         }

@@ -106,6 +106,23 @@ TEST_F(Connecting, EveryStateWithAndWithoutTheDeployment)
     }
 }
 
+// A measuring instrument whose recorder holds no file: the configuration it
+// measures with is read instead, so a recording taken over has a header that
+// describes it; the plan is not taken from it.
+TEST_F(Connecting, MeasuringWithAnEmptyRecorderGivesItsOwnConfiguration)
+{
+    inst.Sim().ClearFileTable();
+    inst.Sim().SetState(protocol::kStateMeasuring);
+    link.m_conf = CXqConf();
+    ASSERT_TRUE(link.Connect(TRUE)) << link.m_errorText;
+    EXPECT_EQ(link.m_conf.Hardware()[0], 0xA5);
+    EXPECT_EQ(link.m_conf.Head()[0], 0xA5);
+    EXPECT_EQ(link.m_conf.GetUserWord(17), 11);
+    EXPECT_EQ(link.m_configFromRecorder, 0);
+    EXPECT_EQ(link.m_configValid, 1);
+    EXPECT_TRUE(link.Disconnect());
+}
+
 TEST_F(Connecting, FailuresAndTheWorker)
 {
     // A silent instrument without automatic search.

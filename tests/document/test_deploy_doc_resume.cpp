@@ -197,6 +197,14 @@ TEST_F(Resume, TheHandOverMakesAMissingDataFolder)
     EXPECT_EQ(doc.m_comm.m_dataFilePath, dir.File("new/Data") + "/data_0000.qmr");
     EXPECT_EQ(f.prompt.Count(), 0u);
     doc.OnCloseDocument();
+    // The recording starts with the instrument's configuration (its
+    // recorder has no file to take it from), so it can be read back.
+    const std::string bytes = testsupport::TempDir::Read(dir.File("new/Data") + "/data_0000.qmr");
+    ASSERT_GE(bytes.size(), 784u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xA5);
+    EXPECT_EQ(bytes[1], 0x05);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[48]), 0xA5);
+    EXPECT_EQ(bytes[49], 0x04);
 }
 
 TEST_F(Resume, AnIdleInstrumentIsNotStartedAndTheLinkCloses)
