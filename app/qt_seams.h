@@ -64,9 +64,14 @@ public:
     // qt_seams_brinemar.cpp
     DialogResult RunBrinemarDeployment(BrinemarDeploymentModel& model) override;
     DialogResult RunConfirmKw(ConfirmKwModel& model) override;
+    // qt_seams_waveproc.cpp
+    bool OpenZezoZurcessing(CDeployDoc& doc, const WaveProcessingModel& model) override;
+    void ActivateZezoZurcessing() override;
 
 private:
     QWidget* parent_;
     // The open data-record window (null when none).
     QPointer<QWidget> dataRecord_;
+    // The open wave-processing window (null when none).
+    QPointer<QWidget> waveProcessing_;
 };

@@ -57,9 +57,5 @@ bool QtDialogHost::OpenDataRecord(CDeployDoc& doc, const std::string& path)
 
 void QtDialogHost::ActivateDataRecord()
 {
-    if (dataRecord_ == nullptr)
-        return;
-    dataRecord_->show();
-    dataRecord_->raise();
-    dataRecord_->activateWindow();
+    DialogBase::BringToFront(dataRecord_);
 }

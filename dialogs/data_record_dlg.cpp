@@ -73,13 +73,7 @@ CDataRecordDlg::~CDataRecordDlg() = default;
 
 void CDataRecordDlg::Create()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    InitDialog();
-    show();
-    if (QWidget* owner = parentWidget()) {
-        const QRect area = owner->window()->frameGeometry();
-        move(area.center() - rect().center());
-    }
+    ShowModeless();
 }
 
 QString CDataRecordDlg::EntryText(const MeasurementEntry& entry)

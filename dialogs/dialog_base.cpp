@@ -36,6 +36,26 @@ void DialogBase::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+void DialogBase::ShowModeless()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    InitDialog();
+    show();
+    if (QWidget* owner = parentWidget()) {
+        const QRect area = owner->window()->frameGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+void DialogBase::BringToFront(QWidget* window)
+{
+    if (window == nullptr)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void DialogBase::OnOK()
 {
     if (!UpdateData(true))

@@ -30,6 +30,12 @@ public:
     // Ends a modal run with the given result (exec() returns it).
     void EndDialog(int result) { done(result); }
 
+    // Modeless windows: shown over the middle of the owner's window, deleted
+    // when they close; BringToFront shows an open one again on top (nothing
+    // for null).
+    void ShowModeless();
+    static void BringToFront(QWidget* window);
+
     // Where validation messages go (the process's prompt by default).
     void SetPrompt(plat::Prompt* prompt) { prompt_ = prompt; }
 

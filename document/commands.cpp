@@ -230,6 +230,11 @@ void MountingCmd(CDeployDoc& d, UINT)
 {
     d.OnMounting();
 }
+// The wave-processing window.
+void WaveProcessingCmd(CDeployDoc& d, UINT)
+{
+    d.OnZezoZurcessing();
+}
 // Instrument checks and the other online starts.
 void StartWithRecorderCmd(CDeployDoc& d, UINT)
 {
@@ -381,7 +386,7 @@ const std::vector<Command>& Commands()
         {kStep, "&Step", "", D, StepCmd, Idle, nullptr},
         {kStopAndRewind, "Stop and &Rewind", "", D, StopAndRewindCmd, Idle, nullptr},
         // Processing.
-        {kWaveProcessing, "&Wave Processing...", "", D, nullptr, nullptr, nullptr},
+        {kWaveProcessing, "&Wave Processing...", "", D, WaveProcessingCmd, nullptr, nullptr},
         {kMounting, "&Mounting...", "", D, MountingCmd, nullptr, nullptr},
         // Companion program.
         {kStartBrinemarDeployment, "Start Brinemar &Deployment...", "", D, StartBrinemarDeploymentCmd, Idle, nullptr},

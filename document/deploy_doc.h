@@ -21,16 +21,19 @@
 //   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
 //   deploy_doc_term.cpp      the terminal and the serial CT sensor commands
 //   deploy_doc_retrieval.cpp recorder data retrieval and the SD-card listing
+//   deploy_doc_waveproc.cpp  the wave-processing window, the last burst processed again
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "document/cmd_line_info.h"
 #include "document/color_scheme.h"
 #include "document/deploy_settings.h"
 #include "document/doc_seams.h"
+#include "document/wave_processing.h"
 #include "comm/xq_comm.h"
 #include "config/cconfig.h"
 #include "config/device_definitions.h"
@@ -300,6 +303,23 @@ public:
     void OnMounting();
     // File position of the measurement last shown from the data file.
     std::uint64_t m_nDataRecordPos = 0;
+
+    // ---- Wave processing (deploy_doc_waveproc.cpp) -------------------------
+    // Opens the modeless wave-processing window preset from the processing
+    // parameters, or brings the open one to the front.
+    void OnZezoZurcessing();
+    // The window's values become the processing parameters (and, with store,
+    // the stored "ZezoZurc" and "Mounting" settings); the last wave burst is
+    // processed again with them and the views show the new result. True when
+    // a burst was processed again.
+    bool ApplyZezoZurcessing(const WaveProcessingModel& model, bool store = false);
+    void OnZezoZurcessingClosed();
+    // The window is open.
+    bool m_bZezoZurcessingOpen = false;
+    // The last finished burst, kept while the next one is collected so that
+    // new parameters can be applied to it.
+    std::unique_ptr<CWaveData> m_lastBurst;
+    void KeepLastBurst();
 
     // ---- Other commands (deploy_doc_other.cpp) ----------------------------
     // The auxiliary-device table edited on a copy, taken back after OK.

@@ -119,9 +119,6 @@ void CDeployDoc::OnNewData(int id)
         copyWaves();
         break;
     case 0x34: {
-        m_procPar = m_settings.procPar;
-        m_procPar.method = m_comm.SupportsZLR() ? 4 : 3;
-        m_waveData.SetupProcessing(m_procPar);
         {
             // The burst is taken and the reader's buffer emptied in one hold of
             // the lock, so that no new sample slips in between.
@@ -129,6 +126,13 @@ void CDeployDoc::OnNewData(int id)
             m_waveData.Copy(m_comm.m_waveData);
             m_comm.m_waveData.ClearBurst();
         }
+        // The library gets the wave configuration of this burst (not that of
+        // whatever the record held before it).
+        m_procPar = m_settings.procPar;
+        m_procPar.method = m_comm.SupportsZLR() ? 4 : 3;
+        m_waveData.SetupProcessing(m_procPar);
+        // Kept for the wave-processing window while the next burst arrives.
+        KeepLastBurst();
         if (Switches().m_bZezoZurcessing) {
             m_waveData.ProcessBurst();
             if (m_waveData.m_resultsValid && m_settings.asciiFormat) {

@@ -237,6 +237,8 @@ class DataRetrievalModel;
 class SdCardModel;
 class DataConversionModel;
 struct CustomConvertModel;
+// The wave-processing window's values (document/wave_processing.h).
+struct WaveProcessingModel;
 
 class DialogHost {
 public:
@@ -289,6 +291,12 @@ public:
     virtual DialogResult RunDataConversion(DataConversionModel&) { return DialogResult::Cancel; }
     // The conversion options, shown before files of one kind are converted.
     virtual DialogResult RunCustomConvert(CustomConvertModel&) { return DialogResult::Cancel; }
+    // The modeless wave-processing window, preset with the model; its Apply
+    // and OK go to CDeployDoc::ApplyZezoZurcessing, and it tells the document
+    // when it closes (OnZezoZurcessingClosed). False when no window could be
+    // opened. ActivateZezoZurcessing brings the open one to the front.
+    virtual bool OpenZezoZurcessing(CDeployDoc&, const WaveProcessingModel&) { return false; }
+    virtual void ActivateZezoZurcessing() {}
 };
 
 // The main window as the document sees it.

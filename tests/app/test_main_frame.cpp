@@ -173,6 +173,8 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     built.insert({cmd::kRecorderDataRetrieval, cmd::kSdMemoryCard, cmd::kDataConversion});
     // Companion-service deployment.
     built.insert({cmd::kStartBrinemarDeployment, cmd::kStartBrinemarProgram});
+    // The wave-processing window.
+    built.insert({cmd::kWaveProcessing});
     for (const cmd::Command& c : cmd::Commands())
         if (c.route == cmd::Route::Document && built.count(c.id) == 0) {
             EXPECT_FALSE(enabled(c.id)) << c.id;
