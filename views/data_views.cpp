@@ -408,8 +408,14 @@ void CDataListView::AutoSizeColumns()
     for (int c = 0; c < horizontalHeader()->count(); ++c) {
         int width = fm.horizontalAdvance(model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         const int rows = std::min(model()->rowCount(), 128);
-        for (int r = 0; r < rows; ++r)
-            width = std::max(width, fm.horizontalAdvance(model()->index(r, c).data(Qt::DisplayRole).toString()));
+        // The values are printed to a fixed number of places, padded with
+        // blanks: counted as digits they fit any value the column will show,
+        // not only the ones it holds now.
+        for (int r = 0; r < rows; ++r) {
+            QString text = model()->index(r, c).data(Qt::DisplayRole).toString();
+            text.replace(QLatin1Char(' '), QLatin1Char('0'));
+            width = std::max(width, fm.horizontalAdvance(text));
+        }
         setColumnWidth(c, width + pad);
     }
 }

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QStyle>
 
 #include "document/commands.h"
 #include "document/deploy_doc.h"
@@ -425,6 +426,29 @@ TEST(DataTabs, FontReachesEveryTableAndTheListsColumnsFollow)
     }
     // The pane that shows the widest table whole grows with the font.
     EXPECT_GT(tabs.ContentWidth(), widthBefore);
+}
+
+TEST(DataTabs, ListColumnsFitTheValuesOfALongerProfile)
+{
+    // Columns sized on a short profile keep fitting when the plan grows to
+    // 128 cells (three-digit cells and distances, a southward velocity).
+    Doc d;
+    d.FeedProfile(4);
+    CDataTabbedView tabs(d.doc.get(), false);
+    CProfileListView& list = *tabs.m_pProfileView;
+    list.OnUpdate(4);
+    d.FeedProfile(128);
+    d.doc->m_config.CellSize = 5.0;
+    list.OnUpdate(128);
+    const ProfileListModel& m = *list.Model();
+    ASSERT_EQ(m.rowCount(), 128);
+    const QFontMetrics fm(list.font());
+    // A cell draws its text inside the style's margin on either side.
+    const int margins = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    for (int c = 0; c < m.columnCount(); ++c)
+        for (int r = 0; r < m.rowCount(); ++r)
+            EXPECT_GE(list.columnWidth(c), fm.horizontalAdvance(m.index(r, c).data().toString()) + margins)
+                << r << "," << c;
 }
 
 TEST(DataTabs, SummaryPrintsWholeLinesOnEveryPage)
