@@ -35,6 +35,7 @@
 #include "app/frame_text.h"
 #include "app/qt_platform.h"
 #include "app/qt_seams.h"
+#include "app/qt_seams_progress.h"
 #include "dialogs/qt_text.h"
 #include "document/recent_files.h"
 #include "platform/format.h"
@@ -337,6 +338,28 @@ void CMainFrame::UpdateCommandUi()
 
 void CMainFrame::RunCommand(UINT id)
 {
+    // A command that arrives while another one runs (posted, or from the
+    // automatic start, and delivered by the event loop of that command's
+    // progress window or dialog) waits until the running one has ended.
+    if (commandDepth_ > 0) {
+        deferredCommands_.push_back(id);
+        return;
+    }
+    ++commandDepth_;
+    RunCommandNow(id);
+    --commandDepth_;
+    // No link operation keeps its progress window, which holds the main
+    // window disabled, past the command that opened it.
+    if (doc_ != nullptr)
+        doc_->m_comm.CloseProgress();
+    std::vector<UINT> waiting;
+    waiting.swap(deferredCommands_);
+    for (UINT next : waiting)
+        PostCommand(next);
+}
+
+void CMainFrame::RunCommandNow(UINT id)
+{
     if (id >= cmd::kFileMru1 && id <= cmd::kFileMru8) {
         std::size_t i = id - cmd::kFileMru1;
         if (doc_ != nullptr && info_.recent != nullptr && i < info_.recent->Files().size()) {
@@ -520,6 +543,12 @@ bool CMainFrame::TimerArmed(int id) const
 
 void CMainFrame::OnTimer(int id)
 {
+    // The clock synchronisation talks to the instrument: while a command
+    // holds the link it tries again a second later.
+    if (id == 2 && commandDepth_ > 0) {
+        SetTimer(2, 1000);
+        return;
+    }
     if (id == 2) {
         KillTimer(2);
         m_tLastSync = NowSeconds();

@@ -17,12 +17,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "document/cmd_line_info.h"
 #include "document/doc_seams.h"
 #include "platform/message_target.h"
 
 class CDeployDoc;
+class QtLinkProgress;
 class CDataTabbedView;
 class CGraphTabbedView;
 class CProbeView;
@@ -65,6 +67,8 @@ public:
     void SetLargeButtons(bool large) override;
     void RedrawAll() override;
     void PostCommand(UINT id) override;
+    // The progress window of the link's long operations (qt_seams_progress.cpp).
+    plat::Progress* LinkProgress() override;
 
     // DocViews (the panes forward to the tab views).
     void UpdateAllViews(long hint) override;
@@ -100,6 +104,8 @@ public:
 
     // Runs a command as if chosen from the menu.
     void RunCommand(UINT id);
+    // The command itself, without the wait for a running one.
+    void RunCommandNow(UINT id);
     // Re-evaluates enable rules, check marks and shown items.
     void UpdateCommandUi();
     QAction* Action(UINT id) const;
@@ -203,6 +209,12 @@ private:
     int waitCursor_ = 0;
     std::string docTitle_;
     std::string titleSuffix_;
+    // Long link operations: the progress window, and the commands that
+    // arrived while another one ran (its progress window or a dialog runs
+    // the event loop); they run in order once it has ended.
+    std::unique_ptr<QtLinkProgress> linkProgress_;
+    int commandDepth_ = 0;
+    std::vector<UINT> deferredCommands_;
 };
 
 // The toolbar's picture of a command, drawn at the given size.

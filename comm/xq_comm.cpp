@@ -122,13 +122,15 @@ CXqComm::Command CXqComm::BuildCommand(const char* letters, std::initializer_lis
     return c;
 }
 
-void CXqComm::CreateProgress(const std::string& caption)
+void CXqComm::CreateProgress(const std::string& text, const std::string& title)
 {
     if (m_progress == nullptr || m_progressCreated)
         return;
     m_progressCreated = true;
     m_progress->Open();
-    m_progress->SetMessage(caption);
+    if (!title.empty())
+        m_progress->SetCaption(title);
+    m_progress->SetMessage(text);
     m_progress->SetPos(0);
 }
 
@@ -577,9 +579,11 @@ BOOL CXqComm::SearchBaudRate(DWORD& foundRate)
         for (int i = firstRate; i < 12; ++i) {
             rate = kRates[i];
             ClearError();
-            CreateProgress("Connecting, please wait...");
+            CreateProgress("Connecting, please wait...", "Connecting, please wait...");
             ProgressMessage(plat::Format("Searching (%d bps)", static_cast<int>(rate)));
-            if (AskCancel()) {
+            // A cancel confirmed while the last rate's exchange waited
+            // stopped only that exchange; it ends the search as well.
+            if (m_userCancelled || AskCancel()) {
                 m_userCancelled = 1;
                 m_errorId = IDS_CONNECTION_CANCELLED;
                 m_errorText = Text(IDS_CONNECTION_CANCELLED);

@@ -278,7 +278,9 @@ public:
     // The progress dialog of long operations: the owner hands one in; it
     // counts as created between CreateProgress and CloseProgress.
     void SetProgress(plat::Progress* progress) { m_progress = progress; }
-    void CreateProgress(const std::string& caption);
+    // text goes into the message line; a title replaces the window's default
+    // one ("Firmware Upgrade") for this operation.
+    void CreateProgress(const std::string& text, const std::string& title = {});
     void CloseProgress();
     bool ProgressCreated() const { return m_progress != nullptr && m_progressCreated; }
 

@@ -211,7 +211,7 @@ BOOL CXqComm::CalibratePressure(double reference, double& result)
             return;
         m_calSeconds = ravik ? 25 : 20;
         if (m_progress != nullptr) {
-            CreateProgress(Text(IDS_ONLINE_CONNECTING));
+            CreateProgress(Text(IDS_ONLINE_CONNECTING), Text(IDS_PRESSURE_CAL_TITLE));
             m_progress->SetRange(0, static_cast<int>(m_calSeconds));
             m_progress->SetStep(1);
             m_progress->SetPos(0);

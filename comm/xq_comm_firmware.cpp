@@ -207,7 +207,14 @@ BOOL CXqComm::FirmwareFailed(bool fileFault)
 {
     CloseProgress();
     std::string text = m_errorText;
-    if (!m_userCancelled) {
+    if (m_userCancelled) {
+        // A cancel may have stopped any exchange; the message says it was
+        // the person's cancel, and what it left in the instrument once its
+        // boot loader had taken over.
+        text = Text(IDS_UPGRADE_CANCELLED);
+        if (m_state == protocol::kStateFirmwareUpgrade)
+            text += Text(IDS_FIRMWARE_LEFT_INCOMPLETE);
+    } else {
         if (fileFault)
             text += Text(IDS_INVALID_FILE);
         else
@@ -222,7 +229,10 @@ BOOL CXqComm::FirmwareFailed(bool fileFault)
 BOOL CXqComm::LoggerFailed()
 {
     CloseProgress();
-    plat::GetPrompt().MessageBox(m_errorText, MB_OK | MB_ICONEXCLAMATION);
+    std::string text = m_errorText;
+    if (m_userCancelled)
+        text = Text(IDS_UPGRADE_CANCELLED) + Text(IDS_LOGGER_LEFT_INCOMPLETE);
+    plat::GetPrompt().MessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     plat::GetClock().Sleep(1000);
     SendBreak();
     return FALSE;

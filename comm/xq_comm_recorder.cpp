@@ -399,8 +399,17 @@ BOOL CXqComm::Format(BOOL reportReadOnly)
                 prompt.MessageBox(Text(IDS_UNABLE_TO_SET_CLOCK), MB_OK | MB_ICONEXCLAMATION);
         }
     }
-    if (!SendCommand(TRUE, 120000, BuildCommand("FO", {protocol::kEraseGuard1, protocol::kEraseGuard2}), nullptr, 0,
-                     TRUE)) {
+    // Once "FO" has gone out the instrument erases to the end whatever the
+    // program does, so the wait for its answer offers no Cancel: giving up
+    // half-way would leave the next command talking to a busy instrument.
+    const bool cancelWas = ProgressCreated() && m_progress->CancelEnabled();
+    if (ProgressCreated())
+        m_progress->SetCancelEnabled(false);
+    const BOOL erased = SendCommand(TRUE, 120000, BuildCommand("FO", {protocol::kEraseGuard1, protocol::kEraseGuard2}),
+                                    nullptr, 0, TRUE);
+    if (ProgressCreated())
+        m_progress->SetCancelEnabled(cancelWas);
+    if (!erased) {
         const WORD code = GetConfErr();
         m_errorId = IDS_COMMAND_FAILED;
         m_errorText =
@@ -692,7 +701,7 @@ BOOL CXqComm::BeginRead(std::uint64_t start, std::uint64_t& position, int units,
     if (!PauseForOperation(how, " (ReadData)"))
         return FALSE;
     if (units > 0 && !ProgressCreated()) {
-        CreateProgress(Text(IDS_DATA_RETRIEVAL));
+        CreateProgress(Text(IDS_READING_DATA), Text(IDS_DATA_RETRIEVAL));
         if (ProgressCreated()) {
             m_progress->SetRange(0, units);
             m_progress->SetStep(1);

@@ -65,7 +65,9 @@ bool CProgressDlg::OnInitDialog()
     m_bCancel = false;
     // A new window starts with the texts of its template.
     m_message->setText(QStringLiteral("Status (9600 bps) ..."));
-    m_percent->setText(QStringLiteral(" 0 %"));
+    m_percent->setText(m_nUpper == m_nLower ? QString() : QStringLiteral(" 0 %"));
+    m_cancel->setText(QStringLiteral("Cancel"));
+    m_cancel->setEnabled(true);
     m_progress->setRange(m_nLower, m_nUpper);
     m_nPos = m_nLower;
     m_progress->setValue(m_nLower);
@@ -88,7 +90,31 @@ bool CProgressDlg::DestroyWindow()
 
 void CProgressDlg::OnCancel()
 {
-    m_bCancel = true;
+    // Escape and the close box count only while the button can be pressed.
+    if (m_cancel->isEnabled())
+        m_bCancel = true;
+}
+
+void CProgressDlg::SetButtonText(const std::string& text)
+{
+    m_cancel->setText(DisplayText(text));
+}
+
+void CProgressDlg::SetCaption(const std::string& text)
+{
+    setWindowTitle(DisplayText(text));
+}
+
+void CProgressDlg::SetCancelEnabled(bool enabled)
+{
+    m_cancel->setEnabled(enabled);
+    if (!enabled)
+        m_bCancel = false;
+}
+
+bool CProgressDlg::CancelEnabled() const
+{
+    return m_cancel->isEnabled();
 }
 
 void CProgressDlg::closeEvent(QCloseEvent* event)
@@ -142,6 +168,8 @@ void CProgressDlg::SetRange(int lower, int upper)
     m_nLower = lower;
     m_nUpper = upper;
     m_progress->setRange(lower, upper);
+    if (upper == lower)
+        m_percent->clear();
 }
 
 void CProgressDlg::SetStep(int step)

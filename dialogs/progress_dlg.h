@@ -42,7 +42,9 @@ public:
     // Runs the pending events; true once for every press of Cancel.
     bool CheckCancelButton();
     // Shows the percentage of position in the range ("40%"); positions past
-    // the range wrap around.
+    // the range wrap around. An empty range (upper equal to lower) is an
+    // operation that counts no steps: the bar moves to and fro and no
+    // percentage is shown.
     void UpdatePercent(int position);
     // The percentage text of a position (empty for an empty range).
     static std::string PercentText(int position, int lower, int upper);
@@ -59,6 +61,14 @@ public:
     void SetMessage(const std::string& text) override;
     void SetPercentText(const std::string& text) override;
     bool CheckCancel() override { return CheckCancelButton(); }
+    // The button's text ("OK" once an operation has finished), the window's
+    // title for one operation, and a Cancel that cannot be pressed while the
+    // instrument finishes what it was told. Every Create starts with the
+    // template's "Cancel", enabled, and the caption of m_nCaptionID.
+    void SetButtonText(const std::string& text) override;
+    void SetCaption(const std::string& text) override;
+    void SetCancelEnabled(bool enabled) override;
+    bool CancelEnabled() const override;
 
     QPointer<QWidget> m_pParent;
     QPointer<QWidget> m_pOwner;

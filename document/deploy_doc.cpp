@@ -36,6 +36,8 @@ CDeployDoc::CDeployDoc(DocAppInfo app, DocSeams seams) : m_app(std::move(app)), 
     if (m_seams.views == nullptr)
         m_seams.views = &m_nullViews;
     m_strTitle = plat::LoadString(IDS_UNTITLED);
+    // Every long operation of the link shows the frame's progress window.
+    m_comm.SetProgress(Frame().LinkProgress());
 
     m_config.SetDefaults();
     m_comm.m_conf.SetDefaults(CConfig::kQumo);

@@ -438,6 +438,25 @@ public:
     int BrinemarServiceStatus() const;
     int (*m_serviceStatus)() = nullptr;
 
+    // ---- Progress of link operations (deploy_doc_progress.cpp) -------------
+    // The link's progress window around an operation that counts no steps of
+    // its own (an erase, an upload in one piece): a title and a text over a
+    // bar that moves to and fro, without Cancel, since the instrument
+    // finishes such an operation once begun; the window keeps painting while
+    // the link waits for the instrument. Closed when the scope ends. Does
+    // nothing when the link has no progress window or one is already open.
+    class LinkWait {
+    public:
+        LinkWait(CXqComm& comm, unsigned titleId, unsigned textId);
+        ~LinkWait();
+        LinkWait(const LinkWait&) = delete;
+        LinkWait& operator=(const LinkWait&) = delete;
+
+    private:
+        CXqComm& m_comm;
+        bool m_opened = false;
+    };
+
     // ---- Automatic resume and latest-file refresh (deploy_doc_resume.cpp) --
     // The resume at start-up ("rs"): connects without searching the baud
     // rate and, when the instrument is found measuring, marks the collection

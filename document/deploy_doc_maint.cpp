@@ -116,7 +116,12 @@ void CDeployDoc::OnSensorHead()
         return;
     }
     // The link reports its own failures.
-    if (m_comm.WriteHeadConfig(path, TRUE)) {
+    bool written = false;
+    {
+        LinkWait wait(m_comm, IDS_HEAD_UPLOAD_TITLE, IDS_LOADING_HEAD);
+        written = m_comm.WriteHeadConfig(path, TRUE) != 0;
+    }
+    if (written) {
         ShowMessage(IDS_MAINT_HEAD_DONE);
         UpdateAllViews(0);
     }
@@ -135,7 +140,12 @@ void CDeployDoc::OnGainTable()
         Frame().EndWaitCursor();
         return;
     }
-    if (m_comm.WriteGainTable(path)) {
+    bool written = false;
+    {
+        LinkWait wait(m_comm, IDS_GAIN_UPLOAD_TITLE, IDS_LOADING_GAIN_TABLE);
+        written = m_comm.WriteGainTable(path) != 0;
+    }
+    if (written) {
         ShowMessage(IDS_MAINT_GAIN_DONE);
         UpdateAllViews(0);
     }

@@ -134,7 +134,11 @@ void CDeployDoc::OnEraseRecorder()
     if (!Connect(true, false, false))
         return;
     Frame().BeginWaitCursor();
-    const bool erased = m_comm.Format(TRUE) != 0;
+    bool erased = false;
+    {
+        LinkWait wait(m_comm, IDS_ERASE_RECORDER_TITLE, IDS_ERASING_RECORDER);
+        erased = m_comm.Format(TRUE) != 0;
+    }
     Frame().EndWaitCursor();
     Disconnect();
     if (!erased) {

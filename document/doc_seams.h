@@ -12,6 +12,7 @@
 #include "config/cconfig.h"
 #include "config/device_definitions.h"
 #include "config/xq_ctrl.h"
+#include "platform/prompt.h"
 #include "platform/win_types.h"
 
 class CXqComm;
@@ -329,6 +330,15 @@ public:
     virtual void EnsureMinimumWidth(bool /*flag*/) {}
     // A text after the window title (" - [Brinemar running]"); empty: none.
     virtual void SetTitleSuffix(const std::string& /*suffix*/) {}
+    // ---- Progress of long link operations
+    // The progress window that the link shows during its long operations
+    // (baud-rate search, firmware and data-logger upgrades, uploads, erase,
+    // calibration, recorder reads): a message line, a bar with its
+    // percentage and Cancel. It stays in front of the main window and keeps
+    // the program painting between the operation's steps; the document hands
+    // it to its link for the link's whole life. Null: no window, the
+    // operations run as before without one.
+    virtual plat::Progress* LinkProgress() { return nullptr; }
 };
 
 // What the right pane of the main window shows.

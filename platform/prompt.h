@@ -83,6 +83,14 @@ public:
     virtual bool CheckCancel() = 0;
     // The text of the Cancel button (an operation that has finished shows "OK").
     virtual void SetButtonText(const std::string& /*text*/) {}
+    // The window's title for the operation now shown (set after Open; the
+    // next Open shows the default title again).
+    virtual void SetCaption(const std::string& /*text*/) {}
+    // Whether Cancel can be pressed. An operation that the instrument carries
+    // on to its end once begun (an erase) shows its progress without it; a
+    // press made before it was disabled is forgotten.
+    virtual void SetCancelEnabled(bool /*enabled*/) {}
+    virtual bool CancelEnabled() const { return true; }
 };
 
 // Progress that shows nothing and is never cancelled.

@@ -297,7 +297,7 @@ TEST_F(Firmware, VanishedPortEndsWithTheConnectionHintInUpgradeMode)
     EXPECT_EQ(inst.Sim().Boots(), 0);
 }
 
-TEST_F(Firmware, CancelDuringTransferShowsOnlyTheReason)
+TEST_F(Firmware, CancelDuringTransferSaysWhatItLeftBehind)
 {
     const std::string image = Pattern(16 * 4096, 6);
     const std::string path = Write("FLUXORA341.bin", WithCheckWord(image));
@@ -305,7 +305,12 @@ TEST_F(Firmware, CancelDuringTransferShowsOnlyTheReason)
     progress.cancelAtPos = 3;
 
     EXPECT_FALSE(link.UpgradeFirmware(path, 115200));
-    EXPECT_EQ(LastMessage(), "Firmware upgrade cancelled by user.");
+    // The reason and what the cancel left in the instrument, without the
+    // hints about cables and rates of a failed transfer.
+    EXPECT_EQ(LastMessage(),
+              "Firmware upgrade cancelled by user.\r\rThe instrument stays in firmware upgrade mode and its firmware may "
+              "be\rincomplete: it cannot measure until a whole firmware file has been uploaded.\rRun Firmware Upgrade "
+              "again before using the instrument.");
     EXPECT_EQ(link.m_state, protocol::kStateFirmwareUpgrade);
     EXPECT_EQ(inst.Sim().Boots(), 0);
 }

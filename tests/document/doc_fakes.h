@@ -2,6 +2,7 @@
 // in-memory settings store that opens no serial port.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // The companion program's mark in the title.
     void SetTitleSuffix(const std::string& suffix) override { titleSuffix = suffix; }
     std::string titleSuffix;
+    // The link's progress window (null: none, as without a screen).
+    plat::Progress* LinkProgress() override { return progress; }
+    plat::Progress* progress = nullptr;
 
     std::string panes[4];
     std::string title;
@@ -41,6 +45,87 @@ public:
     std::vector<UINT> posted;
     std::vector<bool> widened;
     int redraws = 0;
+};
+
+// ---- Progress of long link operations
+// The link's progress window as a test sees it: the positions the bar took
+// since it last opened, its messages and titles, how often it opened and
+// closed, and a person who presses Cancel once the bar has come to
+// cancelAtPos (0: never), or at every look with keepPressing. A press counts
+// only while Cancel can be pressed, as on the screen; the "OK" that ends an
+// upgrade is pressed at once.
+class RecordingProgress : public plat::Progress {
+public:
+    bool Open() override
+    {
+        ++opens;
+        open = true;
+        enabled = true;
+        button = "Cancel";
+        positions.clear();
+        return true;
+    }
+    void Close() override
+    {
+        ++closes;
+        open = false;
+    }
+    void SetRange(int l, int u) override
+    {
+        lower = l;
+        upper = u;
+        ranges.emplace_back(l, u);
+    }
+    void SetStep(int s) override { step = s; }
+    void StepIt() override { Move(pos + step); }
+    void SetPos(int p) override { Move(p); }
+    int GetPos() const override { return pos; }
+    void SetMessage(const std::string& text) override { messages.push_back(text); }
+    void SetPercentText(const std::string&) override {}
+    void SetButtonText(const std::string& text) override { button = text; }
+    void SetCaption(const std::string& text) override { captions.push_back(text); }
+    void SetCancelEnabled(bool e) override { enabled = e; }
+    bool CancelEnabled() const override { return enabled; }
+    bool CheckCancel() override
+    {
+        ++checks;
+        if (button == "OK")
+            return true;
+        const bool wants = keepPressing || (cancelAtPos > 0 && pos >= cancelAtPos && presses == 0);
+        if (!wants)
+            return false;
+        if (!enabled) {
+            ++refusedPresses;
+            return false;
+        }
+        ++presses;
+        return true;
+    }
+    // The bar never goes back while the window is open (a position past the
+    // end shows as the end, as on the screen).
+    bool Rising() const
+    {
+        for (std::size_t i = 1; i < positions.size(); ++i)
+            if (std::min(positions[i], upper) < std::min(positions[i - 1], upper))
+                return false;
+        return true;
+    }
+
+    int lower = 0, upper = 100, step = 10, pos = 0;
+    bool open = false, enabled = true, keepPressing = false;
+    int opens = 0, closes = 0, checks = 0, presses = 0, refusedPresses = 0, cancelAtPos = 0;
+    std::string button;
+    std::vector<int> positions;
+    std::vector<std::pair<int, int>> ranges;
+    std::vector<std::string> messages, captions;
+
+private:
+    void Move(int p)
+    {
+        pos = p;
+        if (open)
+            positions.push_back(p);
+    }
 };
 
 class FakeViews : public DocViews {

@@ -1,0 +1,37 @@
+// The progress window in the states of the link's long operations.
+#include "dialogs/progress_dlg.h"
+#include "gallery.h"
+
+GALLERY_ENTRY(progress_baud_search, "Progress dialog (baud-rate search, third rate tried)")
+{
+    auto dlg = std::make_unique<CProgressDlg>();
+    dlg->SetRange(0, 24);
+    dlg->SetStep(1);
+    dlg->Create(nullptr);
+    dlg->SetCaption("Connecting, please wait...");
+    dlg->SetMessage("Searching (38400 bps)");
+    dlg->SetPos(3);
+    return dlg;
+}
+
+GALLERY_ENTRY(progress_erase, "Progress dialog (recorder erase: no count, no Cancel)")
+{
+    auto dlg = std::make_unique<CProgressDlg>();
+    dlg->Create(nullptr);
+    dlg->SetCaption("Erase Recorder");
+    dlg->SetMessage("Erasing recorder...\rAn erase runs to its end once begun.");
+    dlg->SetRange(0, 0);
+    dlg->SetCancelEnabled(false);
+    return dlg;
+}
+
+GALLERY_ENTRY(progress_firmware_done, "Progress dialog (firmware upgrade finished, waiting for OK)")
+{
+    auto dlg = std::make_unique<CProgressDlg>();
+    dlg->SetRange(0, 64);
+    dlg->Create(nullptr);
+    dlg->SetMessage("Successful firmware upgrade!");
+    dlg->SetPos(64);
+    dlg->SetButtonText("OK");
+    return dlg;
+}
