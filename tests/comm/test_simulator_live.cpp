@@ -2,9 +2,12 @@
 // the configuration written to it asks for, with believable values.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "config/cconfig.h"
+#include "comm/serial_port.h"
 #include "config/xq_conf.h"
 #include "support/instrument_simulator_live.h"
 #include "support/simulated_instrument.h"
@@ -199,7 +202,8 @@ TEST(LiveSimulator, StreamsWaveBurstsWhenThePlanHasWaves)
     EXPECT_DOUBLE_EQ(plan.waveRate, 2.0);
     EXPECT_DOUBLE_EQ(plan.waveInterval, 600.0);
 
-    // 512 samples at 2 Hz take 256 s: four or five profiles come between them.
+    // 512 samples at 2 Hz take 256 s; the profiles due meanwhile (60 to 240 s)
+    // are not measured, the next comes at 300 s.
     const auto items = FirstItems(inst.Sim(), 600);
     int headers = 0, samples = 0, profiles = 0;
     double headerAt = -1.0, lastSampleAt = -1.0;
@@ -222,10 +226,55 @@ TEST(LiveSimulator, StreamsWaveBurstsWhenThePlanHasWaves)
     EXPECT_EQ(samples, 512);
     EXPECT_DOUBLE_EQ(headerAt, 30.0);
     EXPECT_DOUBLE_EQ(lastSampleAt, 30.0 + 511 / 2.0);
-    EXPECT_EQ(profiles, 10);
+    EXPECT_EQ(profiles, 6);   // 0, 300, 360, 420, 480, 540
+    // No profile comes between the header and the last sample: the program
+    // takes a profile after samples as the end of the burst.
+    for (const Item& i : items) {
+        if (U8(i.bytes, 1) == 0x20) {
+            EXPECT_FALSE(i.at >= headerAt && i.at <= lastSampleAt) << i.at;
+        }
+    }
     // Times never go backwards.
     for (std::size_t k = 1; k < items.size(); ++k)
         EXPECT_GE(items[k].at, items[k - 1].at);
+}
+
+// qumo-sim plays the live data and the calibration readings on one line:
+// the readings go only to a calibration's configuration, although an online
+// plan asks for serial output (user word 29 bit 5) just as a calibration does.
+TEST(LiveSimulator, OnlinePlanGetsLiveDataCalibrationGetsReadings)
+{
+    for (bool calibration : {false, true}) {
+        SCOPED_TRACE(calibration ? "calibration" : "online plan");
+        testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess);
+        InstrumentSimulator& sim = inst.Sim();
+        sim.SetStreamSource(testsupport::LiveStreamSource({}));
+        sim.SetCalibrationStreams({}, {});
+        CConfig plan;
+        plan.SetDefaults();
+        plan.SetInstrument(3, CConfig::kQumo, 0, 1000000.0);
+        CXqConf holder;
+        holder.SetDefaults(CConfig::kQumo);
+        plan.StoreToConf(holder);
+        holder.SetUserWord(29, static_cast<WORD>(holder.GetUserWord(29) | 0x0020));
+        if (calibration)
+            holder.SetUserWord(8, 1);   // what a calibration measures
+        holder.UpdateUserChecksum();
+        sim.SetConfiguration(sim.Hardware(), sim.Head(), std::string(holder.User().begin(), holder.User().end()));
+
+        CSerialPort port;
+        ASSERT_TRUE(inst.Connect(port));
+        sim.StartMeasuringNow();
+        // The first structure's sync byte and id.
+        for (int i = 0; i < 600 && port.QueuedBytes() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        unsigned char head[2] = {};
+        DWORD got = 0;
+        ASSERT_TRUE(port.Read(head, 2, got));
+        ASSERT_EQ(got, 2u);
+        EXPECT_EQ(head[0], 0xA5);
+        EXPECT_EQ(head[1], calibration ? 0x01 : 0x20);
+    }
 }
 
 }  // namespace

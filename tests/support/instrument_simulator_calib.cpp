@@ -12,9 +12,22 @@ namespace testsupport {
 
 namespace {
 
-// User word 29 bit 5 marks the configuration of a sensor calibration.
+// A sensor calibration's configuration: user word 29 with bit 5 (serial
+// output, which every online plan has too) and user word 8 set to what the
+// calibrations measure (1, 256 or 25000), which no online plan of this
+// simulator's instrument uses as its averaging interval.
 constexpr int kFlagsWordByte = 58;
 constexpr BYTE kSensorOnlyBit = 0x20;
+constexpr int kMeasureWordByte = 16;
+
+bool IsCalibrationConfig(const std::string& user)
+{
+    if (user.size() <= kFlagsWordByte || (static_cast<BYTE>(user[kFlagsWordByte]) & kSensorOnlyBit) == 0)
+        return false;
+    const int measure =
+        static_cast<BYTE>(user[kMeasureWordByte]) | (static_cast<BYTE>(user[kMeasureWordByte + 1]) << 8);
+    return measure == 1 || measure == 0x100 || measure == 25000;
+}
 
 // Single-cell velocity data (id 0x01, three beams) with a pressure and a temperature.
 std::string SensorReading(double dbar, double celsius)
@@ -74,8 +87,7 @@ void InstrumentSimulator::SetCalibrationStreams(const MagTurn& turn, const Senso
         if (sim.LastStart() == "SS")
             return magnetometer(sim);
         const std::string user = sim.User();
-        const bool sensorOnly = user.size() > kFlagsWordByte &&
-                                (static_cast<BYTE>(user[kFlagsWordByte]) & kSensorOnlyBit) != 0;
+        const bool sensorOnly = IsCalibrationConfig(user);
         if (sensorOnly) {
             std::lock_guard<std::mutex> lock(sim.mutex_);
             sim.userAtStarts_.push_back(sim.user_);

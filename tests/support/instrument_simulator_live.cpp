@@ -165,6 +165,7 @@ InstrumentSimulator::StreamSource LiveStreamSource(const LiveOptions& options)
             int bursts = 0;             // bursts begun
             std::deque<std::pair<double, std::string>> burst;   // items of the running burst, with their times
             double now = 0.0;
+            bool sampling = false;      // a burst has begun and not ended
         };
         auto state = std::make_shared<State>();
         state->plan = LivePlanFromRecords(sim.Hardware(), sim.Head(), sim.User());
@@ -205,18 +206,26 @@ InstrumentSimulator::StreamSource LiveStreamSource(const LiveOptions& options)
                     ++st.bursts;
                 }
             }
+            // A burst, once begun, runs to its end: the instrument measures no
+            // profile while it samples waves, and the profiles that fell due
+            // meanwhile are not measured at all.
             double at;
-            if (!st.burst.empty() && st.burst.front().first <= nextProfile) {
+            if (!st.burst.empty() && (st.sampling || st.burst.front().first <= nextProfile)) {
                 at = st.burst.front().first;
                 item = std::move(st.burst.front().second);
                 st.burst.pop_front();
+                st.sampling = !st.burst.empty();
+                while (!st.sampling && static_cast<double>(st.profiles) * plan.interval < at)
+                    ++st.profiles;
             } else {
                 at = nextProfile;
                 item = LiveProfile(plan, st.start, at, st.noise);
                 ++st.profiles;
             }
             double following = static_cast<double>(st.profiles) * plan.interval;
-            if (!st.burst.empty())
+            if (st.sampling)
+                following = st.burst.front().first;
+            else if (!st.burst.empty())
                 following = std::min(following, st.burst.front().first);
             else if (plan.waves)
                 following = std::min(following, st.bursts * plan.waveInterval + plan.interval / 2.0);
