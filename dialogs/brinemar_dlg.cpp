@@ -2,7 +2,6 @@
 
 #include <QDateEdit>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QTimeEdit>
 
 #include "dialogs/confirm_dlg.h"
+#include "dialogs/folder_choice.h"
 #include "dialogs/qt_text.h"
 #include "document/clock_time.h"
 #include "platform/calendar.h"
@@ -147,8 +147,7 @@ void CBrinemarDeploymentDlg::UpdateUtcText()
 void CBrinemarDeploymentDlg::OnBrowseFolder()
 {
     auto* folder = qobject_cast<QLineEdit*>(FindControl(this, kFolder));
-    const QString chosen =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("Select Folder"), folder->text());
+    const QString chosen = ChooseFolder(this, QStringLiteral("Select Folder"), folder->text());
     if (!chosen.isEmpty())
         folder->setText(chosen);
 }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/data_retrieval_dlg.h"
+#include "dialogs/folder_choice.h"
 #include "dialogs/qt_text.h"
 #include "document/file_dialog_start.h"
 #include "platform/string_table.h"
@@ -295,12 +296,10 @@ void CDataConversionDlg::ViewFile()
 void CDataConversionDlg::OnSelectFolder()
 {
     UpdateData(true);
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Select Folder"),
-        QString::fromStdString(FileDialogStart::Instance().StartPath(m_model.m_folder)));
+    const QString folder =
+        ChooseFolder(this, QStringLiteral("Select Folder"), QString::fromStdString(m_model.m_folder));
     if (folder.isEmpty())
         return;
-    FileDialogStart::Instance().RememberFolder(folder.toStdString());
     m_model.m_folder = folder.toStdString();
     UpdateData(false);
 }

@@ -1,7 +1,6 @@
 #include "dialogs/modem_dlg.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +10,7 @@
 
 #include "config/xq_conf.h"
 #include "dialogs/custom_convert_dlg.h"
+#include "dialogs/folder_choice.h"
 #include "platform/prompt.h"
 #include "platform/string_table.h"
 
@@ -150,7 +150,7 @@ void CModemDlg::OnAutomaticDownload()
 void CModemDlg::BrowseFolder(int editId)
 {
     auto* edit = static_cast<QLineEdit*>(FindControl(this, editId));
-    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Save in folder"), edit->text());
+    const QString chosen = ChooseFolder(this, QStringLiteral("Save in folder"), edit->text());
     if (!chosen.isEmpty())
         edit->setText(chosen);
 }

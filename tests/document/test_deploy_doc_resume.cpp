@@ -243,6 +243,22 @@ TEST_F(Resume, NoBaudSearchWhileResuming)
     EXPECT_EQ(doc.m_comm.m_autoConnect, 1);
 }
 
+// The expert switch reaches the link when it opens.
+TEST_F(Resume, OpeningTheLinkCopiesTheExpertSwitch)
+{
+    for (bool expert : {false, true}) {
+        SCOPED_TRACE(expert);
+        CCmdLineInfo switches;
+        switches.m_bExpert = expert ? 1 : 0;
+        f.app.cmdInfo = &switches;
+        CDeployDoc& doc = Make();
+        ASSERT_TRUE(doc.Connect(true, false, false));
+        EXPECT_EQ(doc.m_comm.m_switchExpert, expert ? 1 : 0);
+        doc.Disconnect();
+        f.Close();
+    }
+}
+
 // ---- Newest data file ---------------------------------------------------------
 
 class LatestFile : public ::testing::Test {
