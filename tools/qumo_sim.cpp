@@ -127,36 +127,9 @@ int main(int argc, char** argv)
                                bcd(local.tm_hour), bcd(local.tm_year % 100), bcd(local.tm_mon + 1)};
         sim.SetClockBytes(std::string(clock, 6));
     }
-    sim.SetClockRuns(true, live.speed);
-    // Every start streams what the configuration then held, until a break.
-    sim.SetStreamSource(testsupport::LiveStreamSource(live));
-    // The checks stream their own records.
-    sim.SetCheckStreams(true);
-    // Sensor calibrations: a head with pressure and temperature coefficients,
-    // a slow turn of the magnetometer (one turn in nine seconds) for a
-    // sensors-only start, pressure and temperature readings for the
-    // calibrations' own measurement.
-    testsupport::HeadFields calibHead;
-    calibHead.words = {{60, 0}, {61, 4096}, {62, 13107}, {66, 0}, {98, 32768}};
-    const testsupport::Bytes head = testsupport::BuildHeadConfig(calibHead);
-    sim.SetConfiguration(sim.Hardware(), std::string(head.begin(), head.end()), sim.User());
-    testsupport::InstrumentSimulator::MagTurn turn;
-    turn.horizontal = 1000;
-    turn.vertical = 400;
-    turn.offset = {310, -190, 60};
-    turn.gain = {1.08, 0.94, 1.0};
-    turn.samplesPerTurn = 72;
-    turn.turns = 1000;
-    turn.itemsPerSecond = 8;
-    testsupport::InstrumentSimulator::SensorReadings readings;
-    readings.pressure = 10.35;
-    readings.pressureWiggle = 0.01;
-    readings.temperature = 21.5;
-    readings.temperatureWiggle = 0.03;
-    readings.items = 20;
-    readings.repeat = 1000;
-    readings.itemsPerSecond = 2;
-    sim.SetCalibrationStreams(turn, readings);
+    // Live records of the plan written to it, the checks' and the sensor
+    // calibrations' own streams.
+    testsupport::SetUpLiveInstrument(sim, live);
     if (recorderFiles > 0) {
         std::vector<testsupport::RecorderFileSpec> files;
         for (long long k = 0; k < recorderFiles; ++k)

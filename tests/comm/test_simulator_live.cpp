@@ -257,8 +257,11 @@ TEST(LiveSimulator, OnlinePlanGetsLiveDataCalibrationGetsReadings)
         holder.SetDefaults(CConfig::kQumo);
         plan.StoreToConf(holder);
         holder.SetUserWord(29, static_cast<WORD>(holder.GetUserWord(29) | 0x0020));
-        if (calibration)
-            holder.SetUserWord(8, 1);   // what a calibration measures
+        if (calibration) {
+            // What the calibration dialogs write: a one-second measurement.
+            holder.SetUserWord(8, 1);
+            holder.SetUserWord(19, 1);
+        }
         holder.UpdateUserChecksum();
         sim.SetConfiguration(sim.Hardware(), sim.Head(), std::string(holder.User().begin(), holder.User().end()));
 
@@ -278,3 +281,59 @@ TEST(LiveSimulator, OnlinePlanGetsLiveDataCalibrationGetsReadings)
 }
 
 }  // namespace
+
+namespace {
+
+std::string FirstItemOfAStart(InstrumentSimulator& sim)
+{
+    InstrumentSimulator::Stream stream = sim.StreamForStart();
+    std::string item;
+    double gap = 0.0;
+    if (stream.next)
+        stream.next(0, item, gap);
+    else if (!stream.items.empty())
+        item = stream.items.front();
+    return item;
+}
+
+void SetUserWord(InstrumentSimulator& sim, int word, WORD value)
+{
+    std::string user = sim.User();
+    user.at(static_cast<std::size_t>(word) * 2) = static_cast<char>(value & 0xFF);
+    user.at(static_cast<std::size_t>(word) * 2 + 1) = static_cast<char>(value >> 8);
+    sim.SetConfiguration(sim.Hardware(), sim.Head(), user);
+}
+
+}  // namespace
+
+// qumo-sim as a person meets it: a plan started as the program starts it
+// (serial output on, user word 29 bit 5) streams live profiles of that plan,
+// while the short sensor measurement of a calibration gets the sensor
+// readings.
+TEST(LiveSimulator, AStartedPlanStreamsProfilesAndACalibrationItsReadings)
+{
+    testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess);
+    InstrumentSimulator& sim = inst.Sim();
+    testsupport::SetUpLiveInstrument(sim, {});
+    WritePlan(sim, 40, 0.5, 600, 0, false);
+    const std::string user = sim.User();
+    SetUserWord(sim, 29, static_cast<WORD>(U16(user, 58) | 0x0020));
+
+    const std::string profile = FirstItemOfAStart(sim);
+    ASSERT_GE(profile.size(), 4u);
+    EXPECT_EQ(U8(profile, 1), 0x20u);
+    EXPECT_NEAR(U16(profile, 14) / 10.0, 13.2, 0.2);   // battery, V
+
+    struct Case {
+        WORD average, interval;
+        unsigned id;
+    };
+    // Word 8 averaging seconds, word 19 profile interval.
+    for (const Case& c : {Case{1, 1, 0x01}, Case{2, 10, 0x01}, Case{1, 60, 0x20}, Case{60, 600, 0x20}}) {
+        SetUserWord(sim, 8, c.average);
+        SetUserWord(sim, 19, c.interval);
+        const std::string first = FirstItemOfAStart(sim);
+        ASSERT_GE(first.size(), 2u);
+        EXPECT_EQ(U8(first, 1), c.id) << c.average << "/" << c.interval;
+    }
+}

@@ -258,9 +258,9 @@ public:
     std::vector<std::string> UserAtStarts() const;
 
     // Calibration streams (instrument_simulator_calib.cpp): a sensors-only
-    // start ("SS") sends the magnetometer turn, a start with the sensor-only
-    // user record (word 29 bit 5) the readings below, any other start what
-    // was set up before (the stream source installed then, else SetStream's). Readings: id 0x01 records whose pressure
+    // start ("SS") sends the magnetometer turn, a start with the user record
+    // of a calibration's sensor measurement (IsCalibrationUserRecord) the
+    // readings below, any other start what was set up before (the stream source installed then, else SetStream's). Readings: id 0x01 records whose pressure
     // (dbar) and temperature (degrees C) swing by their wiggle over items,
     // sent repeat times (0: the start sends nothing).
     struct SensorReadings {
@@ -275,6 +275,9 @@ public:
     void SetCalibrationStreams(const MagTurn& turn, const SensorReadings& readings);
     static Stream SensorReadingStream(const SensorReadings& readings);
     Stream StreamSet() const;
+    // What a start would stream now: the stream source's choice for the
+    // records held, else the stream set.
+    Stream StreamForStart();
 
     // Head uploads: "HC" takes the head record (and the extended record when
     // the head flags one), "HP" the first n bytes (224 unless set); each
@@ -472,5 +475,9 @@ private:
     std::atomic<int> hardBreaks_{0};
     std::atomic<std::size_t> ignored_{0};
 };
+
+// The user record the program writes for a sensor calibration's own short
+// measurement (instrument_simulator_calib.cpp).
+bool IsCalibrationUserRecord(const std::string& user);
 
 }  // namespace testsupport

@@ -12,22 +12,33 @@ namespace testsupport {
 
 namespace {
 
-// A sensor calibration's configuration: user word 29 with bit 5 (serial
-// output, which every online plan has too) and user word 8 set to what the
-// calibrations measure (1, 256 or 25000), which no online plan of this
-// simulator's instrument uses as its averaging interval.
-constexpr int kFlagsWordByte = 58;
-constexpr BYTE kSensorOnlyBit = 0x20;
-constexpr int kMeasureWordByte = 16;
-
-bool IsCalibrationConfig(const std::string& user)
+WORD UserWord(const std::string& user, int word)
 {
-    if (user.size() <= kFlagsWordByte || (static_cast<BYTE>(user[kFlagsWordByte]) & kSensorOnlyBit) == 0)
-        return false;
-    const int measure =
-        static_cast<BYTE>(user[kMeasureWordByte]) | (static_cast<BYTE>(user[kMeasureWordByte + 1]) << 8);
-    return measure == 1 || measure == 0x100 || measure == 25000;
+    const std::size_t at = static_cast<std::size_t>(word) * 2;
+    if (user.size() < at + 2)
+        return 0;
+    return static_cast<WORD>(static_cast<BYTE>(user[at]) | (static_cast<BYTE>(user[at + 1]) << 8));
 }
+
+}  // namespace
+
+// The program's sensor calibrations write a short sensor measurement before
+// their start: an averaging interval (word 8) of one or two seconds with a
+// profile interval (word 19) of 1 s (the calibration dialogs) or 10 s (the
+// self-running pressure calibration), or the start words of the Stilon and
+// Pointelo types with their wave word (226) cleared. A plan the person made
+// averages far longer. (Word 29 bit 5, serial output, is set by every start
+// and tells nothing.)
+bool IsCalibrationUserRecord(const std::string& user)
+{
+    const WORD average = UserWord(user, 8);
+    const WORD interval = UserWord(user, 19);
+    if ((average == 1 || average == 2) && (interval == 1 || interval == 10))
+        return true;
+    return (average == 0x100 || average == 25000) && UserWord(user, 226) == 0;
+}
+
+namespace {
 
 // Single-cell velocity data (id 0x01, three beams) with a pressure and a temperature.
 std::string SensorReading(double dbar, double celsius)
@@ -86,8 +97,7 @@ void InstrumentSimulator::SetCalibrationStreams(const MagTurn& turn, const Senso
     SetStreamSource([magnetometer, other, readings](InstrumentSimulator& sim) {
         if (sim.LastStart() == "SS")
             return magnetometer(sim);
-        const std::string user = sim.User();
-        const bool sensorOnly = IsCalibrationConfig(user);
+        const bool sensorOnly = IsCalibrationUserRecord(sim.User());
         if (sensorOnly) {
             std::lock_guard<std::mutex> lock(sim.mutex_);
             sim.userAtStarts_.push_back(sim.user_);

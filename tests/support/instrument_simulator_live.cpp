@@ -236,4 +236,38 @@ InstrumentSimulator::StreamSource LiveStreamSource(const LiveOptions& options)
     };
 }
 
+void SetUpLiveInstrument(InstrumentSimulator& sim, const LiveOptions& live)
+{
+    sim.SetClockRuns(true, live.speed);
+    // Every start streams what the configuration then held, until a break.
+    sim.SetStreamSource(LiveStreamSource(live));
+    // The checks stream their own records.
+    sim.SetCheckStreams(true);
+    // Sensor calibrations: a head with pressure and temperature coefficients,
+    // a slow turn of the magnetometer (one turn in nine seconds) for a
+    // sensors-only start, pressure and temperature readings for the
+    // calibrations' own measurement.
+    HeadFields calibHead;
+    calibHead.words = {{60, 0}, {61, 4096}, {62, 13107}, {66, 0}, {98, 32768}};
+    const Bytes head = BuildHeadConfig(calibHead);
+    sim.SetConfiguration(sim.Hardware(), std::string(head.begin(), head.end()), sim.User());
+    InstrumentSimulator::MagTurn turn;
+    turn.horizontal = 1000;
+    turn.vertical = 400;
+    turn.offset = {310, -190, 60};
+    turn.gain = {1.08, 0.94, 1.0};
+    turn.samplesPerTurn = 72;
+    turn.turns = 1000;
+    turn.itemsPerSecond = 8;
+    InstrumentSimulator::SensorReadings readings;
+    readings.pressure = 10.35;
+    readings.pressureWiggle = 0.01;
+    readings.temperature = 21.5;
+    readings.temperatureWiggle = 0.03;
+    readings.items = 20;
+    readings.repeat = 1000;
+    readings.itemsPerSecond = 2;
+    sim.SetCalibrationStreams(turn, readings);
+}
+
 }  // namespace testsupport

@@ -50,4 +50,10 @@ std::string LiveProfile(const LivePlan& plan, const SYSTEMTIME& start, double t,
 // and clock and streams profiles (and wave bursts) until a break.
 InstrumentSimulator::StreamSource LiveStreamSource(const LiveOptions& options);
 
+// The simulator as qumo-sim plays it: its clock runs at the options' speed,
+// every start streams the live records of the plan written to it, the checks
+// stream their own records, and the sensor calibrations get a head with
+// pressure and temperature coefficients, a magnetometer turn and readings.
+void SetUpLiveInstrument(InstrumentSimulator& sim, const LiveOptions& live);
+
 }  // namespace testsupport

@@ -126,14 +126,8 @@ std::string InstrumentSimulator::NoiseBurst()
     return std::string("\xA5\x20\xFF\xFF", 4) + Garbage(60);
 }
 
-void InstrumentSimulator::StartStream()
+InstrumentSimulator::Stream InstrumentSimulator::StreamForStart()
 {
-    PlayStream(TakeStream());
-}
-
-InstrumentSimulator::Stream InstrumentSimulator::TakeStream()
-{
-    StopStream();
     Stream stream;
     StreamSource source;
     {
@@ -143,6 +137,18 @@ InstrumentSimulator::Stream InstrumentSimulator::TakeStream()
     }
     if (source)
         stream = source(*this);
+    return stream;
+}
+
+void InstrumentSimulator::StartStream()
+{
+    PlayStream(TakeStream());
+}
+
+InstrumentSimulator::Stream InstrumentSimulator::TakeStream()
+{
+    StopStream();
+    Stream stream = StreamForStart();
     // A check start streams the check's records.
     CheckStream(stream);
     return stream;
