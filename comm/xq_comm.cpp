@@ -167,7 +167,15 @@ CXqComm::ReplyRead CXqComm::ReadReplyByte(BYTE& b)
         return ReplyRead::Stop;
     }
     DWORD got = 0;
-    if (!Read(&b, 1, got))
+    // While a progress window is up, the wait for a byte is cut into short
+    // pieces, so the window repaints and answers Cancel at once; the
+    // exchange's own time-out still bounds the whole wait.
+    const DWORD readConstant = m_readConstant;
+    if (ProgressCreated())
+        m_readConstant = std::min<DWORD>(m_readConstant, kProgressPumpMs);
+    const BOOL read = Read(&b, 1, got);
+    m_readConstant = readConstant;
+    if (!read)
         return ReplyRead::Stop;
     if (got != 1)
         return ReplyRead::Nothing;

@@ -283,6 +283,9 @@ public:
     void CreateProgress(const std::string& text, const std::string& title = {});
     void CloseProgress();
     bool ProgressCreated() const { return m_progress != nullptr && m_progressCreated; }
+    // The longest wait for one reply byte while a progress window is up:
+    // the window's events run between two waits.
+    static constexpr DWORD kProgressPumpMs = 50;
 
     // Engine members.
     int m_instrumentType = kInstrumentQumo;

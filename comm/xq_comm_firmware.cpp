@@ -196,9 +196,11 @@ void CXqComm::WaitForOk(bool wait)
 {
     if (ProgressCreated()) {
         m_progress->SetButtonText(Text(IDS_OK_BUTTON));
+        // The look for the person's OK comes often enough for the window
+        // to repaint and answer the press at once.
         if (wait)
             while (!m_progress->CheckCancel())
-                plat::GetClock().Sleep(1000);
+                plat::GetClock().Sleep(100);
     }
     CloseProgress();
 }
@@ -436,7 +438,13 @@ BOOL CXqComm::UpgradeFirmware(const std::string& path, DWORD baudRate)
         SetOperationFailure(upgrade, IDS_COULD_NOT_CONFIGURE_PORT);
         return FirmwareFailed(false);
     }
-    if (QueryState() == protocol::kStateNone) {
+    // The state query of the reconnect steps the bar; the finished transfer
+    // keeps it full, rather than wrapping it round to the start.
+    const int barAt = ProgressCreated() ? m_progress->GetPos() : 0;
+    const WORD bootedState = QueryState();
+    if (ProgressCreated())
+        m_progress->SetPos(barAt);
+    if (bootedState == protocol::kStateNone) {
         if (!m_autoConnect) {
             SetOperationFailure(upgrade, IDS_COMMAND_FAILED);
             return FirmwareFailed(false);

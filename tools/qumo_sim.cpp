@@ -9,7 +9,10 @@
 //
 // --recorder puts FILES files of current profiles on the recorder (600
 // profiles of 20 cells each, one a second), to be retrieved and converted;
-// replies then come at the pace of a 115200-baud line.
+// replies then come at the pace of a 115200-baud line. An erase of the
+// recorder takes six seconds; the firmware upgrade takes a file of 262146
+// bytes (the image and its CRC-16) whose name fits the instrument
+// ("fluxora341.bin").
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -139,6 +142,10 @@ int main(int argc, char** argv)
         // takes the time it takes on an instrument.
         sim.SetReplyPacing(11520);
     }
+    // An erase takes its time, as on a real recorder; the boot loader takes
+    // a firmware file of the whole section (image and check word).
+    sim.SetEraseDuration(6000);
+    sim.SetFirmwareUpload(262144, true);
     if (state == 1)
         sim.StartMeasuringNow();
     sim.Start();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,6 +90,10 @@ public:
     bool CheckCancel() override
     {
         ++checks;
+        const auto now = std::chrono::steady_clock::now();
+        if (open && checks > 1)
+            longestGap = std::max(longestGap, now - lastCheck);
+        lastCheck = now;
         if (button == "OK")
             return true;
         const bool wants = keepPressing || (cancelAtPos > 0 && pos >= cancelAtPos && presses == 0);
@@ -117,6 +122,9 @@ public:
     std::string button;
     std::vector<int> positions;
     std::vector<std::pair<int, int>> ranges;
+    // The longest time between two looks at the open window.
+    std::chrono::steady_clock::duration longestGap{};
+    std::chrono::steady_clock::time_point lastCheck{};
     std::vector<std::string> messages, captions;
 
 private:

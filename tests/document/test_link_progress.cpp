@@ -5,6 +5,8 @@
 // finishes once begun show their window without Cancel.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "comm/xq_comm.h"
 #include "online_fixture.h"
 #include "platform/file.h"
@@ -220,6 +222,23 @@ TEST_F(LinkProgress, EraseAndHeadUploadShowTheirWindowWithoutCancel)
         EXPECT_FALSE(doc.m_comm.IsOpen());
         f.Close();
     }
+}
+
+TEST_F(LinkProgress, TheWindowIsLookedAtOftenWhileTheInstrumentWorks)
+{
+    // Two seconds of erasing, answered by nothing until it is done: the
+    // window gets its events many times meanwhile, not once per read
+    // time-out of the link (a second).
+    inst.Sim().SetEraseDuration(2000);
+    CDeployDoc& doc = Make();
+    ASSERT_EQ(doc.m_comm.m_readConstant, 1000u);
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnEraseRecorder();
+    EXPECT_EQ(LastMessage(), "Recorder erased.");
+    EXPECT_LT(progress.longestGap, std::chrono::milliseconds(400))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(progress.longestGap).count() << " ms";
+    // The link's own read time-out is what it was.
+    EXPECT_EQ(doc.m_comm.m_readConstant, 1000u);
 }
 
 TEST_F(LinkProgress, ZeroPressureCancelStopsTheInstrumentAndPutsItsSetupBack)

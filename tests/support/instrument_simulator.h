@@ -292,6 +292,9 @@ public:
     // Replies go out at this many bytes per second (0: as fast as the line
     // takes them), as a real line's rate would give them.
     void SetReplyPacing(std::uint32_t bytesPerSecond) { replyPacing_ = bytesPerSecond; }
+    // ---- Erase duration: an erase ("FO") keeps the instrument busy for this
+    // long before it answers, as a real recorder's erase does (0: at once).
+    void SetEraseDuration(std::uint32_t ms) { eraseMs_ = ms; }
 
     // Answer to a break: the confirmation text sent before 06 06.
     void SetBreakAnswer(const std::string& text);
@@ -418,6 +421,7 @@ private:
     std::string hardware_, head_, extHead_, user_, station_;
     std::size_t stationWrite_ = 0;
     std::atomic<std::uint32_t> replyPacing_{0};
+    std::atomic<std::uint32_t> eraseMs_{0};
     std::string recorder_;
     std::array<RecorderFile, 31> files_{};
     std::map<int, std::string> fileConfigs_;

@@ -1,6 +1,8 @@
 // The simulated instrument's recorder: memory, file table, per-file
 // configuration, block reads with and without CRC, erase, and block faults.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "comm/protocol_values.h"
 #include "config/xq_conf.h"
@@ -151,6 +153,9 @@ void InstrumentSimulator::InstallRecorderCommands()
                             (static_cast<std::uint8_t>(args[2]) | (static_cast<std::uint8_t>(args[3]) << 8)) !=
                                 protocol::kEraseGuard2)
                             return Reply::Refused();
+                        // The instrument answers nothing while it erases.
+                        if (sim.eraseMs_ > 0)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(sim.eraseMs_.load()));
                         std::lock_guard<std::mutex> lock(sim.mutex_);
                         for (RecorderFile& f : sim.files_)
                             if ((f.flags6 & 0x80) == 0)
