@@ -515,8 +515,13 @@ void CMainFrame::SetTimer(int id, unsigned ms)
 {
     if (id < 1 || id > 2)
         return;
-    if (id == 1)
-        autoTimer_ = false;
+    if (id == 1) {
+        // Timer 1 set by the document is the automatic download's tick: it
+        // repeats, and its first tick starts the refresh interval.
+        m_bAutoTimerFirst = true;
+        ArmAutoStartTimer(ms);
+        return;
+    }
     timers_[id]->start(static_cast<int>(ms));
 }
 

@@ -64,6 +64,9 @@ public:
     // qt_seams_brinemar.cpp
     DialogResult RunBrinemarDeployment(BrinemarDeploymentModel& model) override;
     DialogResult RunConfirmKw(ConfirmKwModel& model) override;
+    // qt_seams_modem_ulk.cpp
+    DialogResult RunModem(ModemModel& model) override;
+    DialogResult RunUlkProcessing(UlkProcessingModel& model) override;
     // qt_seams_waveproc.cpp
     bool OpenZezoZurcessing(CDeployDoc& doc, const WaveProcessingModel& model) override;
     void ActivateZezoZurcessing() override;

@@ -11,6 +11,9 @@ if(TARGET qumo)
   set_target_properties(qumo PROPERTIES INSTALL_RPATH "$ORIGIN/../../${CMAKE_INSTALL_LIBDIR}")
   install(TARGETS qumo RUNTIME DESTINATION ${QUMO_PROGRAM_DIR})
   install(FILES ${PROJECT_SOURCE_DIR}/resources/device_definitions.xml DESTINATION ${QUMO_PROGRAM_DIR})
+  # The Quick Guide and the release notes the Help menu opens, in "doc" beside it.
+  install(FILES "${PROJECT_BINARY_DIR}/app/doc/Qumo Quick Guide.pdf" ${PROJECT_SOURCE_DIR}/docs/QumoReadMe.txt
+          DESTINATION ${QUMO_PROGRAM_DIR}/doc)
   install(CODE "
     set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
     file(MAKE_DIRECTORY \"\${bin}\")

@@ -21,4 +21,10 @@ public:
     int m_redialWait = 10;
     int m_dialTimeout = 60;
     BYTE m_keepPortOpen = 0;
+    // The automatic download: connect every this many seconds, the recorder
+    // address, and where the downloaded and exported files go.
+    int m_connectInterval = 1800;
+    int m_recorderAddress = 0;
+    std::string m_dataFolder;
+    std::string m_asciiFolder;
 };

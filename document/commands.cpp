@@ -309,6 +309,41 @@ void StartBrinemarProgramCmd(CDeployDoc& d, UINT)
     d.OnStartBrinemarProgram();
 }
 
+// Other document commands: modem settings, Ulk processing, data-logger
+// upgrade, deployment log, help documents and web pages.
+void ModemCmd(CDeployDoc& d, UINT)
+{
+    d.OnModem();
+}
+void UlkProcessingCmd(CDeployDoc& d, UINT)
+{
+    d.OnUlkProcessing();
+}
+void TallorUpgradeCmd(CDeployDoc& d, UINT)
+{
+    d.OnTallorUpgrade();
+}
+void ViewLogCmd(CDeployDoc& d, UINT)
+{
+    d.OnViewLog();
+}
+void QuickGuideCmd(CDeployDoc& d, UINT)
+{
+    d.OnQuickGuide();
+}
+void ReleaseNotesCmd(CDeployDoc& d, UINT)
+{
+    d.OnReleaseNotes();
+}
+void WebPageCmd(CDeployDoc& d, UINT)
+{
+    d.OnWebPage();
+}
+void SupportPageCmd(CDeployDoc& d, UINT)
+{
+    d.OnSupportPage();
+}
+
 constexpr Route D = Route::Document;
 constexpr Route F = Route::Frame;
 
@@ -330,14 +365,14 @@ const std::vector<Command>& Commands()
         {kSerialPort, "&Serial Port...\tAlt+S", "Alt+S", D, SerialPortCmd, nullptr, nullptr},
         {kTerminal, "&Terminal Emulator...\tAlt+T", "Alt+T", D, TerminalCmd, Idle, nullptr},
         {kConnect, "&Connect\tAlt+C", "Alt+C", D, ConnectCmd, Idle, nullptr},
-        {kModem, "&Modem...", "", D, nullptr, nullptr, nullptr},
+        {kModem, "&Modem...", "", D, ModemCmd, nullptr, nullptr},
         {kDialModem, "&Dial Modem", "", D, DialModemCmd, DialModemRule, nullptr},
         {kHangUp, "&Hang Up", "", D, DialModemCmd, nullptr, nullptr},
         {kAuxDevices, "&Auxilary Devices...", "", D, AuxDevicesCmd, Idle, nullptr},
         // Configuration.
         {kFirmwareUpgrade, "&Firmware Upgrade...", "", D, FirmwareUpgradeCmd, Idle, nullptr},
         {kSensorHead, "Sensor &Head...", "", D, SensorHeadCmd, Idle, nullptr},
-        {kTallorUpgrade, "&Tallor FW Upgrade...", "", D, nullptr, Idle, nullptr},
+        {kTallorUpgrade, "&Tallor FW Upgrade...", "", D, TallorUpgradeCmd, Idle, nullptr},
         // Probe, gain table and CT sensor.
         {kPointeloProbe, "&Pointelo Probe...", "", D, SensorHeadCmd, Idle, nullptr},
         {kGainTable, "&Gain Table...", "", D, GainTableCmd, Idle, nullptr},
@@ -353,7 +388,7 @@ const std::vector<Command>& Commands()
         {kDataConversion, "Data &Conversion...", "", D, DataConversionCmd, nullptr, nullptr},
         {kSdMemoryCard, "OVI &Data Logger...", "", D, SdMemoryCardCmd, Idle, nullptr},
         {kEraseRecorder, "&Erase Recorder...", "", D, EraseRecorder, Idle, nullptr},
-        {kViewLog, "&View Log", "", D, nullptr, nullptr, nullptr},
+        {kViewLog, "&View Log", "", D, ViewLogCmd, nullptr, nullptr},
         // Online.
         {kStartDataCollection, "&Start Data Collection\tCtrl+G", "Ctrl+G", D, StartCollectionCmd, StartRule, nullptr},
         {kStartWithRecorder, "Start &With Recorder", "", D, StartWithRecorderCmd, StartRule, nullptr},
@@ -388,6 +423,7 @@ const std::vector<Command>& Commands()
         // Processing.
         {kWaveProcessing, "&Wave Processing...", "", D, WaveProcessingCmd, nullptr, nullptr},
         {kMounting, "&Mounting...", "", D, MountingCmd, nullptr, nullptr},
+        {kUlkProcessing, "&ULK Processing...", "", D, UlkProcessingCmd, nullptr, nullptr},
         // Companion program.
         {kStartBrinemarDeployment, "Start Brinemar &Deployment...", "", D, StartBrinemarDeploymentCmd, Idle, nullptr},
         {kStartBrinemarProgram, "Start Brinemar", "", D, StartBrinemarProgramCmd, nullptr, nullptr},
@@ -403,10 +439,10 @@ const std::vector<Command>& Commands()
         {kAnalogInputs, "Analog Inputs...", "", D, AnalogInputsCmd, nullptr, nullptr},
         {kViewReset, "&Reset", "", F, nullptr, nullptr, nullptr},
         // Help.
-        {kQuickGuide, "&Quick Guide (PDF)", "", D, nullptr, nullptr, nullptr},
-        {kReleaseNotes, "&Release Notes", "", D, nullptr, nullptr, nullptr},
-        {kWebPage, "Velmar on the &Web", "", D, nullptr, nullptr, nullptr},
-        {kSupportPage, "Support and &Manuals", "", D, nullptr, nullptr, nullptr},
+        {kQuickGuide, "&Quick Guide (PDF)", "", D, QuickGuideCmd, nullptr, nullptr},
+        {kReleaseNotes, "&Release Notes", "", D, ReleaseNotesCmd, nullptr, nullptr},
+        {kWebPage, "Velmar on the &Web", "", D, WebPageCmd, nullptr, nullptr},
+        {kSupportPage, "Support and &Manuals", "", D, SupportPageCmd, nullptr, nullptr},
         {kAppAbout, "&About QUMO...", "", F, nullptr, nullptr, nullptr},
     };
     return table;
@@ -455,7 +491,7 @@ const std::vector<MenuNode>& MainMenu()
                       I(kCompassCalibration), I(kMagnetometerCalibration), I(kTemperatureCalibration)}),
         P("&Playback", {I(kOpenFile), I(kDataRecord), I(kShowLast), S, I(kPlaybackFile), I(kPlay), I(kPause),
                         I(kStep), I(kStopAndRewind)}),
-        P("P&rocessing", {I(kWaveProcessing), I(kMounting)}),
+        P("P&rocessing", {I(kWaveProcessing), I(kMounting), I(kUlkProcessing)}),
         P("&Brinemar", {I(kStartBrinemarDeployment)}),
         P("&View", {I(kViewToolbar), I(kViewStatusBar), I(kLargeButtons), S, I(kFormat),
                     P("Color scheme", {I(kColorBlue), I(kColorGray), I(kColorWhite), I(kColorBlack)}),
@@ -484,11 +520,12 @@ bool IsItemShown(UINT id, const CCmdLineInfo& s)
     case kTemperatureCalibration:
     case kStartSensors: return s.m_bProduction != 0;
     case kSdMemoryCard: return s.m_bOvi != 0;
-    // Never shown in this program's menus.
+    // The data-logger upgrade and the modem settings are for the expert.
     case kTallorUpgrade:
     case kModem:
     case kDialModem:
-    case kHangUp:
+    case kHangUp: return s.m_bExpert != 0;
+    // Never shown in this program's menus.
     case kViewReset:
     case kLargeButtons: return false;
     default: return true;

@@ -93,6 +93,7 @@ enum : UINT {
     // Processing.
     kWaveProcessing = 32862,
     kMounting = 32866,
+    kUlkProcessing = 32885,
     // Companion program.
     kStartBrinemarDeployment = 32980,
     kStartBrinemarProgram = 32981,

@@ -21,6 +21,10 @@
 //   deploy_doc_calib.cpp     sensor calibration commands, analog-input scaling
 //   deploy_doc_term.cpp      the terminal and the serial CT sensor commands
 //   deploy_doc_retrieval.cpp recorder data retrieval and the SD-card listing
+//   deploy_doc_help.cpp      deployment log, help documents and web pages
+//   deploy_doc_modem.cpp     modem settings
+//   deploy_doc_ulk.cpp       Ulk load processing
+//   deploy_doc_tallor.cpp    the data logger's firmware upgrade
 //   deploy_doc_waveproc.cpp  the wave-processing window, the last burst processed again
 #pragma once
 
@@ -32,7 +36,9 @@
 #include "document/cmd_line_info.h"
 #include "document/color_scheme.h"
 #include "document/deploy_settings.h"
+#include "document/desktop_opener.h"
 #include "document/doc_seams.h"
+#include "document/ulk_processing.h"
 #include "document/wave_processing.h"
 #include "comm/xq_comm.h"
 #include "config/cconfig.h"
@@ -95,6 +101,8 @@ struct DocSeams {
     DocViews* views = nullptr;
     plat::SettingsStore* settings = nullptr;  // null: plat::GetSettings()
     RecentFileList* recent = nullptr;
+    // Opens files and web pages for the person (null: xdg-open).
+    DesktopOpener* opener = nullptr;
 };
 
 // "Unable to open port." with the system's reason (the error number of the
@@ -326,6 +334,30 @@ public:
     void OnAuxDevices();
     // Dial Modem and Hang Up: the wait cursor only; no modem call is made.
     void OnDialModem();
+    // The modem settings dialog; afterwards timer 1 runs every second while
+    // the automatic download is on (deploy_doc_modem.cpp).
+    void OnModem();
+    // The Ulk load-processing settings, handed to the load record (deploy_doc_ulk.cpp).
+    void OnUlkProcessing();
+    UlkSettings m_ulkSettings;
+    CUlkData m_ulk;
+    // The data logger's firmware from a ".bin" file (deploy_doc_tallor.cpp).
+    void OnTallorUpgrade();
+    // The deployment log, the help documents and the maker's web pages,
+    // opened in the desktop's application (deploy_doc_help.cpp).
+    void OnViewLog();
+    void OnQuickGuide();
+    void OnReleaseNotes();
+    void OnWebPage();
+    void OnSupportPage();
+    // The folder the help documents are looked for in.
+    std::string HelpFolder() const;
+    // The newest file of folder whose name ends with suffix (compared without
+    // regard to case); empty when there is none.
+    static std::string NewestFileEndingWith(const std::string& folder, const std::string& suffix);
+    // Opens an existing file in the desktop's application; false after a
+    // message when it is missing or cannot be opened.
+    bool OpenForPerson(const std::string& path);
     // ---- Instrument checks and other starts (deploy_doc_checks.cpp) -------
     void OnStartWithRecorder();
     void OnStartSingleWaveBurst();
@@ -589,6 +621,7 @@ protected:
     DialogHost& Dialogs() const { return *m_seams.dialogs; }
     DocFrame& Frame() const { return *m_seams.frame; }
     DocViews& Views() const { return *m_seams.views; }
+    DesktopOpener& Opener() const { return m_seams.opener != nullptr ? *m_seams.opener : m_xdgOpener; }
     void ShowMessage(unsigned stringId, UINT flags = MB_OK) const;
     // Stops a running collection at close: the instrument is stopped unless
     // the person keeps it measuring; the link is closed in both cases.
@@ -601,6 +634,7 @@ protected:
     NullDialogHost m_nullDialogs;
     NullDocFrame m_nullFrame;
     NullDocViews m_nullViews;
+    mutable XdgOpener m_xdgOpener;
     std::string m_strPathName;
     std::string m_strTitle;
     bool m_bModified = false;

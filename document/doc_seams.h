@@ -241,6 +241,28 @@ struct CustomConvertModel;
 // The wave-processing window's values (document/wave_processing.h).
 struct WaveProcessingModel;
 
+// Other document commands: the modem settings (with the plan and rate its
+// OK checks the connection interval against) and the Ulk load processing.
+struct ModemModel {
+    CConfig config;
+    int baudRate = 9600;
+    bool waveProcessing = false;   // "wp": the conversion options offer the wave outputs
+    int autoDownload = 0;
+    int startTime = 0;
+    int connectInterval = 30;   // minutes
+    int maxRedials = 3;
+    int redialWait = 10;        // s
+    std::string phoneNumber;
+    std::string initString;
+    int dialTimeout = 60;       // s
+    std::string dataFolder;
+    std::string asciiFolder;
+    int exportAscii = 0;
+    int recorderAddress = 0;
+    ExportOptions options;
+};
+struct UlkProcessingModel;
+
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -292,6 +314,9 @@ public:
     virtual DialogResult RunDataConversion(DataConversionModel&) { return DialogResult::Cancel; }
     // The conversion options, shown before files of one kind are converted.
     virtual DialogResult RunCustomConvert(CustomConvertModel&) { return DialogResult::Cancel; }
+    // Other document commands: the modem settings and the Ulk load processing.
+    virtual DialogResult RunModem(ModemModel&) { return DialogResult::Cancel; }
+    virtual DialogResult RunUlkProcessing(UlkProcessingModel&) { return DialogResult::Cancel; }
     // The modeless wave-processing window, preset with the model; its Apply
     // and OK go to CDeployDoc::ApplyZezoZurcessing, and it tells the document
     // when it closes (OnZezoZurcessingClosed). False when no window could be
@@ -312,8 +337,9 @@ public:
     // The document's title ("Untitled", the file name); the frame composes
     // the window title from it.
     virtual void SetDocumentTitle(const std::string& title) = 0;
-    // Timer 1 (automatic start, automatic download) and timer 2 (clock
-    // synchronisation): one-shot, re-armed by their handlers where needed.
+    // Timer 1 (automatic start, automatic download) repeats at the period
+    // it was set with; timer 2 (clock synchronisation) is one-shot, re-armed
+    // by its handler where needed.
     virtual void SetTimer(int id, unsigned ms) = 0;
     virtual void KillTimer(int id) = 0;
     virtual bool TimerArmed(int id) const = 0;

@@ -13,6 +13,8 @@
 // recorder takes six seconds; the firmware upgrade takes a file of 262146
 // bytes (the image and its CRC-16) whose name fits the instrument
 // ("fluxora341.bin").
+// --module puts the recorder module with an SD card of a few files in the
+// link; --logger fits the data logger, whose firmware can then be upgraded.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +35,7 @@ void Usage()
 {
     std::fprintf(stderr, "usage: qumo-sim [--baud RATE] [--state 0-5] [--id TEXT] [--module] [--speed 1-1000]\n"
                          "                [--hs METRES] [--tp SECONDS] [--from DEGREES]\n"
-                         "                [--recorder 1-31]\n");
+                         "                [--recorder 1-31] [--logger]\n");
 }
 
 bool NumberArg(int argc, char** argv, int& i, long long low, long long high, long long& value)
@@ -64,6 +66,7 @@ int main(int argc, char** argv)
     long long baud = 9600, state = 2, recorderFiles = 0;
     std::string id;
     bool module = false;
+    bool logger = false;
     testsupport::LiveOptions live;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -76,6 +79,8 @@ int main(int argc, char** argv)
             id = argv[++i];
         } else if (arg == "--module") {
             module = true;
+        } else if (arg == "--logger") {
+            logger = true;
         } else if (arg == "--speed") {
             ok = RealArg(argc, argv, i, 1.0, 1000.0, live.speed);
         } else if (arg == "--hs") {
@@ -117,6 +122,11 @@ int main(int argc, char** argv)
     // Firmware with the surface tracking, which the program requires.
     testsupport::HardwareFields hardware;
     hardware.firmwareOption = kFirmwareOptionZlr;
+    if (logger) {
+        // Data logger fitted, SD card inserted and of a known type.
+        hardware.status = 0x10 | 0x400 | 0x2000;
+        sim.SetLogger(false);
+    }
     const testsupport::Bytes hw = testsupport::BuildHardwareConfig(hardware);
     sim.SetConfiguration(std::string(hw.begin(), hw.end()), sim.Head(), sim.User());
     // The instrument's clock keeps the computer's time until the program
@@ -141,6 +151,23 @@ int main(int argc, char** argv)
         // Replies come at the pace of a 115200-baud line, so a download
         // takes the time it takes on an instrument.
         sim.SetReplyPacing(11520);
+    }
+    if (module) {
+        // The module's SD card: 8 GB with 3 GB free, and a few files of the
+        // past deployments ("OVIL" lists them; clocks are BCD: minute,
+        // second, day, hour, year, month).
+        std::string info(16, '\0');
+        const std::uint64_t freeBytes = 3000000000ULL, capacity = 8000000000ULL;
+        for (int k = 0; k < 8; ++k) {
+            info[static_cast<std::size_t>(k)] = static_cast<char>((freeBytes >> (8 * k)) & 0xFF);
+            info[static_cast<std::size_t>(8 + k)] = static_cast<char>((capacity >> (8 * k)) & 0xFF);
+        }
+        sim.SetModuleFileInfo(info);
+        testsupport::InstallCardDirectory(
+            sim, testsupport::BuildCardDirectory({{"HARBR1", 52428800, {0x00, 0x00, 0x06, 0x07, 0x24, 0x05}, 0x0001},
+                                                  {"HARBR2", 104857600, {0x30, 0x00, 0x20, 0x12, 0x24, 0x05}, 0x0001},
+                                                  {"SYSLOG", 18432, {0x15, 0x42, 0x02, 0x09, 0x24, 0x06}, 0x0004},
+                                                  {"FJORD1", 2147483648ULL, {0x00, 0x00, 0x01, 0x00, 0x24, 0x07}, 0x0000}}));
     }
     // An erase takes its time, as on a real recorder; the boot loader takes
     // a firmware file of the whole section (image and check word).

@@ -113,6 +113,11 @@ TEST(MainWindow, OptionalItemsFollowTheSwitches)
         {cmd::kTemperatureCalibration, "&Online", {"-prod"}},
         {cmd::kStartSensors, "&Online", {"-prod"}},
         {cmd::kSdMemoryCard, "&Deployment", {"-ovi"}},
+        // The data-logger upgrade and the modem settings.
+        {cmd::kTallorUpgrade, "Co&nfiguration", {"-x"}},
+        {cmd::kModem, "&Communication", {"-x"}},
+        {cmd::kDialModem, "&Communication", {"-x"}},
+        {cmd::kHangUp, "&Communication", {"-x"}},
     };
     for (const Case& c : cases) {
         Window without;
@@ -122,13 +127,12 @@ TEST(MainWindow, OptionalItemsFollowTheSwitches)
     }
     // Never shown in this program's menus, whatever the switches.
     Window all({"-x", "-mag", "-prod", "-ovi", "-wp"});
-    for (auto [id, menu] : {std::pair{cmd::kTallorUpgrade, "Co&nfiguration"}, {cmd::kModem, "&Communication"},
-                            {cmd::kDialModem, "&Communication"}, {cmd::kHangUp, "&Communication"},
-                            {cmd::kViewReset, "&View"}, {cmd::kLargeButtons, "&View"}})
+    for (auto [id, menu] : {std::pair{cmd::kViewReset, "&View"}, {cmd::kLargeButtons, "&View"}})
         EXPECT_FALSE(all.Shown(id, menu)) << id;
     // The separator before the modem items goes with them.
-    QMenu* comm = all.Menu("&Communication");
-    all.Open(comm);
+    Window plain;
+    QMenu* comm = plain.Menu("&Communication");
+    plain.Open(comm);
     int visible = 0;
     for (QAction* a : comm->actions())
         visible += a->isVisible() ? 1 : 0;
@@ -166,6 +170,10 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                   cmd::kStep, cmd::kStopAndRewind, cmd::kMounting});
     // Auxiliary devices and the modem dial commands.
     built.insert({cmd::kAuxDevices, cmd::kDialModem, cmd::kHangUp});
+    // Other document commands: modem settings, Ulk processing, data-logger
+    // upgrade, deployment log, help documents and web pages.
+    built.insert({cmd::kModem, cmd::kUlkProcessing, cmd::kTallorUpgrade, cmd::kViewLog, cmd::kQuickGuide,
+                  cmd::kReleaseNotes, cmd::kWebPage, cmd::kSupportPage});
     // Instrument checks and the other online starts.
     built.insert({cmd::kStartWithRecorder, cmd::kStartProbeCheck, cmd::kStartRangeCheck, cmd::kStartStageCheck,
                   cmd::kStartTest, cmd::kStartSingleWaveBurst, cmd::kStartSensors, cmd::kStartDistanceCheck});
@@ -376,6 +384,24 @@ TEST(MainWindow, AutomaticStartPostsTheStartCommand)
     for (int i = 0; i < 20 && recorder.frame->TimerArmed(1); ++i)
         QApplication::processEvents();
     EXPECT_FALSE(recorder.frame->TimerArmed(1));  // a period of 0 fires once
+}
+
+TEST(MainWindow, AutomaticDownloadTicksEverySecond)
+{
+    // The modem command's timer 1 repeats: each tick re-arms it, and the
+    // refresh falls due once the connection interval has passed.
+    Window w;
+    w.doc->m_settings.interval = 0;
+    w.frame->SetTimer(1, 1000);
+    EXPECT_TRUE(w.frame->TimerArmed(1));
+    w.frame->OnTimer(1);
+    EXPECT_TRUE(w.frame->TimerArmed(1));
+    EXPECT_EQ(w.doc->m_bRefreshDue, 0);  // the first tick starts the interval
+    w.frame->OnTimer(1);
+    EXPECT_EQ(w.doc->m_bRefreshDue, 1);
+    EXPECT_TRUE(w.frame->TimerArmed(1));
+    w.frame->KillTimer(1);
+    EXPECT_FALSE(w.frame->TimerArmed(1));
 }
 
 }  // namespace

@@ -383,3 +383,37 @@ TEST(GraphTabsLazy, SweepsMadeLaterTakeTheSpanAndFreezeGivenBefore)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string>* g_warnings = nullptr;
+
+void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    // Only the painting's warnings: the test machine's environment and
+    // display plugin have their own.
+    if (g_warnings != nullptr && type >= QtWarningMsg && text.contains(QStringLiteral("paint"), Qt::CaseInsensitive))
+        g_warnings->push_back(text.toStdString());
+}
+
+}  // namespace
+
+// A new user's first start: the window with its document is shown and no
+// painting warning reaches the terminal (charts made before their window had
+// a size used to warn about an empty paint buffer).
+TEST(GraphTabsLazy, FirstShowPrintsNoWarnings)
+{
+    std::vector<std::string> warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
+    {
+        Window w(true, false);
+        w.frame->show();
+        QApplication::processEvents();
+        w.frame->GraphTabView()->BuildAllTabs();
+        QApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}

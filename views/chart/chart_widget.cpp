@@ -133,6 +133,9 @@ ChartWidget::ChartWidget(GraphKind kind, QWidget* parent, int controlId)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     d_->plot = new QCustomPlot(this);
+    // The plot repaints its buffer on every resize; a page laid out before
+    // its window has a size would hand it an empty buffer to paint into.
+    d_->plot->setMinimumSize(1, 1);
     layout->addWidget(d_->plot);
     QCustomPlot* plot = d_->plot;
     plot->setNoAntialiasingOnDrag(true);
