@@ -87,10 +87,12 @@ void InstrumentSimulator::Start()
 
 void InstrumentSimulator::Stop()
 {
-    StopStream();
+    // The command thread first: a start or continue it handles while the
+    // stream stops would begin a stream nobody joins.
     running_ = false;
     if (thread_.joinable())
         thread_.join();
+    StopStream();
 }
 
 void InstrumentSimulator::AddCommand(const std::string& name, std::size_t argBytes, Handler handler)

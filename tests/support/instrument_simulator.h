@@ -440,6 +440,9 @@ private:
     std::vector<std::string> userAtStarts_;
     std::string lastStart_;
     std::thread streamThread_;
+    // Starting and stopping the stream thread, from the command thread and
+    // the test's own (never from the stream thread).
+    std::mutex streamThreadMutex_;
     std::atomic<bool> streaming_{false};
     std::atomic<bool> streamStop_{false};
     std::atomic<bool> vanishRequested_{false};

@@ -158,6 +158,12 @@ void InstrumentSimulator::PlayStream(const Stream& stream)
 {
     if (stream.items.empty() && !stream.next)
         return;
+    std::lock_guard<std::mutex> lock(streamThreadMutex_);
+    // A stream started meanwhile by another thread ends first.
+    if (streamThread_.joinable()) {
+        streamStop_ = true;
+        streamThread_.join();
+    }
     streamStop_ = false;
     streaming_ = true;
     streamThread_ = std::thread([this, stream] { StreamLoop(stream); });
@@ -171,6 +177,7 @@ void InstrumentSimulator::StartMeasuringNow()
 
 void InstrumentSimulator::StopStream()
 {
+    std::lock_guard<std::mutex> lock(streamThreadMutex_);
     streamStop_ = true;
     if (streamThread_.joinable() && streamThread_.get_id() != std::this_thread::get_id())
         streamThread_.join();
