@@ -368,6 +368,7 @@ TEST_F(CalibLogic, PressureOffsetRunSetsTheOffsetAndGivesTheInstrumentItsConfigu
     EXPECT_TRUE(logic.DepthReadOnly());
     EXPECT_EQ(logic.GraphTitle(), "Collecting data...");
     // The instrument measured with the sensor-only record.
+    ASSERT_FALSE(inst.Sim().UserAtStarts().empty());
     const std::string atStart = inst.Sim().UserAtStarts().back();
     EXPECT_EQ(WordOf(atStart, 8), 1);
     EXPECT_EQ(WordOf(atStart, 19), 1);

@@ -380,6 +380,10 @@ private:
     void InstallRecorderCommands();
     void InstallFirmwareCommands();
     void StartStream();
+    // The two halves of StartStream: a start command takes its stream (and
+    // records what its source notes) before it acknowledges, then plays it.
+    Stream TakeStream();
+    void PlayStream(const Stream& stream);
     void StopStream();
     void StreamLoop(Stream stream);
     bool LineAtOwnRate() const;

@@ -142,10 +142,20 @@ InstrumentSimulator::Stream InstrumentSimulator::StreamForStart()
 
 void InstrumentSimulator::StartStream()
 {
+    PlayStream(TakeStream());
+}
+
+InstrumentSimulator::Stream InstrumentSimulator::TakeStream()
+{
     StopStream();
     Stream stream = StreamForStart();
     // A check start streams the check's records.
     CheckStream(stream);
+    return stream;
+}
+
+void InstrumentSimulator::PlayStream(const Stream& stream)
+{
     if (stream.items.empty() && !stream.next)
         return;
     streamStop_ = false;
@@ -271,8 +281,12 @@ void InstrumentSimulator::InstallMeasuringCommands()
                                    sim.state_ = protocol::kStateMeasuring;
                                    sim.lastStart_ = command + a;
                                }
+                               // What the start streams is settled before the
+                               // acknowledge, so the program never sees the
+                               // start answered before the instrument took it.
+                               const Stream stream = sim.TakeStream();
                                sim.Send(Reply::Data({}), command);
-                               sim.StartStream();
+                               sim.PlayStream(stream);
                                return Reply::None();
                            }};
     }
