@@ -188,6 +188,10 @@ void DeploySettings::Load(plat::SettingsStore& store, const std::string& section
 {
     Section s{store, section};
     frequency = s.IntText("Frequency", "1000000");
+    // No instrument sends at 0 Hz: a stored 0 (left by a plan read from a file
+    // without a head record) would refuse every later plan write.
+    if (frequency <= 0)
+        frequency = 1000000;
     link.linkType = s.IntText("CommType", "0");
     link.ipAddress = s.Text("IPAddress", "127.0.0.1");
     link.ipPort = s.IntText("IPPort", "23");

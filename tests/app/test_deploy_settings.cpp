@@ -230,6 +230,14 @@ TEST(DeploySettings, StoredValuesThatAreIgnoredOrConverted)
     EXPECT_EQ(s.autoDownload, 0);
     EXPECT_DOUBLE_EQ(s.timeConst, 2.5);
     EXPECT_EQ(s.link.baudRate, 0);
+
+    // A frequency no instrument has falls back to the default; others stay.
+    for (const auto& [stored, loaded] : {std::pair{"0", 1000000}, {"-600000", 1000000}, {"x", 1000000},
+                                         {"2000000", 2000000}, {"600000", 600000}}) {
+        store.WriteProfileString("Settings", "Frequency", stored);
+        s.Load(store, "Settings", kFolder, MessageFont());
+        EXPECT_EQ(s.frequency, loaded) << stored;
+    }
 }
 
 TEST(DeploySettings, PortNamesAndLinkTexts)
