@@ -100,10 +100,8 @@ TEST(UlkData, HeaderOncePerLogFile)
     ASSERT_TRUE(r.LogRecord());
     ASSERT_TRUE(r.CloseLog());
     EXPECT_EQ(ReadAll(second), header + kLine);
-    // The line's byte count is what the record reports to the flush rule.
-    r.m_headerWritten = 1;
+    // The count reported to the flush rule is the line's, without the header.
     ASSERT_TRUE(r.OpenLog(dir.File("loads3.csv"), false));
-    r.m_headerWritten = 1;
     EXPECT_EQ(r.WriteRecord(), std::string(kLine).size());
     r.CloseLog();
 }
