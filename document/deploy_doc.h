@@ -352,9 +352,11 @@ public:
     void OnSupportPage();
     // The folder the help documents are looked for in.
     std::string HelpFolder() const;
-    // The newest file of folder whose name ends with suffix (compared without
-    // regard to case); empty when there is none.
-    static std::string NewestFileEndingWith(const std::string& folder, const std::string& suffix);
+    // The newest regular file of folder whose name ends in suffix (letter
+    // case ignored; with nonEmpty, empty files are passed by); of two with the
+    // same time the first found stays. Empty when there is none.
+    static std::string NewestFileEndingWith(const std::string& folder, const std::string& suffix,
+                                            bool nonEmpty = false);
     // Opens an existing file in the desktop's application; false after a
     // message when it is missing or cannot be opened.
     bool OpenForPerson(const std::string& path);

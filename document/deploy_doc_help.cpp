@@ -41,7 +41,7 @@ std::string CDeployDoc::HelpFolder() const
     return fs::current_path(ec).string() + "/";
 }
 
-std::string CDeployDoc::NewestFileEndingWith(const std::string& folder, const std::string& suffix)
+std::string CDeployDoc::NewestFileEndingWith(const std::string& folder, const std::string& suffix, bool nonEmpty)
 {
     const std::string wanted = Lower(suffix);
     std::string newest;
@@ -52,7 +52,7 @@ std::string CDeployDoc::NewestFileEndingWith(const std::string& folder, const st
         if (name.size() < wanted.size() || name.compare(name.size() - wanted.size(), wanted.size(), wanted) != 0)
             continue;
         std::error_code fileError;
-        if (!it->is_regular_file(fileError))
+        if (!it->is_regular_file(fileError) || (nonEmpty && (it->file_size(fileError) == 0 || fileError)))
             continue;
         const fs::file_time_type time = it->last_write_time(fileError);
         if (fileError)

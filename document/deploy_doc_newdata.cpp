@@ -384,25 +384,7 @@ bool CDeployDoc::LoadLastDataFromFile(const std::string& path, std::uint64_t pos
 bool CDeployDoc::LoadLatestFile(std::string& path)
 {
     // The newest non-empty data file; of two with the same time the first found stays.
-    namespace fs = std::filesystem;
-    std::string newest;
-    fs::file_time_type newestTime{};
-    std::error_code ec;
-    for (fs::directory_iterator it(m_settings.dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string ext = it->path().extension().string();
-        for (char& ch : ext)
-            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        std::error_code fileError;
-        if (ext != ".qmr" || !it->is_regular_file(fileError) || it->file_size(fileError) == 0 || fileError)
-            continue;
-        const fs::file_time_type time = it->last_write_time(fileError);
-        if (fileError)
-            continue;
-        if (newest.empty() || time > newestTime) {
-            newest = it->path().string();
-            newestTime = time;
-        }
-    }
+    const std::string newest = NewestFileEndingWith(m_settings.dataFolder, ".qmr", true);
     if (newest.empty())
         return false;
     plat::CriticalSectionLock lock(m_downloadLock);
