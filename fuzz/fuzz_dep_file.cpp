@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     saved.Save(store, "Settings");
     DeploySettings loaded;
     loaded.Load(store, "Settings", "/tmp/", LogFont{});
-    if (loaded.frequency != frequency)
+    // A frequency no instrument has comes back as the default.
+    if (loaded.frequency != (frequency > 0 ? frequency : 1000000))
         __builtin_trap();
 
     fuzzplan::RecalculateAndCheck(plan);
