@@ -57,6 +57,29 @@ QPushButton* Button(QWidget* parent, int id, const char* text)
     return b;
 }
 
+// The common frame of both dialogs: the controls at the left beside the
+// graph, and below them the warning line, "Sa&ve..." and "&Done". save gets
+// the Save button; the Done button is returned.
+QPushButton* LayOutCalibWindow(QWidget* dlg, QLayout* left, QWidget* graph, int warningId, int saveId,
+                               QPushButton*& save)
+{
+    auto* top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addWidget(graph, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(Note(dlg, warningId, QString()), 1);
+    save = Button(dlg, saveId, "Sa&ve...");
+    auto* done = Button(dlg, IDOK, "&Done");
+    bottom->addWidget(save);
+    bottom->addWidget(done);
+
+    auto* layout = new QVBoxLayout(dlg);
+    layout->addLayout(top, 1);
+    layout->addLayout(bottom);
+    return done;
+}
+
 }  // namespace
 
 void LiveFields::Show(const calib::LiveTexts& t)
@@ -106,21 +129,7 @@ CCompassCalibDlg::CCompassCalibDlg(CXqComm* comm, FileDialogs* files, QWidget* p
     cl->addWidget(startStop_);
     left->addWidget(calibrate);
     left->addStretch();
-
-    auto* top = new QHBoxLayout;
-    top->addLayout(left);
-    top->addWidget(graph_, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Note(this, kWarning, QString()), 1);
-    save_ = Button(this, kSave, "Sa&ve...");
-    auto* done = Button(this, IDOK, "&Done");
-    bottom->addWidget(save_);
-    bottom->addWidget(done);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(bottom);
+    auto* done = LayOutCalibWindow(this, left, graph_, kWarning, kSave, save_);
 
     logic_.onResult = [this] { Refresh(); };
     connect(startStop_, &QPushButton::clicked, this, [this] {
@@ -279,19 +288,7 @@ CMagnetometerCalibDlg::CMagnetometerCalibDlg(CXqComm* comm, FileDialogs* files, 
     left->addLayout(liveRow);
     left->addWidget(stepBox);
     left->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addLayout(left);
-    top->addWidget(graph_, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Note(this, kWarning, QString()), 1);
-    save_ = Button(this, kSave, "Sa&ve...");
-    auto* done = Button(this, IDOK, "&Done");
-    bottom->addWidget(save_);
-    bottom->addWidget(done);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(bottom);
+    auto* done = LayOutCalibWindow(this, left, graph_, kWarning, kSave, save_);
 
     logic_.onResult = [this] { Refresh(); };
     connect(group, &QButtonGroup::idClicked, this, &CMagnetometerCalibDlg::OnStep);

@@ -161,20 +161,14 @@ void CPressureCalibDlg::OnDestroy()
 
 void CPressureCalibDlg::OnClear()
 {
-    logic_.ResetTimeAxis(OleNow());
-    logic_.ClearPoints();
+    ClearTimePlot(logic_);
     UpdateStatus();
 }
 
 void CPressureCalibDlg::OnScaling()
 {
-    CTempScalingDlg dlg(this);
-    dlg.m_min = logic_.yMin;
-    dlg.m_max = logic_.yMax;
-    if (dlg.exec() != IDOK)
-        return;
-    logic_.ApplyScaling(dlg.m_min, dlg.m_max);
-    UpdateStatus();
+    if (AskTimePlotScaling(logic_, this))
+        UpdateStatus();
 }
 
 // ---------------------------------------------------------------------------

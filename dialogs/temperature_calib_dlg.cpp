@@ -189,20 +189,31 @@ void CTemperatureCalibDlg::OnDestroy()
     logic_.Close();
 }
 
+void ClearTimePlot(calib::TimePlotLogic& logic)
+{
+    logic.ResetTimeAxis(OleNow());
+    logic.ClearPoints();
+}
+
+bool AskTimePlotScaling(calib::TimePlotLogic& logic, QWidget* parent)
+{
+    CTempScalingDlg dlg(parent);
+    dlg.m_min = logic.yMin;
+    dlg.m_max = logic.yMax;
+    if (dlg.exec() != IDOK)
+        return false;
+    logic.ApplyScaling(dlg.m_min, dlg.m_max);
+    return true;
+}
+
 void CTemperatureCalibDlg::OnClear()
 {
-    logic_.ResetTimeAxis(OleNow());
-    logic_.ClearPoints();
+    ClearTimePlot(logic_);
     Refresh();
 }
 
 void CTemperatureCalibDlg::OnScaling()
 {
-    CTempScalingDlg dlg(this);
-    dlg.m_min = logic_.yMin;
-    dlg.m_max = logic_.yMax;
-    if (dlg.exec() != IDOK)
-        return;
-    logic_.ApplyScaling(dlg.m_min, dlg.m_max);
-    Refresh();
+    if (AskTimePlotScaling(logic_, this))
+        Refresh();
 }

@@ -23,6 +23,12 @@ protected:
     void DoDataExchange(DataExchange& dx) override;
 };
 
+// The menu commands of the pressure and temperature graphs: Clear starts the
+// time axis afresh without points; Scaling asks for the range with
+// CTempScalingDlg and applies it (false when the person cancelled).
+void ClearTimePlot(calib::TimePlotLogic& logic);
+bool AskTimePlotScaling(calib::TimePlotLogic& logic, QWidget* parent);
+
 // "Scaling" of the compass and magnetometer graphs: one symmetric limit.
 class CCalScalingDlg : public DialogBase {
     Q_OBJECT

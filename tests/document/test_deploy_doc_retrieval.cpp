@@ -4,8 +4,10 @@
 // simulator's recorder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "comm/xq_comm.h"
 #include "document/commands.h"
@@ -374,6 +376,10 @@ TEST_F(Retrieval, TransfersRunAtTheRetrievalRateAndComeBack)
         f.files.savePath = dir.File("fast.qmr");
         m.RetrieveSelectedFile(RowOf(m, "CAST01"));
         ExpectRetrieved(dir.File("fast.qmr"), 2, rec.data[2]);
+        // The instrument acknowledges the rate change at the old rate and
+        // only then listens at the new one: give it that moment.
+        for (int i = 0; i < 200 && inst.Sim().BaudRate() != 115200u; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(inst.Sim().BaudRate(), 115200u);
         EXPECT_EQ(f.frame.panes[3], inst.PortName() + " - 115200 - 1s");
     });
