@@ -23,10 +23,6 @@ CPressureCalibDlg::CPressureCalibDlg(CXqComm* comm, bool production, QWidget* pa
                                            "aware that the pressure sensor does not output negative values and "
                                            "that all data on the recorder will be erased."),
                             this);
-    note->setWordWrap(true);
-    auto* noteRow = new QHBoxLayout;
-    noteRow->addWidget(new QLabel(QStringLiteral("Note:"), this), 0, Qt::AlignTop);
-    noteRow->addWidget(note, 1);
 
     auto* group = new QGroupBox(QStringLiteral("Set offset"), this);
     group->setObjectName(ControlName(1391));
@@ -55,18 +51,7 @@ CPressureCalibDlg::CPressureCalibDlg(CXqComm* comm, bool production, QWidget* pa
     g->setColumnStretch(1, 1);
 
     production_ = WithId(new QLabel(this), kProduction);
-    auto* done = WithId(new QPushButton(QStringLiteral("&Done"), this), IDOK);
-    done->setAutoDefault(false);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(production_, 1);
-    bottom->addWidget(done);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(noteRow);
-    layout->addWidget(group);
-    layout->addWidget(graph_, 1);
-    layout->addLayout(bottom);
-    resize(720, 540);
+    auto* done = LayOutTimePlotWindow(this, note, group, graph_, production_, 540);
 
     connect(startStop_, &QPushButton::clicked, this, &CPressureCalibDlg::OnStartStop);
     connect(done, &QPushButton::clicked, this, [this] { OnOK(); });

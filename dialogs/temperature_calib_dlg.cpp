@@ -69,10 +69,6 @@ CTemperatureCalibDlg::CTemperatureCalibDlg(CXqComm* comm, QWidget* parent)
     auto* note = new QLabel(DisplayText("The temperature sensor is calibrated at the factory.\rRecalibration is only "
                                         "required if the temperature is believed to be in error."),
                             this);
-    note->setWordWrap(true);
-    auto* noteRow = new QHBoxLayout;
-    noteRow->addWidget(new QLabel(QStringLiteral("Note:"), this), 0, Qt::AlignTop);
-    noteRow->addWidget(note, 1);
 
     auto* group = new QGroupBox(QStringLiteral("Calibrate"), this);
     group->setObjectName(ControlName(1391));
@@ -102,18 +98,7 @@ CTemperatureCalibDlg::CTemperatureCalibDlg(CXqComm* comm, QWidget* parent)
                                       this),
                            kWarning);
     warning->setWordWrap(true);
-    auto* done = WithId(new QPushButton(QStringLiteral("&Done"), this), IDOK);
-    done->setAutoDefault(false);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(warning, 1);
-    bottom->addWidget(done);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(noteRow);
-    layout->addWidget(group);
-    layout->addWidget(graph_, 1);
-    layout->addLayout(bottom);
-    resize(720, 520);
+    auto* done = LayOutTimePlotWindow(this, note, group, graph_, warning, 520);
 
     connect(startStop_, &QPushButton::clicked, this, &CTemperatureCalibDlg::OnStartStop);
     connect(done, &QPushButton::clicked, this, [this] { OnOK(); });
@@ -187,6 +172,29 @@ LRESULT CTemperatureCalibDlg::HandleMessage(UINT msg, WPARAM, LPARAM)
 void CTemperatureCalibDlg::OnDestroy()
 {
     logic_.Close();
+}
+
+QPushButton* LayOutTimePlotWindow(QWidget* dlg, QLabel* note, QGroupBox* group, QWidget* graph, QWidget* besideDone,
+                                  int height)
+{
+    note->setWordWrap(true);
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addWidget(new QLabel(QStringLiteral("Note:"), dlg), 0, Qt::AlignTop);
+    noteRow->addWidget(note, 1);
+
+    auto* done = WithId(new QPushButton(QStringLiteral("&Done"), dlg), IDOK);
+    done->setAutoDefault(false);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(besideDone, 1);
+    bottom->addWidget(done);
+
+    auto* layout = new QVBoxLayout(dlg);
+    layout->addLayout(noteRow);
+    layout->addWidget(group);
+    layout->addWidget(graph, 1);
+    layout->addLayout(bottom);
+    dlg->resize(720, height);
+    return done;
 }
 
 void ClearTimePlot(calib::TimePlotLogic& logic)

@@ -23,6 +23,15 @@ protected:
     void DoDataExchange(DataExchange& dx) override;
 };
 
+// The frame of the pressure and temperature windows, top to bottom: "Note:"
+// with its text (wrapped), the group of controls, the graph (taking the
+// height), and `besideDone` left of the "Done" button (IDOK), which it
+// returns; the window starts 720 wide and `height` high.
+class QGroupBox;
+class QLabel;
+QPushButton* LayOutTimePlotWindow(QWidget* dlg, QLabel* note, QGroupBox* group, QWidget* graph, QWidget* besideDone,
+                                  int height);
+
 // The menu commands of the pressure and temperature graphs: Clear starts the
 // time axis afresh without points; Scaling asks for the range with
 // CTempScalingDlg and applies it (false when the person cancelled).

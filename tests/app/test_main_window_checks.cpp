@@ -7,10 +7,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "app/main_frame.h"
+#include "app/main_window_fixture.h"
 #include "document/commands.h"
 #include "document/online_fixture.h"
-#include "document/recent_files.h"
 #include "support/gui_app.h"
 #include "views/chart/chart_widget.h"
 #include "views/graph_tabs.h"
@@ -33,25 +32,9 @@ TEST(MainWindowChecks, ChecksFillTheProbeViewUntilStop)
 
     testsupport::ScriptedPrompt prompt;
     testsupport::PromptScope scope{prompt};
-    plat::MemorySettingsStore store;
-    store.WriteProfileString("Settings", "SerialPort", inst.PortName());
-    store.WriteProfileString("Settings", "BaudRate", "115200");
-    CCmdLineInfo switches;
-    RecentFileList recent;
-    FrameInfo info;
-    info.switches = &switches;
-    info.recent = &recent;
-    CMainFrame frame(info);
-    DocAppInfo app;
-    app.cmdInfo = &switches;
-    DocSeams seams;
-    seams.frame = &frame;
-    seams.views = &frame;
-    seams.settings = &store;
-    seams.recent = &recent;
-    auto doc = std::make_unique<CDeployDoc>(app, seams);
-    frame.AttachDocument(doc.get());
-    doc->OnNewDocument();
+    apptest::MainWindowWithDocument window(inst.PortName());
+    CMainFrame& frame = window.frame;
+    CDeployDoc* doc = window.doc.get();
     doc->m_config.NumberOfBeams = 3;
     frame.resize(1200, 800);
     frame.show();
@@ -88,8 +71,6 @@ TEST(MainWindowChecks, ChecksFillTheProbeViewUntilStop)
         EXPECT_TRUE(frame.GraphTabView()->isVisible());
         EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
     }
-    frame.AttachDocument(nullptr);
-    doc.reset();
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include <QElapsedTimer>
 
 #include "document/commands.h"
-#include "app/main_frame.h"
-#include "document/recent_files.h"
+#include "app/main_window_fixture.h"
 #include "document/online_fixture.h"
 #include "support/gui_app.h"
 
@@ -31,25 +30,9 @@ TEST(MainWindowOnline, StartCommandBringsRecordsThroughTheWindow)
 
     testsupport::ScriptedPrompt prompt;
     testsupport::PromptScope scope{prompt};
-    plat::MemorySettingsStore store;
-    store.WriteProfileString("Settings", "SerialPort", inst.PortName());
-    store.WriteProfileString("Settings", "BaudRate", "115200");
-    CCmdLineInfo switches;
-    RecentFileList recent;
-    FrameInfo info;
-    info.switches = &switches;
-    info.recent = &recent;
-    CMainFrame frame(info);
-    DocAppInfo app;
-    app.cmdInfo = &switches;
-    DocSeams seams;
-    seams.frame = &frame;
-    seams.views = &frame;
-    seams.settings = &store;
-    seams.recent = &recent;
-    auto doc = std::make_unique<CDeployDoc>(app, seams);
-    frame.AttachDocument(doc.get());
-    doc->OnNewDocument();
+    apptest::MainWindowWithDocument window(inst.PortName());
+    CMainFrame& frame = window.frame;
+    CDeployDoc* doc = window.doc.get();
     doc->m_config.NumberOfCells = 2;
     doc->m_config.NumberOfBeams = 3;
 
@@ -74,8 +57,6 @@ TEST(MainWindowOnline, StartCommandBringsRecordsThroughTheWindow)
     EXPECT_EQ(doc->m_bCollecting, 0);
     EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
     EXPECT_EQ(frame.StatusPaneText(2).toStdString(), "Disconnected");
-    frame.AttachDocument(nullptr);
-    doc.reset();
 }
 
 } // namespace
