@@ -5,17 +5,10 @@
 // limit). Efficiency = payload bytes/s over the line's byte rate.
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 
-#include "comm/xq_comm.h"
-#include "platform/serial_pty.h"
-#include "support/config_builders.h"
-#include "support/instrument_simulator.h"
+#include "bench_simulated_link.h"
 
 namespace
 {
@@ -29,37 +22,12 @@ struct Download {
 Download Retrieve(std::uint32_t baud, std::uint32_t fileBytes, bool paced)
 {
     Download d;
-    plat::PseudoTerminal pty;
-    int err = 0;
-    if (!pty.Open(err))
-        return d;
-    testsupport::HardwareFields hw;
-    hw.recorderSize = 256; // 16 MiB
-    hw.firmwareVersion = "1.50";
-    const std::string hardware = testsupport::AsString(testsupport::BuildHardwareConfig(hw));
-    const pid_t child = fork();
-    if (child == 0) {
-        testsupport::InstrumentSimulator sim(pty.TakeMaster());
-        sim.SetBaudRate(115200); // a pseudo-terminal has no speed: the simulator paces
-        sim.SetReplyPacing(paced ? baud / 10 : 0);
-        sim.SetConfiguration(hardware, testsupport::AsString(testsupport::BuildHeadConfig()),
-                             testsupport::AsString(testsupport::BuildUserConfig()));
-        sim.SetRecorderImage(std::string(256 * 65536, '\x5A'));
-        sim.SetFileEntry(0, {"BENCH", 0, 2 << 2, 0x7000, 0x7000 + fileBytes});
-        sim.Start();
-        for (;;)
-            pause();
-    }
-    {
-        CXqComm link;
-        link.m_showErrors = 0;
-        link.m_inQueueSize = 65536;
-        link.Open(pty.SlavePath());
-        link.Configure(115200, 8, 0, 0, 2, 1000, 1000);
-        link.m_state = protocol::kStateCommand;
-        std::copy(hardware.begin(), hardware.end(), link.m_conf.Hardware().begin());
-        link.m_conf.ClassifyInstrument();
-        if (link.ReadFileList() == 1) {
+    WithSimulatedLink(
+        paced ? baud : 0, 256 * 65536,  // 16 MiB
+        [&](testsupport::InstrumentSimulator& sim) { sim.SetFileEntry(0, {"BENCH", 0, 2 << 2, 0x7000, 0x7000 + fileBytes}); },
+        [&](CXqComm& link) {
+            if (link.ReadFileList() != 1)
+                return;
             const std::string path = "/tmp/qumo_bench_recorder.qmr";
             // The progress closing sleeps of the read are the program's: two seconds.
             const auto t0 = std::chrono::steady_clock::now();
@@ -68,10 +36,7 @@ Download Retrieve(std::uint32_t baud, std::uint32_t fileBytes, bool paced)
             std::error_code ec;
             d.payload = std::filesystem::file_size(path, ec) - 784;
             std::filesystem::remove(path, ec);
-        }
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+        });
     return d;
 }
 

@@ -6,19 +6,12 @@
 // card of 1000 files.
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
 
-#include "comm/xq_comm.h"
+#include "bench_simulated_link.h"
 #include "document/recorder_dialogs.h"
-#include "platform/serial_pty.h"
-#include "support/config_builders.h"
-#include "support/instrument_simulator.h"
 #include "support/recorder_files.h"
 
 namespace
@@ -53,51 +46,6 @@ private:
     std::string path_;
 };
 
-std::string Hardware()
-{
-    testsupport::HardwareFields hw;
-    hw.recorderSize = kRecorderBytes / 65536;
-    hw.firmwareVersion = "1.50";
-    return testsupport::AsString(testsupport::BuildHardwareConfig(hw));
-}
-
-// Runs work on a link to a simulator (prepared by setup) in a child process.
-void WithSimulator(std::uint32_t baud, const std::function<void(testsupport::InstrumentSimulator&)>& setup,
-                   const std::function<void(CXqComm&)>& work)
-{
-    plat::PseudoTerminal pty;
-    int err = 0;
-    if (!pty.Open(err))
-        return;
-    const std::string hardware = Hardware();
-    const pid_t child = fork();
-    if (child == 0) {
-        testsupport::InstrumentSimulator sim(pty.TakeMaster());
-        sim.SetBaudRate(115200);  // a pseudo-terminal has no speed: the simulator paces
-        sim.SetReplyPacing(baud / 10);
-        sim.SetConfiguration(hardware, testsupport::AsString(testsupport::BuildHeadConfig()),
-                             testsupport::AsString(testsupport::BuildUserConfig()));
-        sim.SetRecorderImage(std::string(kRecorderBytes, '\x5A'));
-        setup(sim);
-        sim.Start();
-        for (;;)
-            pause();
-    }
-    {
-        CXqComm link;
-        link.m_showErrors = 0;
-        link.m_inQueueSize = 65536;
-        link.Open(pty.SlavePath());
-        link.Configure(115200, 8, 0, 0, 2, 1000, 1000);
-        link.m_state = protocol::kStateCommand;
-        std::copy(hardware.begin(), hardware.end(), link.m_conf.Hardware().begin());
-        link.m_conf.ClassifyInstrument();
-        work(link);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-}
-
 double Seconds(const std::function<void()>& f)
 {
     const auto t0 = std::chrono::steady_clock::now();
@@ -113,8 +61,8 @@ void Download(benchmark::State& state, std::uint32_t baud, std::uint32_t fileByt
     double seconds = 0.0;
     std::uintmax_t payload = 0;
     for (auto _ : state) {
-        WithSimulator(
-            baud, [&](testsupport::InstrumentSimulator& sim) { sim.SetFileEntry(0, {"BENCH", 0, 2 << 2, 0x7000, 0x7000 + fileBytes}); },
+        WithSimulatedLink(
+            baud, kRecorderBytes, [&](testsupport::InstrumentSimulator& sim) { sim.SetFileEntry(0, {"BENCH", 0, 2 << 2, 0x7000, 0x7000 + fileBytes}); },
             [&](CXqComm& link) {
                 SaveTo files(path);
                 NullDocFrame frame;
@@ -157,7 +105,7 @@ void Listing(benchmark::State& state, const std::function<void(testsupport::Inst
     double seconds = 0.0;
     std::size_t rows = 0;
     for (auto _ : state)
-        WithSimulator(115200, setup, [&](CXqComm& link) { seconds = Seconds([&] { rows = list(link); }); });
+        WithSimulatedLink(115200, kRecorderBytes, setup, [&](CXqComm& link) { seconds = Seconds([&] { rows = list(link); }); });
     plat::SetPrompt(previous);
     state.counters["files"] = static_cast<double>(rows);
     state.counters["seconds"] = seconds;
