@@ -4,13 +4,18 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "config/cconfig.h"
 #include "comm/serial_port.h"
+#include "comm/xq_comm.h"
+#include "data/waves/wave_data_ex.h"
 #include "config/xq_conf.h"
 #include "support/instrument_simulator_live.h"
 #include "support/simulated_instrument.h"
+#include "support/wave_burst_stream.h"
+#include "support/wave_synth.h"
 
 namespace {
 
@@ -18,7 +23,8 @@ using testsupport::InstrumentSimulator;
 using testsupport::LivePlan;
 
 // A plan as the program writes it: its user record into the simulator.
-void WritePlan(InstrumentSimulator& sim, int cells, double cellSize, int interval, int coordinates, bool waves)
+void WritePlan(InstrumentSimulator& sim, int cells, double cellSize, int interval, int coordinates, bool waves,
+               int waveRateCode = 1)
 {
     CConfig plan;
     plan.SetDefaults();
@@ -29,7 +35,7 @@ void WritePlan(InstrumentSimulator& sim, int cells, double cellSize, int interva
     plan.CoordinateSystem = coordinates;
     plan.WavesEnabled = waves ? 1 : 0;
     plan.WaveSamples = 512;
-    plan.WaveSamplingRateCode = 1;
+    plan.WaveSamplingRateCode = waveRateCode;  // 0: 1 Hz, 1: 2 Hz
     plan.WaveInterval = 600;
     CXqConf holder;
     holder.SetDefaults(CConfig::kQumo);
@@ -237,6 +243,81 @@ TEST(LiveSimulator, StreamsWaveBurstsWhenThePlanHasWaves)
     // Times never go backwards.
     for (std::size_t k = 1; k < items.size(); ++k)
         EXPECT_GE(items[k].at, items[k - 1].at);
+}
+
+// A burst's sea is sampled at the plan's rate: the samples streamed are the
+// synthetic sea's at that rate, one sampling period apart (a sea made at 2 Hz
+// and processed at the plan's 1 Hz came out with twice its periods).
+TEST(LiveSimulator, WaveBurstsAreSampledAtThePlansRate)
+{
+    const struct {
+        int code;
+        double rate;
+    } cases[] = {{0, 1.0}, {1, 2.0}};  // 0.75 Hz is for heads below 410 kHz
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess);
+        WritePlan(inst.Sim(), 20, 1.0, 60, 0, true, c.code);
+        EXPECT_DOUBLE_EQ(
+            testsupport::LivePlanFromRecords(inst.Sim().Hardware(), inst.Sim().Head(), inst.Sim().User()).waveRate,
+            c.rate);
+
+        testsupport::WaveBurstStream expected;
+        expected.sea.rate = c.rate;
+        expected.samples = 512;
+        const std::vector<std::string> burst = testsupport::WaveBurstItems(expected);
+        std::vector<Item> samples;
+        for (const Item& i : FirstItems(inst.Sim(), 600)) {
+            if (U8(i.bytes, 1) == 0x30 && samples.size() < 512)
+                samples.push_back(i);
+        }
+        ASSERT_EQ(samples.size(), 512u);
+        EXPECT_DOUBLE_EQ(samples[511].at - samples[0].at, 511 / c.rate);
+        for (std::size_t k = 0; k < samples.size(); ++k)
+            ASSERT_EQ(samples[k].bytes, burst[k + 1]) << "sample " << k;
+    }
+}
+
+// The program's link decodes the simulator's first burst and the wave
+// library gives back the sea it was made from, directions included: the
+// simulator's head carries the beam matrix of the synthesised head (with an
+// all-zero matrix every direction came out as "no data", -9).
+TEST(LiveSimulator, WaveBurstsProcessIntoTheSeaTheyWereMadeFrom)
+{
+    testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess);
+    testsupport::SetUpLiveInstrument(inst.Sim(), {});
+    WritePlan(inst.Sim(), 20, 1.0, 60, 0, true, 0);  // 512 samples at 1 Hz
+
+    CXqComm link;
+    const std::string hardware = inst.Sim().Hardware(), head = inst.Sim().Head(), user = inst.Sim().User();
+    std::copy(hardware.begin(), hardware.end(), link.m_conf.Hardware().begin());
+    std::copy(head.begin(), head.end(), link.m_conf.Head().begin());
+    std::copy(user.begin(), user.end(), link.m_conf.User().begin());
+    link.SetupRecords();
+    auto wave = std::make_unique<CWaveDataEx>();
+    wave->Copy(link.m_waveData);
+    int samples = 0;
+    for (const Item& i : FirstItems(inst.Sim(), 700)) {
+        const unsigned id = U8(i.bytes, 1);
+        if ((id == 0x31 && samples == 0) || (id == 0x30 && samples < 512)) {
+            ASSERT_TRUE(wave->Decode(nullptr, ByteView::OfText(i.bytes), true));
+            samples += id == 0x30 ? 1 : 0;
+        }
+    }
+    ASSERT_EQ(samples, 512);
+    XqProcPar par = swelltest::DefaultProcPar(3);
+    par.lowFreqMax = 0.5f;
+    par.highFreqMax = 1.0f;
+    wave->SetupProcessing(par);
+    wave->ProcessBurst();
+    ASSERT_TRUE(wave->m_resultsValid);
+    const XqWavePar& p = wave->m_wavePar;
+    const swelltest::SeaState sea = testsupport::LiveOptions{}.sea;
+    EXPECT_EQ(p.errorCode & 0x10u, 0u) << std::hex << p.errorCode;
+    EXPECT_NEAR(p.hm0, sea.hs, 0.15 * sea.hs);
+    EXPECT_NEAR(p.tp, sea.tp, 0.10 * sea.tp);
+    const double off = std::fabs(std::fmod(p.meanDir - sea.fromDeg + 540.0, 360.0) - 180.0);
+    EXPECT_LT(off, 15.0) << p.meanDir;
 }
 
 // qumo-sim plays the live data and the calibration readings on one line:

@@ -11,6 +11,7 @@
 #include "config/xq_conf.h"
 #include "support/data_builders.h"
 #include "support/wave_burst_stream.h"
+#include "support/wave_synth.h"
 
 namespace testsupport {
 
@@ -195,6 +196,7 @@ InstrumentSimulator::StreamSource LiveStreamSource(const LiveOptions& options)
                     WaveBurstStream b;
                     b.sea = sea;
                     b.sea.seed = sea.seed + static_cast<unsigned>(st.bursts);
+                    b.sea.rate = plan.waveRate;  // the sea sampled as the plan samples it
                     b.samples = plan.waveSamples;
                     b.clock = After(st.start, burstStart);
                     const std::vector<std::string> items = WaveBurstItems(b);
@@ -249,6 +251,10 @@ void SetUpLiveInstrument(InstrumentSimulator& sim, const LiveOptions& live)
     // calibrations' own measurement.
     HeadFields calibHead;
     calibHead.words = {{60, 0}, {61, 4096}, {62, 13107}, {66, 0}, {98, 32768}};
+    // The beam matrix of the head its wave bursts are synthesised with: the
+    // program's wave processing needs it for the beams' directions.
+    const std::array<std::int16_t, 9> matrix = swelltest::SynthHeadMatrix();
+    std::copy(matrix.begin(), matrix.end(), calibHead.matrix.begin());
     const Bytes head = BuildHeadConfig(calibHead);
     sim.SetConfiguration(sim.Hardware(), std::string(head.begin(), head.end()), sim.User());
     InstrumentSimulator::MagTurn turn;

@@ -1,5 +1,6 @@
 #include "support/wave_synth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -10,7 +11,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kG = 9.81;
-constexpr double kRate = 2.0;           // samples per second
 constexpr double kBeamZenith = 25.0;    // degrees
 constexpr int kDirections = 16;         // plane waves per frequency
 
@@ -56,45 +56,54 @@ double SpreadOfCos2s(double s)
     return std::sqrt(2.0 * (1.0 - s / (s + 1.0))) * 180.0 / kPi;
 }
 
+std::array<int16_t, 9> SynthHeadMatrix()
+{
+    // The matrix is the inverse of the beam directions.
+    const double z = kBeamZenith * kPi / 180.0;
+    double m[3][3];
+    for (int b = 0; b < 3; ++b) {
+        const double az = b * 120.0 * kPi / 180.0;
+        m[b][0] = std::sin(z) * std::cos(az);
+        m[b][1] = std::sin(z) * std::sin(az);
+        m[b][2] = std::cos(z);
+    }
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    std::array<int16_t, 9> out{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
+            const double inv = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+            out[static_cast<std::size_t>(3 * i + j)] = static_cast<int16_t>(std::lround(inv * 4096.0));
+        }
+    return out;
+}
+
 SynthBurst SynthesiseBurst(const SeaState& sea, int count, uint32_t coordinateSystem)
 {
     SynthBurst out{};
+    // The sampling rate's code in the configuration (0 is 0.75 Hz), and how
+    // long before a sample's time its pressure is measured at that rate.
+    const double rate = sea.rate == 1.0 || sea.rate == 0.75 ? sea.rate : 2.0;
+    const uint32_t rateCode = rate == 2.0 ? 2 : rate == 1.0 ? 1 : 0;
+    const double pressureLag = rate == 2.0 ? 0.17 : rate == 1.0 ? 0.42 : 0.587;
     const double h = sea.depth;
     const double zi = h - sea.mounting;  // instrument (and pressure sensor) depth
 
     // Head: beams at 0, 120 and 240 degrees counter-clockwise from the
-    // instrument's x axis, 25 degrees off vertical; the matrix turns beam
-    // velocities into x, y, z and is the inverse of the beam directions.
+    // instrument's x axis, 25 degrees off vertical.
     const double z = kBeamZenith * kPi / 180.0;
-    double beams[3][3];
-    for (int b = 0; b < 3; ++b) {
-        const double az = b * 120.0 * kPi / 180.0;
-        beams[b][0] = std::sin(z) * std::cos(az);
-        beams[b][1] = std::sin(z) * std::sin(az);
-        beams[b][2] = std::cos(z);
-    }
-    double inv[3][3];
-    {
-        const double (&m)[3][3] = beams;
-        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                const int r1 = (j + 1) % 3, r2 = (j + 2) % 3, c1 = (i + 1) % 3, c2 = (i + 2) % 3;
-                inv[i][j] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
-            }
-    }
     XqInstrumentConfig& c = out.config;
     c.noiseCount = 0;
-    c.samplingRate = 2;
+    c.samplingRate = rateCode;
     c.nominalSamples = static_cast<uint32_t>(count);
     c.acousticFrequency = 1000000.0f;
     c.beamAngle = 25.0f;
     c.instrumentType = 3;
     c.coordinateSystem = coordinateSystem;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) c.beamMatrix[3 * i + j] = static_cast<int16_t>(std::lround(inv[i][j] * 4096.0));
+    const std::array<int16_t, 9> matrix = SynthHeadMatrix();
+    std::copy(matrix.begin(), matrix.end(), c.beamMatrix);
     c.blankingCount = 10;
 
     XqWaveHeader& hd = out.header;
@@ -121,7 +130,7 @@ SynthBurst SynthesiseBurst(const SeaState& sea, int count, uint32_t coordinateSy
     }
 
     // Spectrum scaled to the wanted height over the resolved frequencies.
-    const double df = kRate / count;
+    const double df = rate / count;
     const int bins = count / 2;
     std::vector<double> spec(bins, 0.0);
     double m0 = 0.0;
@@ -178,16 +187,16 @@ SynthBurst SynthesiseBurst(const SeaState& sea, int count, uint32_t coordinateSy
         return v;
     };
     for (int i = 0; i < count; ++i) {
-        const double t = i / kRate;
+        const double t = i / rate;
         XqWaveSample s{};
         s.valid = 1;
         // The channels of one sample are measured in sequence: each value
         // belongs to a moment shortly before the sample's time (the lags of
-        // a type-3 instrument at 2 Hz).
-        s.pressure = static_cast<float>(zi + series(zp, t - 0.17));
+        // a type-3 instrument at this rate).
+        s.pressure = static_cast<float>(zi + series(zp, t - pressureLag));
         // The surface is tracked twice per sample, half a sample apart.
         s.surfaceDistance1 = static_cast<float>(zi + series(zs, t - 0.1875));
-        s.surfaceDistance2 = static_cast<float>(zi + series(zs, t + 0.5 / kRate - 0.1875));
+        s.surfaceDistance2 = static_cast<float>(zi + series(zs, t + 0.5 / rate - 0.1875));
         s.velocity1 = static_cast<float>(series(zv[0], t));
         s.velocity2 = static_cast<float>(series(zv[1], t - 0.0625));
         s.velocity3 = static_cast<float>(series(zv[2], t - 0.125));

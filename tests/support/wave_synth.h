@@ -4,6 +4,7 @@
 // the cell) and the surface-tracking distances.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct SeaState {
     double depth = 12.0;      // water depth, m
     double mounting = 0.5;    // sensor height above the bed, m
     double headingDeg = 0.0;  // instrument heading
+    double rate = 2.0;        // samples per second: 2, 1 or 0.75 (what the instrument offers)
     unsigned seed = 1;
 };
 
@@ -29,6 +31,11 @@ struct SynthBurst {
     std::vector<XqWaveSample> samples;
     double cellRange = 0.0;  // distance along the beam to the wave cell, m
 };
+
+// The beam matrix of the synthesised head (beams at 0, 120 and 240 degrees
+// from the instrument's x axis, 25 degrees off vertical): beam velocities
+// into x, y, z, scaled by 4096, as a head configuration holds it.
+std::array<int16_t, 9> SynthHeadMatrix();
 
 // coordinateSystem 2 gives along-beam velocities, 0 east/north/up at the cell.
 SynthBurst SynthesiseBurst(const SeaState& sea, int samples, uint32_t coordinateSystem);

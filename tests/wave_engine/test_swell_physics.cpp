@@ -153,6 +153,38 @@ TEST(SwellPhysics, KnownSeaStateIsRecoveredByEveryMethod)
     }
 }
 
+// The sea sampled at each rate the instrument offers comes back with its
+// height, period and direction: the rate's code and the pressure sensor's lag
+// at that rate reach the library with the samples (a sea synthesised at 2 Hz
+// and processed as 1 Hz data comes back with twice its period).
+TEST(SwellPhysics, KnownSeaStateIsRecoveredAtEverySamplingRate)
+{
+    const MethodCase methods[] = {
+        {"maximum likelihood, beam velocities, pressure spectrum", 3, 0, 7, 2, 30.0, 240.0, 0},
+        {"maximum likelihood with surface tracking", 4, 3, 15, 2, 75.0, 20.0, 3},
+    };
+    for (double rate : {2.0, 1.0, 0.75}) {
+        for (const MethodCase& c : methods) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, " << c.name);
+            SwellLibrary lib;
+            ASSERT_TRUE(lib.Loaded()) << lib.Error();
+            SeaState sea;
+            sea.rate = rate;
+            sea.headingDeg = c.heading;
+            sea.fromDeg = c.from;
+            XqProcPar par = MethodPar(c.method, c.spectrumType, c.mask);
+            par.lowFreqMax = static_cast<float>(std::min(0.5, rate / 2.0));
+            par.highFreqMax = static_cast<float>(rate);  // surface tracking samples twice a sample
+            const BurstRun r = Process(lib, SynthesiseBurst(sea, 2048, c.coordinates), par);
+            ASSERT_EQ(1, r.processed);
+            EXPECT_EQ(c.typeUsed, +r.par.spectrumTypeUsed);
+            EXPECT_NEAR(sea.hs, +r.par.hm0, 0.10 * sea.hs);
+            EXPECT_NEAR(sea.tp, +r.par.tp, 0.08 * sea.tp);
+            EXPECT_LT(AngleDiff(r.par.meanDir, sea.fromDeg), 10.0) << r.par.meanDir;
+        }
+    }
+}
+
 // The spread at the peak is interpolated from the two bins around the
 // peak frequency. Turning the sea and the instrument together leaves the
 // data in the instrument's frame unchanged and only turns the coefficients,
