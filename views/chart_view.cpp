@@ -168,6 +168,9 @@ void CChartView::SetGraphType(int type, CGraphTabbedView* owner)
         m.subtitle.clear();
         m.noData = kNoData;
         connect(graph, &ChartWidget::rightClicked, this, &CChartView::OnRightClick);
+        // A child made after its parent was shown stays hidden unless shown:
+        // a tab's view is made when the tab is first chosen, already visible.
+        graph->show();
     }
 
     Scaling& first = m_scaling[0][0];

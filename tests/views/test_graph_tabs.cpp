@@ -3,6 +3,9 @@
 // that the simulated instrument streams.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTabBar>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "document/deploy_doc.h"
 #include "app/main_frame.h"
 #include "support/gui_app.h"
+#include "views/chart/chart_widget.h"
 #include "views/chart_view.h"
 #include "views/graph_tabs.h"
 #include "views/main_window_online.h"
@@ -335,6 +339,35 @@ TEST(GraphTabsLazy, AChartMadeOnFirstShowDrawsTheLatestRecord)
     w.doc->m_current.m_cell[0].velocity[0] = 0.0;
     w.frame->UpdateCurrentGraphs();
     EXPECT_DOUBLE_EQ(M(t.m_pVelDir, 1).At(0).x[0], 0.0);
+}
+
+// A tab chosen by a click in the shown window gets a view whose graph windows
+// are visible and fill it (made after the view was shown, they stayed
+// hidden: every tab but the first was blank).
+TEST(GraphTabsLazy, AChartMadeByAClickInTheShownWindowIsVisible)
+{
+    Window w(true, false);
+    CGraphTabbedView& t = w.Tabs();
+    w.frame->resize(1200, 800);
+    w.frame->show();
+    for (const char* label : {"Spectrum", "Contour", "Profile", "Battery"}) {
+        SCOPED_TRACE(label);
+        const int index = w.IndexOf(label);
+        QTabBar* bar = t.tabBar();
+        bar->setCurrentIndex(index);   // what a click on the tab does
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(t.TabBuilt(index));
+        QWidget* view = t.currentWidget();
+        ASSERT_TRUE(view->isVisible());
+        const auto graphs = view->findChildren<chart::ChartWidget*>();
+        ASSERT_FALSE(graphs.isEmpty());
+        int width = 0;
+        for (chart::ChartWidget* g : graphs) {
+            EXPECT_TRUE(g->isVisible());
+            width += g->width();
+        }
+        EXPECT_GE(width, view->width() - 1);
+    }
 }
 
 TEST(GraphTabsLazy, AChartMadeBeforeAnyRecordOrAfterClearStaysEmpty)
