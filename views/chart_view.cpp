@@ -846,7 +846,12 @@ void CChartView::FillContour()
     m.SetColors(chart::ContourPalette());
     const XqWaveSpectrum& sp = w.m_spectrum;
     const float* energy = sp.pressureSurfaceSpectrum;
-    if (w.m_procPar.method == 4 && (w.m_wavePar.errorCode & 0x40u) == 0)
+    // The library runs the surface-tracking method (4) only on a
+    // surface-tracking spectrum type: with the pressure or velocity type it
+    // falls back to the standard method and leaves the ZLR spectrum empty.
+    const bool zlrMethodUsed =
+        w.m_procPar.method == 4 && w.m_procPar.spectrumType != 0 && w.m_procPar.spectrumType != 1;
+    if (zlrMethodUsed && (w.m_wavePar.errorCode & 0x40u) == 0)
         energy = sp.highSpectrum;
     else if (w.m_procPar.spectrumType != 0)
         energy = sp.velocitySurfaceSpectrum;

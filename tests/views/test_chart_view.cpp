@@ -394,6 +394,34 @@ TEST(ChartView, SpectrumSkipsWhatCannotBeDrawn)
     EXPECT_TRUE(d.points.empty());
 }
 
+// The contour's energy is the spectrum the library computed: the ZLR spectrum
+// only when the surface-tracking method ran (method 4 on a surface-tracking
+// spectrum type, without a ZLR error); method 4 with the pressure or velocity
+// type falls back to the standard method, whose ZLR spectrum stays empty.
+TEST(ChartView, ContourTakesTheSpectrumTheLibraryComputed)
+{
+    const struct {
+        std::uint32_t method, type, error;
+        float energy;  // at 0.4 Hz: pressure 1.0, velocity 0.5, ZLR 0.3
+    } cases[] = {
+        {4, 3, 0, 0.3f}, {4, 2, 0, 0.3f}, {4, 3, 0x40, 0.5f}, {4, 0, 0, 1.0f},
+        {4, 1, 0, 0.5f}, {3, 0, 0, 1.0f}, {3, 1, 0, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "method " << c.method << ", type " << c.type << ", error " << c.error);
+        ChartFixture f;
+        CWaveDataEx& w = f.doc->m_waveData;
+        Results(w);
+        w.m_procPar.method = c.method;
+        w.m_procPar.spectrumType = c.type;
+        w.m_wavePar.errorCode = c.error;
+        auto v = f.Make(kGraphContour);
+        v->FillGraphs(nullptr);
+        // Zero Fourier coefficients spread the energy evenly: E / 2 pi per bin.
+        EXPECT_FLOAT_EQ(static_cast<float>(M(*v).At(0).z[4]), static_cast<float>(c.energy / (2 * kPi)));
+    }
+}
+
 TEST(ChartView, ContourOfAnUndirectedSeaIsFlatOverDirections)
 {
     ChartFixture f;
