@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 #include "bench_gui_app.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "document/deploy_doc.h"
 #include "platform/settings.h"
 #include "support/instrument_simulator.h"
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 #include "views/probe_view.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include "comm/xq_comm.h"
+#include "dialogs/chart_customize_dlg.h"
 #include "platform/messages.h"
 
 CCalibDialog::CCalibDialog(CXqComm* comm, QWidget* parent)
@@ -109,7 +110,7 @@ void CCalibDialog::OnGraphMenu(QPoint globalPos)
     else if (chosen == scaling)
         OnScaling();
     else if (chosen == customize)
-        graph_->Customize();
+        chart::Customize(*graph_);
     else if (chosen == exportAction)
         graph_->ExportDialog();
 }

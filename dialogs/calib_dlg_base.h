@@ -11,7 +11,7 @@
 #include "dialogs/dialog_base.h"
 #include "document/color_scheme.h"
 #include "platform/message_target.h"
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 
 class CXqComm;
 class QLabel;

@@ -20,7 +20,7 @@
 #include "comm/xq_comm.h"
 #include "document/doc_seams.h"
 #include "platform/file.h"
-#include "views/chart/chart_model.h"
+#include "chart/chart_model.h"
 
 namespace calib {
 

@@ -10,6 +10,7 @@
 
 #include "document/deploy_doc.h"
 #include "config/record_helpers.h"
+#include "dialogs/chart_customize_dlg.h"
 #include "dialogs/graph_scaling_dlg.h"
 #include "platform/format.h"
 #include "views/graph_tabs.h"
@@ -529,7 +530,7 @@ void CChartView::OnScaling()
 void CChartView::OnCustomization()
 {
     ChartWidget* g = ClickedGraph();
-    if (g == nullptr || !g->Customize())
+    if (g == nullptr || !chart::Customize(*g))
         return;
     ReadScalingBack(ClickedIndex());
     SetupDataPoints();

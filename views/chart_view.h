@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 
 class CDeployDoc;
 class CWaveDataEx;

@@ -12,6 +12,7 @@
 
 #include "config/record_helpers.h"
 #include "config/structures.h"
+#include "dialogs/chart_customize_dlg.h"
 #include "dialogs/graph_scaling_dlg.h"
 #include "document/deploy_doc.h"
 
@@ -549,7 +550,7 @@ void CProbeView::OnScaling()
 
 void CProbeView::OnCustomization()
 {
-    m_graph->Customize();
+    chart::Customize(*m_graph);
 }
 
 void CProbeView::OnExport()

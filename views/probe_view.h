@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 
 class CDeployDoc;
 class QMenu;

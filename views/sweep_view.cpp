@@ -11,8 +11,9 @@
 
 #include "document/deploy_doc.h"
 #include "data/records/analog_input.h"
+#include "dialogs/chart_customize_dlg.h"
 #include "dialogs/graph_scaling_dlg.h"
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 
 int SweepCollectionKind(const CDeployDoc& doc)
 {
@@ -298,7 +299,7 @@ void CDataSweepView::OnScaling()
 
 void CDataSweepView::OnCustomization()
 {
-    if (!m_graph->Customize() || !m_doc)
+    if (!chart::Customize(*m_graph) || !m_doc)
         return;
     const chart::ChartModel& m = m_graph->Model();
     const int a = AxisUnderCursor();

@@ -11,7 +11,7 @@
 #include "document/commands.h"
 #include "document/online_fixture.h"
 #include "support/gui_app.h"
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 #include "views/graph_tabs.h"
 #include "views/probe_view.h"
 

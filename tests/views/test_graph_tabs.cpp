@@ -13,7 +13,7 @@
 #include "document/deploy_doc.h"
 #include "app/main_frame.h"
 #include "support/gui_app.h"
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 #include "views/chart_view.h"
 #include "views/graph_tabs.h"
 #include "views/main_window_online.h"

@@ -10,7 +10,7 @@
 #include "document/deploy_doc.h"
 #include "support/data_builders.h"
 #include "support/gui_app.h"
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 #include "views/probe_view.h"
 
 namespace {

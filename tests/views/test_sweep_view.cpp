@@ -12,7 +12,7 @@
 #include "support/data_builders.h"
 #include "support/gui_app.h"
 #include "support/time_fixtures.h"
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 #include "views/sweep_view.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "gallery.h"
-#include "views/chart/chart_customize_dlg.h"
-#include "views/chart/chart_widget.h"
+#include "dialogs/chart_customize_dlg.h"
+#include "chart/chart_widget.h"
 
 using namespace chart;
 

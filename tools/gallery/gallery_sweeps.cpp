@@ -11,7 +11,7 @@
 #include "platform/settings.h"
 #include "support/data_builders.h"
 #include "support/time_fixtures.h"
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 #include "views/sweep_view.h"
 
 namespace {

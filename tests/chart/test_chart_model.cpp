@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/chart/chart_model.h"
+#include "chart/chart_model.h"
 
 namespace {
 

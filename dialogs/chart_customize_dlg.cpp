@@ -1,4 +1,4 @@
-#include "views/chart/chart_customize_dlg.h"
+#include "dialogs/chart_customize_dlg.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -79,6 +79,16 @@ void ChartCustomizeDlg::Apply(ChartModel& model) const
         s.minimum = m_rows[i].minimum;
         s.maximum = m_rows[i].maximum;
     }
+}
+
+bool Customize(ChartWidget& graph)
+{
+    ChartCustomizeDlg dlg(graph.Model(), &graph);
+    if (dlg.exec() != IDOK)
+        return false;
+    dlg.Apply(graph.Model());
+    graph.UndoZoom();
+    return true;
 }
 
 }  // namespace chart

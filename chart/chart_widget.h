@@ -1,10 +1,11 @@
 // A graph window: draws a ChartModel (line, polar or contour graph) and
 // offers what the program's graphs need of it: redraw after the model
 // changed, zoom by dragging a rectangle with undo, conversion between pixels
-// and graph coordinates, a right-click signal, the customisation dialog
-// (axis scales), and export as PNG, PDF or CSV of the cells.
+// and graph coordinates, a right-click signal, and export as PNG, PDF or CSV
+// of the cells. The customisation dialog (axis scales) lives with the other
+// dialogs: dialogs/chart_customize_dlg.h.
 //
-// The drawing library stays inside views/chart/: this header names none of it.
+// The drawing library stays inside chart/: this header names none of it.
 #pragma once
 
 #include <QPointF>
@@ -13,7 +14,7 @@
 
 #include <memory>
 
-#include "views/chart/chart_model.h"
+#include "chart/chart_model.h"
 
 class QCustomPlot;
 
@@ -49,9 +50,6 @@ public:
     // Back to the model's scales after a zoom.
     void UndoZoom();
 
-    // The customisation dialog; on OK the model's axis scales are the
-    // chosen ones and the graph is redrawn.
-    bool Customize();
     // Asks for a file and exports into it by its extension.
     bool ExportDialog();
     // Export by the file's extension: ".png", ".pdf" or ".csv".

@@ -8,8 +8,8 @@
 #include "support/gui_app.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
-#include "views/chart/chart_customize_dlg.h"
-#include "views/chart/chart_widget.h"
+#include "dialogs/chart_customize_dlg.h"
+#include "chart/chart_widget.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dialogs/dialog_base.h"
-#include "views/chart/chart_model.h"
+#include "chart/chart_widget.h"
 
 namespace chart {
 
@@ -30,5 +30,9 @@ public:
 protected:
     void DoDataExchange(DataExchange& dx) override;
 };
+
+// Runs the customisation dialog for a graph window; on OK the model's axis
+// scales are the chosen ones and the graph is redrawn at them.
+bool Customize(ChartWidget& graph);
 
 }  // namespace chart

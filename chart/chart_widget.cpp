@@ -1,4 +1,4 @@
-#include "views/chart/chart_widget.h"
+#include "chart/chart_widget.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,7 +9,6 @@
 #include <cmath>
 #include <deque>
 
-#include "views/chart/chart_customize_dlg.h"
 #include "document/file_dialog_start.h"
 
 namespace chart {
@@ -657,17 +656,6 @@ void ChartWidget::UndoZoom()
 {
     model_.UndoZoom();
     Redraw();
-}
-
-bool ChartWidget::Customize()
-{
-    ChartCustomizeDlg dlg(model_, this);
-    if (dlg.exec() != IDOK)
-        return false;
-    dlg.Apply(model_);
-    model_.UndoZoom();
-    Redraw();
-    return true;
 }
 
 bool ChartWidget::ExportDialog()

@@ -1,4 +1,4 @@
-#include "views/chart/chart_model.h"
+#include "chart/chart_model.h"
 
 #include <algorithm>
 #include <cmath>
