@@ -1,6 +1,8 @@
 #include "file.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,15 +10,84 @@
 
 namespace plat {
 
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Stores the folder's entries on the disk, so a rename in it survives a
+// power loss. Best effort: some file systems refuse a folder's sync.
+void SyncFolder(const std::string& path)
+{
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+PendingReplace::PendingReplace(PendingReplace&& other) noexcept
+    : temp_(std::move(other.temp_)), target_(std::move(other.target_))
+{
+    other.temp_.clear();
+}
+
+PendingReplace& PendingReplace::operator=(PendingReplace&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        temp_ = std::move(other.temp_);
+        target_ = std::move(other.target_);
+        other.temp_.clear();
+    }
+    return *this;
+}
+
+bool PendingReplace::Commit(FileError* error)
+{
+    if (temp_.empty()) {
+        if (error)
+            *error = FileError{target_, "nothing to put in place", 0};
+        return false;
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int code = errno;
+        if (error)
+            *error = FileError{target_, std::string("cannot replace the file: ") + std::strerror(code), code};
+        Discard();
+        return false;
+    }
+    temp_.clear();
+    SyncFolder(target_);
+    return true;
+}
+
+void PendingReplace::Discard()
+{
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
 BinaryFile::~BinaryFile()
 {
     Close();
 }
 
 BinaryFile::BinaryFile(BinaryFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), error_(std::move(other.error_))
+    : fd_(other.fd_), path_(std::move(other.path_)), tempPath_(std::move(other.tempPath_)),
+      error_(std::move(other.error_))
 {
     other.fd_ = -1;
+    other.tempPath_.clear();
 }
 
 BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept
@@ -25,8 +96,10 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept
         Close();
         fd_ = other.fd_;
         path_ = std::move(other.path_);
+        tempPath_ = std::move(other.tempPath_);
         error_ = std::move(other.error_);
         other.fd_ = -1;
+        other.tempPath_.clear();
     }
     return *this;
 }
@@ -49,8 +122,11 @@ bool BinaryFile::Open(const std::string& path, Mode mode)
     Close();
     path_ = path;
     error_ = FileError{};
+    if (mode == ModeReplace)
+        return OpenReplacing(path);
     int flags = O_CLOEXEC;
     switch (mode) {
+    case ModeReplace: break;   // opened above
     case ModeRead: flags |= O_RDONLY; break;
     case ModeWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case ModeReadWrite: flags |= O_RDWR; break;
@@ -69,12 +145,102 @@ bool BinaryFile::Open(const std::string& path, Mode mode)
     return true;
 }
 
-void BinaryFile::Close()
+bool BinaryFile::OpenReplacing(const std::string& path)
+{
+    struct stat st {};
+    mode_t permissions = 0666;   // less the process's umask, as for any new file
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return Fail("cannot open", EISDIR);
+        // A file the person made read-only is not replaced behind their back.
+        if (::access(path.c_str(), W_OK) != 0)
+            return Fail("cannot open");
+        permissions = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return Fail("cannot open");
+    }
+    // A name of its own beside the file: hidden, and unique per process and call.
+    static std::atomic<unsigned> serial{0};
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
+                                 std::to_string(serial.fetch_add(1)) + ".tmp";
+        fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            tempPath_ = temp;
+            // An existing file's permissions carry over to its replacement.
+            if (permissions != 0666)
+                ::fchmod(fd_, permissions);
+            return true;
+        }
+        if (errno != EEXIST)
+            return Fail("cannot open");
+    }
+    return Fail("cannot open", EEXIST);
+}
+
+void BinaryFile::Drop()
 {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
+    if (!tempPath_.empty()) {
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+}
+
+bool BinaryFile::Close()
+{
+    if (fd_ < 0)
+        return true;
+    if (!tempPath_.empty()) {
+        Drop();
+        return true;
+    }
+    const int result = ::close(fd_);
+    fd_ = -1;
+    // The descriptor is gone whatever close says; an interrupted close
+    // has stored nothing wrong.
+    if (result != 0 && errno != EINTR)
+        return Fail("close failed");
+    return true;
+}
+
+bool BinaryFile::Complete(PendingReplace& pending)
+{
+    pending.Discard();
+    if (fd_ < 0)
+        return Fail("file not open", EBADF);
+    if (tempPath_.empty())
+        return Fail("not a replacing file", EINVAL);
+    if (::fsync(fd_) != 0) {
+        Fail("cannot store the file");
+        Drop();
+        return false;
+    }
+    const int result = ::close(fd_);
+    fd_ = -1;
+    if (result != 0 && errno != EINTR) {
+        Fail("cannot store the file");
+        Drop();
+        return false;
+    }
+    pending.temp_ = std::move(tempPath_);
+    pending.target_ = path_;
+    tempPath_.clear();
+    return true;
+}
+
+bool BinaryFile::Commit()
+{
+    PendingReplace pending;
+    if (!Complete(pending))
+        return false;
+    return pending.Commit(&error_);
 }
 
 std::int64_t BinaryFile::Read(void* buffer, std::size_t size)
@@ -209,7 +375,7 @@ bool BinaryFile::ReadAll(const std::string& path, std::vector<std::uint8_t>& dat
 bool BinaryFile::WriteAll(const std::string& path, const void* data, std::size_t size, FileError* error)
 {
     BinaryFile f;
-    if (!f.Open(path, ModeWrite) || !f.Write(data, size)) {
+    if (!f.Open(path, ModeReplace) || !f.Write(data, size) || !f.Commit()) {
         if (error)
             *error = f.LastError();
         return false;
@@ -229,12 +395,22 @@ bool TextFileWriter::Open(const std::string& path, bool append)
     Close();
     buffer_.clear();
     lastWasCr_ = false;
+    failed_ = false;
     return file_.Open(path, append ? BinaryFile::ModeAppend : BinaryFile::ModeWrite);
+}
+
+bool TextFileWriter::OpenReplace(const std::string& path)
+{
+    Close();
+    buffer_.clear();
+    lastWasCr_ = false;
+    failed_ = false;
+    return file_.Open(path, BinaryFile::ModeReplace);
 }
 
 bool TextFileWriter::Write(std::string_view text)
 {
-    if (!file_.IsOpen())
+    if (!file_.IsOpen() || failed_)
         return false;
     if (buffer_.capacity() < 65536 + 4096)
         buffer_.reserve(65536 + 4096);
@@ -268,22 +444,45 @@ bool TextFileWriter::WriteLine(std::string_view text)
 
 bool TextFileWriter::Flush()
 {
-    if (!file_.IsOpen())
+    if (!file_.IsOpen() || failed_)
         return false;
     if (buffer_.empty())
         return true;
-    bool ok = file_.Write(buffer_.data(), buffer_.size());
+    // After a failed write the file misses text: every later write fails too.
+    failed_ = !file_.Write(buffer_.data(), buffer_.size());
     buffer_.clear();
-    return ok;
+    return !failed_;
 }
 
 bool TextFileWriter::Close()
 {
     if (!file_.IsOpen())
         return true;
-    bool ok = Flush();
-    file_.Close();
-    return ok;
+    if (file_.IsReplacing()) {
+        buffer_.clear();
+        return file_.Close();
+    }
+    const bool flushed = Flush();
+    const bool closed = file_.Close();
+    return flushed && closed;
+}
+
+bool TextFileWriter::Complete(PendingReplace& pending)
+{
+    if (!Flush()) {
+        file_.Close();   // drops the temporary file
+        return false;
+    }
+    return file_.Complete(pending);
+}
+
+bool TextFileWriter::Commit()
+{
+    if (!Flush()) {
+        file_.Close();
+        return false;
+    }
+    return file_.Commit();
 }
 
 std::int64_t TextFileWriter::Length() const

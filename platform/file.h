@@ -2,6 +2,11 @@
 // ends as "\r\n". Operations report failure by result; the failure (path and
 // cause) is kept in LastError() and can be raised as a FileException by the
 // classes that must stop their caller.
+//
+// A file the program replaces whole (ModeReplace) is written under a
+// temporary name in its own folder and renamed over the old file only when
+// it is complete and stored on the disk (Commit). Until then, and after any
+// failure or a kill, the old file stays as it was.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +37,33 @@ private:
     FileError error_;
 };
 
+// A complete replacing file, stored on the disk under its temporary name,
+// waiting to be put in place of its target (Commit) or to be dropped
+// (Discard, also when the object goes). Lets several files be put in place
+// together once all of them are complete.
+class PendingReplace {
+public:
+    PendingReplace() = default;
+    ~PendingReplace() { Discard(); }
+    PendingReplace(const PendingReplace&) = delete;
+    PendingReplace& operator=(const PendingReplace&) = delete;
+    PendingReplace(PendingReplace&& other) noexcept;
+    PendingReplace& operator=(PendingReplace&& other) noexcept;
+
+    bool IsSet() const { return !temp_.empty(); }
+    const std::string& Target() const { return target_; }
+    // Renames the file over its target; on failure the temporary file is
+    // removed, the target stays as it was and *error says why.
+    bool Commit(FileError* error = nullptr);
+    // Removes the temporary file; the target stays as it was.
+    void Discard();
+
+private:
+    friend class BinaryFile;
+    std::string temp_;
+    std::string target_;
+};
+
 class BinaryFile {
 public:
     enum Mode {
@@ -40,6 +72,11 @@ public:
         ModeReadWrite,   // existing file, read and write
         ModeAppend,      // create if missing, writes go to the end
         ModeCreate,      // create or truncate, read and write
+        // A new file, write only, under a temporary name beside the path;
+        // Commit() puts it in place of the path. Closed without Commit() it
+        // is removed and the file at the path stays as it was. Path() and
+        // the error texts name the path, not the temporary file.
+        ModeReplace,
     };
 
     BinaryFile() = default;
@@ -51,7 +88,17 @@ public:
 
     bool Open(const std::string& path, Mode mode);
     bool IsOpen() const { return fd_ >= 0; }
-    void Close();
+    // Closes the file; false when the system reports that the data could not
+    // be stored. A replacing file not committed is removed.
+    bool Close();
+    // A replacing file: stores its data on the disk, closes it and renames it
+    // over the path. On failure the temporary file is removed, the file at
+    // the path is untouched and LastError() says why.
+    bool Commit();
+    // A replacing file: stores its data on the disk and closes it without
+    // putting it in place; pending does that later.
+    bool Complete(PendingReplace& pending);
+    bool IsReplacing() const { return !tempPath_.empty(); }
 
     // Reads up to size bytes; returns the count read (0 at the end), -1 on error.
     std::int64_t Read(void* buffer, std::size_t size);
@@ -70,16 +117,20 @@ public:
     const FileError& LastError() const { return error_; }
     void ThrowIfError() const;
 
-    // Whole-file helpers.
+    // Whole-file helpers. WriteAll replaces the file whole: the old file
+    // stays as it was unless the new one was written completely.
     static bool ReadAll(const std::string& path, std::vector<std::uint8_t>& data, FileError* error = nullptr);
     static bool WriteAll(const std::string& path, const void* data, std::size_t size, FileError* error = nullptr);
 
 private:
     bool Fail(const char* what);
     bool Fail(const char* what, int code);
+    bool OpenReplacing(const std::string& path);
+    void Drop();
 
     int fd_ = -1;
     std::string path_;
+    std::string tempPath_;   // the file written, for a replacing file
     mutable FileError error_;
 };
 
@@ -88,11 +139,18 @@ private:
 class TextFileWriter {
 public:
     bool Open(const std::string& path, bool append = false);
+    // A file replaced whole (BinaryFile::ModeReplace): put in place by
+    // Commit() or Complete(); Close() without them drops it.
+    bool OpenReplace(const std::string& path);
     bool IsOpen() const { return file_.IsOpen(); }
     bool Write(std::string_view text);
     bool WriteLine(std::string_view text);
     bool Flush();
+    // Writes what is buffered and closes; false when a write or the close
+    // failed (LastError() says why).
     bool Close();
+    bool Commit();
+    bool Complete(PendingReplace& pending);
     std::int64_t Length() const;
     const std::string& Path() const { return file_.Path(); }
     const FileError& LastError() const { return file_.LastError(); }
@@ -102,6 +160,7 @@ private:
     BinaryFile file_;
     std::string buffer_;
     bool lastWasCr_ = false;
+    bool failed_ = false;   // a write failed: the file misses text
 };
 
 // Text file reader: gives lines without their "\n" or "\r\n" ends.
