@@ -83,8 +83,9 @@ void Frame(MutableByteView record, BYTE id, WORD words)
 
 BOOL CXqComm::SaveConfigToFile(const std::string& path, int mask)
 {
+    // Replaces an earlier file only once the new one is complete.
     plat::BinaryFile file;
-    if (!file.Open(path, plat::BinaryFile::ModeWrite))
+    if (!file.Open(path, plat::BinaryFile::ModeReplace))
         file.ThrowIfError();
     auto write = [&](const void* data, std::size_t size) {
         if (!file.Write(data, size))
@@ -102,7 +103,8 @@ BOOL CXqComm::SaveConfigToFile(const std::string& path, int mask)
         m_conf.UpdateUserChecksum();
         write(m_conf.User().data(), CXqConf::kUserSize);
     }
-    file.Close();
+    if (!file.Commit())
+        file.ThrowIfError();
     return TRUE;
 }
 

@@ -239,10 +239,10 @@ std::string CompanionConfigPath(const std::string& depPath)
     return depPath.substr(0, dot) + ".pcf";
 }
 
-bool CDeployDoc::StoreDeploymentFile(const std::string& path)
+bool CDeployDoc::StoreDeploymentFile(const std::string& path, plat::FileError* error)
 {
     m_config.SoftwareVersion = m_app.softwareVersion;
-    if (!StoreDepFile(path, m_config))
+    if (!StoreDepFile(path, m_config, error))
         return false;
     const int mask = Switches().m_nConfigFileParts;
     if (mask == 0)
@@ -257,7 +257,9 @@ bool CDeployDoc::StoreDeploymentFile(const std::string& path)
     m_comm.CheckConfiguration(conf, planmath::ToInt32(m_config.Frequency / 1000.0));
     try {
         return m_comm.SaveConfigToFile(CompanionConfigPath(path), mask) != 0;
-    } catch (const plat::FileException&) {
+    } catch (const plat::FileException& e) {
+        if (error)
+            *error = e.Error();
         return false;
     }
 }
@@ -280,8 +282,11 @@ bool CDeployDoc::OnOpenDocument(const std::string& path)
 
 bool CDeployDoc::OnSaveDocument(const std::string& path)
 {
-    if (!StoreDeploymentFile(path)) {
-        ShowMessage(IDS_FAILED_TO_SAVE_DOC, MB_OK | MB_ICONEXCLAMATION);
+    plat::FileError error;
+    if (!StoreDeploymentFile(path, &error)) {
+        // The old file is still whole; the person learns which file and why.
+        plat::GetPrompt().MessageBox(plat::LoadString(IDS_FAILED_TO_SAVE_DOC) + "\r\r" + error.Text(),
+                                     MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_bModified = false;

@@ -131,8 +131,11 @@ public:
     // Reads a ".dep" file into the plan, with the checks and messages of a
     // deployment file; false when nothing could be read.
     bool LoadDeploymentFile(const std::string& path);
-    // Writes the plan as a ".dep" file; false when it cannot be written.
-    bool StoreDeploymentFile(const std::string& path);
+    // Writes the plan as a ".dep" file (and the instrument configuration
+    // beside it when a switch asks for one), each replacing its old file only
+    // when written completely; false when it cannot be written, the file and
+    // the reason in *error.
+    bool StoreDeploymentFile(const std::string& path, plat::FileError* error = nullptr);
 
     // The text of the link in the status bar ("/dev/ttyS0 - 9600 - 1s": the
     // port and rate, or the network address, and the read time-out).

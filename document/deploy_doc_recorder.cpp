@@ -105,8 +105,9 @@ bool CDeployDoc::AskSaveDeployment(const std::string& proposedName)
     if (!Files().SaveFile(plat::LoadString(IDS_DEP_SAVE_TITLE), plat::LoadString(IDS_DEP_FILTER), ".dep",
                           proposedName + ".dep", path))
         return true;
-    if (!StoreDeploymentFile(path)) {
-        Say(path + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT));
+    plat::FileError error;
+    if (!StoreDeploymentFile(path, &error)) {
+        Say(plat::LoadString(IDS_FAILED_TO_SAVE_DOC) + "\r\r" + error.Text());
         return false;
     }
     m_bModified = false;

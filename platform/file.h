@@ -151,6 +151,7 @@ public:
     bool Close();
     bool Commit();
     bool Complete(PendingReplace& pending);
+    bool IsReplacing() const { return file_.IsReplacing(); }
     std::int64_t Length() const;
     const std::string& Path() const { return file_.Path(); }
     const FileError& LastError() const { return file_.LastError(); }

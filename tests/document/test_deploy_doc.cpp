@@ -2,8 +2,11 @@
 // the settings it loads and saves, the view options, closing a collection.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "document/commands.h"
@@ -11,6 +14,7 @@
 #include "doc_fakes.h"
 #include "platform/file.h"
 #include "platform/string_table.h"
+#include "support/file_size_limit.h"
 #include "support/simulated_instrument.h"
 #include "support/temp_dir.h"
 
@@ -87,6 +91,67 @@ TEST(DeployDoc, SavedDeploymentFilesRoundTripByteForByte)
     const std::string again = dir.File("again.dep");
     ASSERT_TRUE(other.OnSaveDocument(again));
     EXPECT_EQ(ReadFile(again), first);
+}
+
+TEST(DeployDoc, AFailedSaveLeavesTheOldFileWholeAndSaysWhy)
+{
+    // A save that cannot be completed (a full disk, shown by a file-size
+    // limit below the file's size; a read-only file; a folder that is gone):
+    // the ".dep" saved before is still whole and loads, and the message
+    // names the file and the system's reason.
+    struct Case {
+        const char* name;
+        std::uint64_t sizeLimit;   // 0: none
+        bool readOnly;
+        const char* folder;        // the save goes to this sub-folder of the old file's
+        const char* reason;
+    } cases[] = {
+        {"disk full", 1000, false, "", "File too large"},
+        {"read-only file", 0, true, "", "Permission denied"},
+        {"folder gone", 0, false, "gone/", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.readOnly && ::geteuid() == 0)
+            continue;   // root writes read-only files anyway
+        testsupport::TempDir dir;
+        const std::string old = dir.File("site.dep");
+        const std::string target = dir.File(std::string(c.folder) + "site.dep");
+        std::vector<std::uint8_t> before;
+        {
+            DocFixture f;
+            CDeployDoc& doc = f.Make();
+            doc.m_config.ProfileInterval = 900;
+            ASSERT_TRUE(doc.OnSaveDocument(old));
+            before = ReadFile(old);
+        }
+        if (c.readOnly)
+            ::chmod(old.c_str(), 0444);
+        const std::string report = dir.File("message.txt");
+        auto save = [&] {
+            DocFixture f;
+            CDeployDoc& doc = f.Make();
+            doc.m_config.ProfileInterval = 1800;
+            doc.SetPathName(target);
+            doc.SetModifiedFlag();
+            f.prompt.Clear();
+            doc.OnFileSave();
+            if (!doc.IsModified() || f.prompt.Count() != 1)
+                return 1;
+            const std::string& text = f.prompt.History()[0].text;
+            return plat::BinaryFile::WriteAll(report, text.data(), text.size()) ? 0 : 2;
+        };
+        ASSERT_EQ(c.sizeLimit != 0 ? testsupport::RunWithFileSizeLimit(c.sizeLimit, save) : save(), 0);
+        const std::string text = testsupport::TempDir::Read(report);
+        EXPECT_EQ(text.rfind("Failed to save document.\r\r" + target + ": ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(ReadFile(old), before);
+        // Nothing but the old file and the report is left in the folder.
+        std::size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            files += e.is_regular_file();
+        EXPECT_EQ(files, 2u);
+    }
 }
 
 TEST(DeployDoc, RefusedAndWarnedDeploymentFiles)

@@ -211,9 +211,7 @@ bool WriteUserRecord(CConfig& plan, const std::string& path)
     plan.StoreToConf(conf);
     // A record written to a file is complete: it carries its checksum.
     conf.UpdateUserChecksum();
-    plat::BinaryFile file;
-    return file.Open(path, plat::BinaryFile::ModeWrite) && file.Write(conf.User().data(), conf.User().size()) &&
-           file.Flush();
+    return plat::BinaryFile::WriteAll(path, conf.User().data(), conf.User().size());
 }
 
 int Fail(int code, const std::string& text, bool showUsage = false)
