@@ -46,6 +46,8 @@ bool CStdioFileExt::Open(const std::string& path, unsigned flags, plat::FileErro
             }
         }
         mode = access == modeRead ? plat::BinaryFile::ModeRead : plat::BinaryFile::ModeReadWrite;
+    } else if (create && (flags & modeReplace) != 0 && access == modeWrite) {
+        mode = plat::BinaryFile::ModeReplace;
     } else if (create) {
         mode = access == modeWrite ? plat::BinaryFile::ModeWrite : plat::BinaryFile::ModeCreate;
     } else {
@@ -115,7 +117,24 @@ void CStdioFileExt::Close()
     m_readBuffer.clear();
     m_readPos = 0;
     m_lastWasCr = false;
-    m_file.Close();
+    if (!m_file.Close())
+        Throw(nullptr);
+}
+
+void CStdioFileExt::Complete(plat::PendingReplace& pending)
+{
+    try {
+        CheckOpen();
+        FlushWrite();
+    } catch (...) {
+        Abort();
+        throw;
+    }
+    m_readBuffer.clear();
+    m_readPos = 0;
+    m_lastWasCr = false;
+    if (!m_file.Complete(pending))
+        Throw(nullptr);
 }
 
 void CStdioFileExt::Abort()

@@ -25,6 +25,10 @@ public:
         modeReadWrite = 0x0002,
         modeCreate = 0x1000,       // create the file, emptying an existing one
         modeNoTruncate = 0x2000,   // with modeCreate: keep an existing file's content
+        // With modeCreate: a file replaced whole, written under a temporary
+        // name (plat::BinaryFile::ModeReplace) and put in place through
+        // Complete(); closed any other way it is dropped.
+        modeReplace = 0x4000,
     };
     enum SeekOrigin { begin = SEEK_SET, current = SEEK_CUR, end = SEEK_END };
 
@@ -43,6 +47,11 @@ public:
     void Close();
     // Closes without throwing (what is buffered may be lost).
     void Abort();
+    // A replacing file: writes what is buffered, stores the file on the disk
+    // and closes it without putting it in place; pending does that. Throws
+    // when that fails (the temporary file is then removed).
+    void Complete(plat::PendingReplace& pending);
+    bool IsReplacing() const { return m_file.IsReplacing(); }
     void Flush();
 
     void WriteString(std::string_view text);

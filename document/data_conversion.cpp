@@ -356,6 +356,17 @@ int DataConversionModel::Convert(std::vector<int> rows, const std::function<void
         }
         if (done == 0)
             continue;
+        // A stopped file wrote nothing in place of earlier outputs: its row
+        // stays as it was, the bar goes back and the person is told; the
+        // files after it are not started.
+        if (done == 2) {
+            m_stopped = true;
+            if (progress)
+                progress(0);
+            plat::GetPrompt().MessageBox(ConversionRowText(path, m_showPathNames != 0) + Text(IDS_CONV_CANCELLED),
+                                         MB_OK | MB_ICONINFORMATION);
+            break;
+        }
         auto it = std::find_if(m_converted.begin(), m_converted.end(),
                                [&](const ConvertedRow& r) { return r.headerPath == header; });
         if (it == m_converted.end()) {
@@ -366,12 +377,6 @@ int DataConversionModel::Convert(std::vector<int> rows, const std::function<void
         it->from = spanFrom;
         it->to = spanTo;
         last = static_cast<int>(it - m_converted.begin());
-        // A stopped file keeps what it wrote (listed, so it can be looked
-        // at); the files after it are not started.
-        if (done == 2) {
-            m_stopped = true;
-            break;
-        }
     }
     return last;
 }

@@ -100,7 +100,9 @@ public:
     // Opens the analog input scaling on the document's settings.
     std::function<void()> m_editAnalogInputs;
     // Asked between structures while a file converts; true stops the
-    // conversion there and no further file is converted.
+    // conversion there and no further file is converted. A stopped file's
+    // new outputs are dropped (earlier outputs of that file stay), the
+    // progress goes back to 0 and a message says it was cancelled.
     std::function<bool()> m_stopCheck;
     // The last Convert was stopped.
     bool m_stopped = false;
@@ -118,7 +120,7 @@ public:
 
 private:
     bool FillRow(ConversionSourceRow& row);
-    // 1 converted, 0 failed, 2 stopped part-way (what was written is kept).
+    // 1 converted, 0 failed, 2 stopped part-way (its outputs are dropped).
     int ConvertFile(const std::string& path, const std::string& headerPath, const plat::OleDateTime& from,
                     const plat::OleDateTime& to, std::uint32_t& checksumErrors, const std::function<void(int)>& progress);
     // The options dialog for the rows; false when the person cancelled.

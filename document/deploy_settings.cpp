@@ -1,6 +1,7 @@
 #include "document/deploy_settings.h"
 
 #include <cctype>
+#include <cmath>
 #include <string_view>
 
 #include "document/text_scan.h"
@@ -22,6 +23,23 @@ struct Section {
     std::int32_t IntText(const char* entry, const char* def) { return AtoI(Text(entry, def)); }
     double DoubleText(const char* entry, const char* def) { return plat::AtoF(Text(entry, def)); }
     std::int32_t Int(const char* entry, int def) { return store.GetProfileInt(name, entry, def); }
+    // Numbers with a range: a stored value outside it (edited by hand, or
+    // left by a damaged file) takes the default, which the next save writes.
+    std::int32_t IntText(const char* entry, const char* def, long low, long high)
+    {
+        const long value = plat::AtoI(Text(entry, def));
+        return static_cast<std::int32_t>(value >= low && value <= high ? value : plat::AtoI(def));
+    }
+    double DoubleText(const char* entry, const char* def, double low, double high)
+    {
+        const double value = plat::AtoF(Text(entry, def));
+        return std::isfinite(value) && value >= low && value <= high ? value : plat::AtoF(def);
+    }
+    std::int32_t Int(const char* entry, int def, int low, int high)
+    {
+        const std::int32_t value = Int(entry, def);
+        return value >= low && value <= high ? value : def;
+    }
 
     void PutText(const char* entry, const std::string& value) { store.WriteProfileString(name, entry, value); }
     void PutIntText(const char* entry, std::int32_t value) { PutText(entry, plat::Format("%d", value)); }
@@ -52,6 +70,14 @@ std::string AuxKey(const std::string& section, int n)
 {
     return section + plat::Format("\\Devices\\Aux%d", n);
 }
+
+// Ranges of the stored numbers: those the dialogs accept, and for baud
+// rates what a serial line can be set to.
+constexpr long kMinBaudRate = 300;
+constexpr long kMaxBaudRate = 4000000;
+constexpr long kMaxTimeoutSeconds = 3600;
+constexpr long kMaxTimeSpanSeconds = 366L * 86400;
+constexpr double kMaxPartMegabytes = 1048576.0;
 
 }  // namespace
 
@@ -192,55 +218,55 @@ void DeploySettings::Load(plat::SettingsStore& store, const std::string& section
     // without a head record) would refuse every later plan write.
     if (frequency <= 0)
         frequency = 1000000;
-    link.linkType = s.IntText("CommType", "0");
+    link.linkType = s.IntText("CommType", "0", 0, 2);
     link.ipAddress = s.Text("IPAddress", "127.0.0.1");
-    link.ipPort = s.IntText("IPPort", "23");
+    link.ipPort = s.IntText("IPPort", "23", 1, 65535);
     link.serialPort = PortFromSetting(s.Text("SerialPort", "/dev/ttyS0"));
-    link.baudRate = s.IntText("BaudRate", "9600");
-    link.connectTimeout = s.IntText("ConnectTimeout", "5");
-    link.commTimeout = s.IntText("CommTimeout", "1");
-    link.latencyTimer = s.IntText("LatencyTimer", "8");
+    link.baudRate = s.IntText("BaudRate", "9600", kMinBaudRate, kMaxBaudRate);
+    link.connectTimeout = s.IntText("ConnectTimeout", "5", 1, kMaxTimeoutSeconds);
+    link.commTimeout = s.IntText("CommTimeout", "1", 1, kMaxTimeoutSeconds);
+    link.latencyTimer = s.IntText("LatencyTimer", "8", 1, kMaxTimeoutSeconds);
     link.rtsControl = s.IntText("RtsControl", "0");
-    link.highBaudRate = s.IntText("HighBaudRate", "115200");
-    breakMode = s.IntText("Break", "1");
+    link.highBaudRate = s.IntText("HighBaudRate", "115200", kMinBaudRate, kMaxBaudRate);
+    breakMode = s.IntText("Break", "1", 0, 2);
     baudSearch = s.Int("BaudSearch", 1);
     serialOutput = s.Int("SerialOutput", 0);
     tellTale = s.Int("TellTale", 0);
     acousticModem = s.Int("AcousticModem", 0);
     sdMemoryCard = s.Int("SDMemoryCard", 0);
-    timeSpan = s.IntText("TimeSpan", "30");
-    timeConst = s.DoubleText("TimeConst", "5.00");
+    timeSpan = s.IntText("TimeSpan", "30", 1, kMaxTimeSpanSeconds);
+    timeConst = s.DoubleText("TimeConst", "5.00", 0.0, 65535.0);
     fileSplit = s.Int("FileSplit", 0);
     includeHeader = s.Int("IncludeHeader", 1);
-    maxFileSize = s.DoubleText("MaxFileSize", "1.38");
+    maxFileSize = s.DoubleText("MaxFileSize", "1.38", 0.01, kMaxPartMegabytes);
     diskFile = s.Text("DiskFile", "");
     binaryFormat = s.Int("BinaryFormat", 1);
     asciiFormat = s.Int("AsciiFormat", 1);
     waveSpectrum = s.Int("WaveSpectrum", 0);
     autoName = s.Int("AutoName", 0);
     maxSize = s.Int("MaxSize", 0);
-    maxLength = s.IntText("MaxLength", "10000");
-    maxSizeUnit = s.Int("MaxSizeUnit", 0);
+    maxLength = s.IntText("MaxLength", "10000", 1, 0x7FFFFFFF);
+    maxSizeUnit = s.Int("MaxSizeUnit", 0, 0, 3);
     onMaxSize = s.Int("OnMaxSize", 0);
     append = s.Int("Append", 0);
     fileMark = s.Int("FileMark", 0);
     playbackFile = s.Text("PlaybackFile", "");
-    playbackRate = s.Int("PlaybackRate", 0);
+    playbackRate = s.Int("PlaybackRate", 0, 0, 3600000);
     playbackInterval = s.Int("PlaybackInterval", 0);
     autoDownload = 0;  // every run starts with the automatic download off
     startTime = s.IntText("StartTime", "0");
-    interval = s.IntText("Interval", "30");
-    redial = s.IntText("Redial", "3");
-    redialDelay = s.IntText("RedialDelay", "10");
+    interval = s.IntText("Interval", "30", 1, 144000);
+    redial = s.IntText("Redial", "3", 1, 50);
+    redialDelay = s.IntText("RedialDelay", "10", 1, kMaxTimeoutSeconds);
     number = s.Text("Number", "");
     modemConfig = s.Text("Config", "ATM0&D2");
-    modemTimeout = s.IntText("ModemTimeout", "60");
+    modemTimeout = s.IntText("ModemTimeout", "60", 1, kMaxTimeoutSeconds);
     const std::string dataDefault = programFolder + "Data";
     dataFolder = s.Text("DataFolder", dataDefault.c_str());
     asciiFolder = s.Text("AsciiFolder", dataDefault.c_str());
     deployment = s.Text("Deployment", "");
     address = s.Int("Address", 0);
-    historyTimeSpan = s.IntText("HistoryTimeSpan", "7");
+    historyTimeSpan = s.IntText("HistoryTimeSpan", "7", 1, 65536);
     tabFont = ParseLogFont(s.Text("TabFont2", ""), messageFont);
     graphFont = ParseLogFont(s.Text("GraphFont2", ""), messageFont);
     logFont = ParseLogFont(s.Text("LogFont2", ""), messageFont);
@@ -264,9 +290,9 @@ void DeploySettings::Load(plat::SettingsStore& store, const std::string& section
         slot.type = AtoI(type);
         Section port{store, key + "\\SerialPort"};
         slot.link.serialPort = PortFromSetting(port.Text("CommPort", "/dev/ttyS1"));
-        slot.link.baudRate = port.IntText("BaudRate", "9600");
-        slot.link.commTimeout = port.IntText("Timeout", "1");
-        slot.link.latencyTimer = port.IntText("LatencyTimer", "8");
+        slot.link.baudRate = port.IntText("BaudRate", "9600", kMinBaudRate, kMaxBaudRate);
+        slot.link.commTimeout = port.IntText("Timeout", "1", 1, kMaxTimeoutSeconds);
+        slot.link.latencyTimer = port.IntText("LatencyTimer", "8", 1, kMaxTimeoutSeconds);
         slot.link.rtsControl = port.IntText("RtsControl", "0");
         slot.link.dataBits = static_cast<std::uint8_t>(port.IntText("DataBits", "8"));
         slot.link.parity = static_cast<std::uint8_t>(port.IntText("Parity", "0"));
@@ -286,7 +312,7 @@ void DeploySettings::Load(plat::SettingsStore& store, const std::string& section
     ctAverage = ct.IntText("AverageInterval", "10");
     ctLink = LinkSettings{};
     ctLink.serialPort = PortFromSetting(ct.Text("CommPort", "/dev/ttyS0"));
-    ctLink.baudRate = ct.IntText("BaudRate", "9600");
+    ctLink.baudRate = ct.IntText("BaudRate", "9600", kMinBaudRate, kMaxBaudRate);
     ctTimeout = ct.IntText("Timeout", "9600");
     ctLink.dataBits = 8;
     ctLink.parity = 0;

@@ -169,14 +169,27 @@ public:
     // open yet. False when one failed, with errorText naming it.
     bool OpenOutputs(std::uint32_t id, std::uint32_t options, std::uint32_t beams, const std::string& baseName,
                      std::string& errorText, bool append = false);
+    // The outputs of a conversion (not appended to) are written under
+    // temporary names beside their own; closing one stores it complete and
+    // keeps it pending until PutOutputsInPlace. So a conversion that fails
+    // or is stopped leaves the outputs of an earlier one as they were.
     // Closes every open output; the header file only with closeHeader.
     void CloseOutputs(bool closeHeader);
     // Closes the open outputs named after name (name + extension).
     void CloseOutputsNamed(const std::string& name);
+    // With keep, renames every pending output over its own name (false when
+    // one fails, recorded as an output failure); otherwise drops them all.
+    bool PutOutputsInPlace(bool keep);
     plat::TextFileWriter& OutputFile(int output) { return m_outputs[output]; }
     bool IsOutputOpen(int output) const { return m_outputs[output].IsOpen(); }
-    // Writes text into an output when it is open.
+    // Writes text into an output when it is open; a failed write ends the
+    // conversion as failed (OutputFailed).
     void WriteOutput(int output, std::string_view text);
+    // Records the first failed write or close of an output: the conversion
+    // fails with the file and the system's reason as its message.
+    void OutputFailed(const plat::FileError& error);
+    // The first output failure of the conversion (empty: none).
+    const plat::FileError& OutputFailure() const { return m_outputFailure; }
     plat::BinaryFile& BinaryOutput() { return m_binaryOutput; }
 
     // ---- Copies (xq_file_copies.cpp) ----------------------------------------
@@ -236,10 +249,9 @@ public:
     const std::string& GetConversionMessage() const { return m_conversionMessage; }
     // Asked between structures while a conversion runs (every few hundred
     // structures and at each new percent); true stops the conversion there.
-    // A stopped conversion ends like one whose time window ended at that
-    // point: every line written is complete, the header file describes what
-    // was converted, a wave burst cut short is not processed, and Convert
-    // returns false with WasStopped() true and no message.
+    // A stopped conversion returns false with WasStopped() true and no
+    // message; its outputs are dropped, so those of an earlier conversion
+    // of the file stay as they were.
     std::function<bool()> m_stopCheck;
     bool WasStopped() const { return m_stopped; }
 
@@ -451,6 +463,11 @@ protected:
     std::vector<BYTE> m_buffer;
     std::array<plat::TextFileWriter, kOutCount> m_outputs;
     plat::BinaryFile m_binaryOutput;
+    // Closed outputs stored complete under their temporary names.
+    std::vector<plat::PendingReplace> m_pendingOutputs;
+    plat::FileError m_outputFailure;
+    void CloseOutput(plat::TextFileWriter& output);
+    void CloseBinaryOutput();
 
     // ---- Conversion internals --------------------------------------------------
     // Reads count bytes at position through a large block buffer into dest;

@@ -57,8 +57,8 @@ void CXqFile::WritePointeloHead(ByteView header)
         v2.PutF32(120 + 4 * i, static_cast<float>(head.I16(30 + 2 * i) / 4096.0));
     v2.PutF32(160, soundSpeed);
 
-    m_binaryOutput.Write(h1.data(), h1.size());
-    m_binaryOutput.Write(h2.data(), h2.size());
+    if (!m_binaryOutput.Write(h1.data(), h1.size()) || !m_binaryOutput.Write(h2.data(), h2.size()))
+        OutputFailed(m_binaryOutput.LastError());
     m_binaryHeadWritten = true;
 }
 
@@ -81,5 +81,6 @@ void CXqFile::WritePointeloSample(ByteView sample)
         v.PutU8(12 + b, sample.U8(4 + 2 * n + first));
         v.PutU8(15 + b, sample.U8(4 + 3 * n + first));
     }
-    m_binaryOutput.Write(out.data(), out.size());
+    if (!m_binaryOutput.Write(out.data(), out.size()))
+        OutputFailed(m_binaryOutput.LastError());
 }

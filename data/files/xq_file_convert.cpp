@@ -83,6 +83,8 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
 {
     m_conversionMessage.clear();
     m_stopped = false;
+    m_outputFailure = plat::FileError{};
+    PutOutputsInPlace(false);
     if (!m_file.IsOpen() || options == 0)
         return false;
     m_includeVelocityTime = includeVelocityTime;
@@ -321,15 +323,28 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
         windowEnd = m_lastDate;
         WriteHeaderFile(options, base);
     }
-    if (m_stopped)
-        result = false;
-    else if (!result && m_showMessages && !m_conversionMessage.empty())
-        plat::GetPrompt().MessageBox(m_conversionMessage, MB_OK | MB_ICONERROR);
-
     m_structureStart = ~0ull;
+    const bool eventsFound = m_outputs[kOutStateLog].IsOpen() && m_log.eventsFound;
     FinishStateLog();
     if (!m_ignoreTimeDiscrepancies && !m_stopped)
         CreateTruncatedCopy();
     CloseOutputs(true);
+    // The outputs take the place of those of an earlier conversion only when
+    // all of them were written completely; otherwise the earlier ones stay.
+    PutOutputsInPlace(result && !m_stopped && !m_outputFailure.IsSet());
+    if (m_outputFailure.IsSet()) {
+        result = false;
+        if (m_conversionMessage.empty())
+            m_conversionMessage = m_outputFailure.path + "\r" + m_outputFailure.cause;
+    }
+    if (m_stopped) {
+        result = false;
+    } else if (!result) {
+        if (m_showMessages && !m_conversionMessage.empty())
+            plat::GetPrompt().MessageBox(m_conversionMessage, MB_OK | MB_ICONERROR);
+    } else if (eventsFound) {
+        // Several files may be converted in a row: the message names its own.
+        ShowMessage(GetFileName() + "\r" + plat::LoadString(IDS_DATA_SSL_EVENTS_FOUND));
+    }
     return result;
 }

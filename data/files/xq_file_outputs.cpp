@@ -56,7 +56,8 @@ bool CXqFile::OpenOneOutput(int output, const std::string& path, bool append, st
 {
     // Two handles on one file would interleave their lines: an output whose
     // name is already in use in this conversion counts as not openable.
-    if (IsPathOpen(path) || !m_outputs[output].Open(path, append)) {
+    plat::TextFileWriter& file = m_outputs[output];
+    if (IsPathOpen(path) || !(append ? file.Open(path, true) : file.OpenReplace(path))) {
         errorText = path + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT);
         return false;
     }
@@ -65,8 +66,45 @@ bool CXqFile::OpenOneOutput(int output, const std::string& path, bool append, st
 
 void CXqFile::WriteOutput(int output, std::string_view text)
 {
-    if (m_outputs[output].IsOpen())
-        m_outputs[output].Write(text);
+    plat::TextFileWriter& file = m_outputs[output];
+    if (file.IsOpen() && !file.Write(text))
+        OutputFailed(file.LastError());
+}
+
+void CXqFile::OutputFailed(const plat::FileError& error)
+{
+    if (m_outputFailure.IsSet())
+        return;
+    m_outputFailure = error.IsSet() ? error : plat::FileError{error.path, "write failed", 0};
+    // The failure ends the conversion loop at the next structure.
+    m_cv.failed = true;
+}
+
+void CXqFile::CloseOutput(plat::TextFileWriter& output)
+{
+    if (!output.IsOpen())
+        return;
+    plat::PendingReplace pending;
+    const bool ok = output.IsReplacing() ? output.Complete(pending) : output.Close();
+    if (!ok)
+        OutputFailed(output.LastError());
+    else if (pending.IsSet())
+        m_pendingOutputs.push_back(std::move(pending));
+}
+
+bool CXqFile::PutOutputsInPlace(bool keep)
+{
+    bool ok = true;
+    for (plat::PendingReplace& pending : m_pendingOutputs) {
+        plat::FileError error;
+        if (keep && ok && !pending.Commit(&error)) {
+            OutputFailed(error);
+            ok = false;
+        }
+    }
+    // What was not put in place is removed.
+    m_pendingOutputs.clear();
+    return ok;
 }
 
 bool CXqFile::OpenOutputs(std::uint32_t id, std::uint32_t options, std::uint32_t beams, const std::string& base,
@@ -98,7 +136,7 @@ bool CXqFile::OpenOutputs(std::uint32_t id, std::uint32_t options, std::uint32_t
             return true;
         const std::string path = base + ".adv";
         if (IsPathOpen(path) || !m_binaryOutput.Open(path, append ? plat::BinaryFile::ModeAppend
-                                                                    : plat::BinaryFile::ModeWrite)) {
+                                                                    : plat::BinaryFile::ModeReplace)) {
             errorText = path + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT);
             return false;
         }
@@ -216,19 +254,30 @@ bool CXqFile::OpenOutputs(std::uint32_t id, std::uint32_t options, std::uint32_t
 void CXqFile::CloseOutputs(bool closeHeader)
 {
     if (closeHeader)
-        m_outputs[kOutHeader].Close();
+        CloseOutput(m_outputs[kOutHeader]);
     for (int o : {kOutStateLog, kOutData, kOutEnuData, kOutCsv, kOutNmea, kOutDiagnostics, kOutSensors,
                   kOutVelocityHeader, kOutWaveHeader, kOutWaveData, kOutWaveParams, kOutWaveBands,
                   kOutWaveSpectrum, kOutWaveFourier})
-        m_outputs[o].Close();
+        CloseOutput(m_outputs[o]);
     CloseWaveLogs();
     for (int o : {kOutLevel, kOutOrg, kOutStage, kOutProbeCheck})
-        m_outputs[o].Close();
+        CloseOutput(m_outputs[o]);
     for (int b = 0; b < 4; ++b)
         for (int first : {kOutVelocity1, kOutAmplitude1, kOutCorrelation1, kOutRange1})
-            m_outputs[first + b].Close();
-    m_binaryOutput.Close();
-    m_outputs[kOutHighRes].Close();
+            CloseOutput(m_outputs[first + b]);
+    CloseBinaryOutput();
+    CloseOutput(m_outputs[kOutHighRes]);
+}
+
+void CXqFile::CloseBinaryOutput()
+{
+    if (!m_binaryOutput.IsOpen())
+        return;
+    plat::PendingReplace pending;
+    if (!(m_binaryOutput.IsReplacing() ? m_binaryOutput.Complete(pending) : m_binaryOutput.Close()))
+        OutputFailed(m_binaryOutput.LastError());
+    else if (pending.IsSet())
+        m_pendingOutputs.push_back(std::move(pending));
 }
 
 void CXqFile::CloseOutputsNamed(const std::string& name)
@@ -239,7 +288,7 @@ void CXqFile::CloseOutputsNamed(const std::string& name)
     };
     for (plat::TextFileWriter& f : m_outputs)
         if (f.IsOpen() && under(f.Path()))
-            f.Close();
+            CloseOutput(f);
     if (m_binaryOutput.IsOpen() && under(m_binaryOutput.Path()))
-        m_binaryOutput.Close();
+        CloseBinaryOutput();
 }

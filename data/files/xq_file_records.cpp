@@ -29,7 +29,7 @@ bool CXqFile::OpenWaveLog(bool spectrum, const std::string& baseName, std::strin
     if (record.IsLogOpen())
         return true;
     const std::string path = baseName + (spectrum ? ".wds" : ".wap");
-    if (IsPathOpen(path) || !record.OpenLog(path, false)) {
+    if (IsPathOpen(path) || !record.OpenLog(path, false, nullptr, true)) {
         errorText = path + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT);
         return false;
     }
@@ -38,8 +38,15 @@ bool CXqFile::OpenWaveLog(bool spectrum, const std::string& baseName, std::strin
 
 void CXqFile::CloseWaveLogs()
 {
-    m_wave.CloseLog();
-    m_wave.m_spectrumLog.CloseLog();
+    for (CDataRecord* log : {static_cast<CDataRecord*>(&m_wave), static_cast<CDataRecord*>(&m_wave.m_spectrumLog)}) {
+        plat::PendingReplace pending;
+        log->CloseLog(&pending);
+        if (log->m_logError.IsSet()) {
+            OutputFailed(log->m_logError);
+            log->m_logError = plat::FileError{};
+        } else if (pending.IsSet())
+            m_pendingOutputs.push_back(std::move(pending));
+    }
 }
 
 void CXqFile::WriteCsvTitle()

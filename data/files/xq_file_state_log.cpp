@@ -136,6 +136,4 @@ void CXqFile::FinishStateLog()
         m_outputs[kOutStateLog].Write(m_log.lastTime.Format() +
                                       plat::Format("%6.2x%6.2x", m_log.previousError, m_log.previousStatus) + kInfo +
                                       "Last measurement\n");
-    if (m_log.eventsFound)
-        ShowMessage(plat::LoadString(IDS_DATA_SSL_EVENTS_FOUND));
 }

@@ -34,22 +34,33 @@ bool CDataRecord::LogRecord()
             m_lastFlush.SetNow();
             m_bytesSinceFlush = 0;
         }
-    } catch (const plat::FileException&) {
+    } catch (const plat::FileException& e) {
         // A failed write closes the log; what was flushed before stays in
         // the file. Later calls report false until the owner opens it again.
-        m_logFile.Abort();
+        LogWriteFailed(e.Error());
         return false;
     }
     return true;
 }
 
-bool CDataRecord::OpenLog(const std::string& path, bool append, plat::FileError* error)
+void CDataRecord::LogWriteFailed(const plat::FileError& error)
+{
+    plat::CriticalSectionLock lock(m_lock);
+    if (!m_logError.IsSet())
+        m_logError = error;
+    m_logFile.Abort();
+}
+
+bool CDataRecord::OpenLog(const std::string& path, bool append, plat::FileError* error, bool replace)
 {
     plat::CriticalSectionLock lock(m_lock);
     m_logFile.Abort();
+    m_logError = plat::FileError{};
     unsigned flags = CStdioFileExt::modeWrite | CStdioFileExt::modeCreate;
     if (append)
         flags |= CStdioFileExt::modeNoTruncate;
+    else if (replace)
+        flags |= CStdioFileExt::modeReplace;
     if (!m_logFile.Open(path, flags, error))
         return false;
     if (append) {
@@ -69,14 +80,19 @@ bool CDataRecord::OpenLog(const std::string& path, bool append, plat::FileError*
     return true;
 }
 
-bool CDataRecord::CloseLog()
+bool CDataRecord::CloseLog(plat::PendingReplace* pending)
 {
     plat::CriticalSectionLock lock(m_lock);
     if (!m_logFile.IsOpen())
         return true;
     try {
-        m_logFile.Close();
-    } catch (const plat::FileException&) {
+        if (pending != nullptr && m_logFile.IsReplacing())
+            m_logFile.Complete(*pending);
+        else
+            m_logFile.Close();
+    } catch (const plat::FileException& e) {
+        if (!m_logError.IsSet())
+            m_logError = e.Error();
         m_logFile.Abort();
         return false;
     }

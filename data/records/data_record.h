@@ -52,16 +52,24 @@ public:
 
     // The owner's side of the log file. Open: append keeps an existing file
     // and writes at its end (online recording), otherwise the file is created
-    // empty (conversion). On success the path is stored, the header flag and
-    // byte counter cleared and the flush timer started.
-    bool OpenLog(const std::string& path, bool append, plat::FileError* error = nullptr);
+    // empty (conversion). With replace the new file is written under a
+    // temporary name and takes the place of the old one only through the
+    // pending file that CloseLog gives. On success the path is stored, the
+    // header flag, byte counter and write failure cleared and the flush
+    // timer started.
+    bool OpenLog(const std::string& path, bool append, plat::FileError* error = nullptr, bool replace = false);
     // Closes the log when open (what is buffered is written; a failure to
     // write it closes the file all the same). False when that write failed.
-    bool CloseLog();
+    // A replacing log is stored complete into *pending (dropped without one).
+    bool CloseLog(plat::PendingReplace* pending = nullptr);
     bool IsLogOpen();
+    // Records a failed write of the log (the first one counts) and closes it.
+    void LogWriteFailed(const plat::FileError& error);
 
     std::string m_logPath;
     CStdioFileExt m_logFile;
+    // The first failed write since the log was opened (empty: none).
+    plat::FileError m_logError;
     BOOL m_headerWritten = 0;
     DWORD m_flushThreshold = kFlushThreshold;
     DWORD m_bytesSinceFlush = 0;

@@ -133,9 +133,9 @@ DWORD CWaveDataEx::WriteDirSpectrum()
     try {
         m_spectrumLog.m_logFile.WriteString(block);
         m_spectrumLog.m_logFile.Flush();
-    } catch (const plat::FileException&) {
+    } catch (const plat::FileException& e) {
         // Like the result log: a failed write closes the spectrum log.
-        m_spectrumLog.m_logFile.Abort();
+        m_spectrumLog.LogWriteFailed(e.Error());
         return 0;
     }
     return static_cast<DWORD>(block.size());

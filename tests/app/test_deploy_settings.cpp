@@ -229,7 +229,8 @@ TEST(DeploySettings, StoredValuesThatAreIgnoredOrConverted)
     s.Load(store, "Settings", kFolder, MessageFont());
     EXPECT_EQ(s.autoDownload, 0);
     EXPECT_DOUBLE_EQ(s.timeConst, 2.5);
-    EXPECT_EQ(s.link.baudRate, 0);
+    // No digits give 0, which no line runs at: the default rate.
+    EXPECT_EQ(s.link.baudRate, 9600);
 
     // A frequency no instrument has falls back to the default; others stay.
     for (const auto& [stored, loaded] : {std::pair{"0", 1000000}, {"-600000", 1000000}, {"x", 1000000},
@@ -238,6 +239,57 @@ TEST(DeploySettings, StoredValuesThatAreIgnoredOrConverted)
         s.Load(store, "Settings", kFolder, MessageFont());
         EXPECT_EQ(s.frequency, loaded) << stored;
     }
+}
+
+TEST(DeploySettings, ValuesOutsideTheirRangesTakeTheDefaultAndAreWrittenBackAsIt)
+{
+    struct Case {
+        const char* section;
+        const char* entry;
+        std::string stored;
+        const char* saved;   // what the next save writes
+    } cases[] = {
+        {"Settings", "BaudRate", "0", "9600"},
+        {"Settings", "BaudRate", "-9600", "9600"},
+        {"Settings", "BaudRate", "230400", "230400"},
+        {"Settings", "HighBaudRate", "99999999999", "115200"},
+        {"Settings", "CommTimeout", "999999999", "1"},
+        {"Settings", "CommTimeout", "0", "1"},
+        {"Settings", "CommTimeout", "3600", "3600"},
+        {"Settings", "ConnectTimeout", "-5", "5"},
+        {"Settings", "LatencyTimer", "0", "8"},
+        {"Settings", "IPPort", "70000", "23"},
+        {"Settings", "CommType", "7", "0"},
+        {"Settings", "Break", "3", "1"},
+        {"Settings", "TimeSpan", "-1215752191", "30"},
+        {"Settings", "TimeSpan", "86400", "86400"},
+        {"Settings", "TimeConst", "nan", "5.00"},
+        {"Settings", "TimeConst", "inf", "5.00"},
+        {"Settings", "TimeConst", "-1", "5.00"},
+        {"Settings", "TimeConst", "12.5", "12.50"},
+        {"Settings", "MaxFileSize", std::string(300, '9'), "1.38"},
+        {"Settings", "MaxFileSize", "0", "1.38"},
+        {"Settings", "MaxFileSize", "2.5", "2.50"},
+        {"Settings", "HistoryTimeSpan", "0", "7"},
+        {"Settings", "Interval", "-30", "30"},
+        {"Settings", "ModemTimeout", "0", "60"},
+        {"Settings\\CTSensor", "BaudRate", "0", "9600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + "=" + c.stored.substr(0, 20));
+        plat::MemorySettingsStore store;
+        store.WriteProfileString(c.section, c.entry, c.stored);
+        DeploySettings s;
+        s.Load(store, "Settings", kFolder, MessageFont());
+        s.Save(store, "Settings");
+        EXPECT_EQ(store.GetProfileString(c.section, c.entry, "<missing>"), c.saved);
+    }
+    // The command time-out in milliseconds stays what the setting says.
+    plat::MemorySettingsStore store;
+    store.WriteProfileString("Settings", "CommTimeout", "4294968");   // x 1000 wraps 32 bits to 704
+    DeploySettings s;
+    s.Load(store, "Settings", kFolder, MessageFont());
+    EXPECT_EQ(static_cast<std::uint32_t>(s.link.commTimeout) * 1000u, 1000u);
 }
 
 TEST(DeploySettings, PortNamesAndLinkTexts)

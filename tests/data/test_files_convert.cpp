@@ -6,6 +6,7 @@
 
 #include "files_test_support.h"
 #include "platform/process.h"
+#include "support/file_size_limit.h"
 
 using namespace filestest;
 using testsupport::DataFileBuilder;
@@ -271,7 +272,9 @@ TEST_F(ConvertTest, StateLogOfACraftedSequence)
         "2024-05-06 07:00:06.000    00    31    Info       Last measurement\r\n";
     EXPECT_EQ(testsupport::TempDir::Read(dir.File("out.ssl")), expected);
     ASSERT_EQ(prompt.Count(), 1u);
-    EXPECT_EQ(prompt.History()[0].text, "Errors or suspicious events found.\rPlease check the system state (.ssl) file.");
+    // The message names the converted file: several may be converted in a row.
+    EXPECT_EQ(prompt.History()[0].text,
+              "data.qmr\rErrors or suspicious events found.\rPlease check the system state (.ssl) file.");
 }
 
 TEST_F(ConvertTest, StateLogOfAStilonFileWithADamagedSystemStructure)
@@ -400,6 +403,8 @@ std::string ToolPath()
 
 }  // namespace
 
+constexpr int kToolFailed = 1;
+
 TEST_F(ConvertTest, TheToolConvertsAFileAndReports)
 {
     DataFileBuilder b = Qumo();
@@ -499,6 +504,7 @@ TEST_F(ConvertTest, TheToolRefusesWhatItCannotConvert)
         {"cut inside the header", std::string(whole.begin(), whole.begin() + 500), 4, "cut inside its configuration header"},
         {"header only", [&] { const Bytes b = empty.Build(); return std::string(b.begin(), b.end()); }(), 1,
          "no record of"},
+        {"empty file", std::string(), 4, "is empty: it is cut inside its configuration header"},
     };
     plat::ProcessOptions options;
     options.timeoutMs = 30000;
@@ -515,6 +521,13 @@ TEST_F(ConvertTest, TheToolRefusesWhatItCannotConvert)
         // Standard output holds result lines only: no progress, no messages.
         EXPECT_EQ(r.out.find('%'), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find('\r'), std::string::npos) << r.out;
+        // A refusal is one line of its own on standard error, no message
+        // box text of the program.
+        if (c.exit == 4) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_EQ(r.err.rfind("convert: ", 0), 0u) << r.err;
+            EXPECT_EQ(r.err.find("Invalid file type."), std::string::npos) << r.err;
+        }
         if (c.exit == 4) {
             std::size_t files = 0;
             for (const auto& e : fs::directory_iterator(folder.Path()))
@@ -818,4 +831,79 @@ TEST_F(ConvertTest, WaveProcessingWritesTheResultAndSpectrumLogs)
     EXPECT_GT(fs::file_size(dir.File("out.wds")), 0u);
     const std::string org = testsupport::TempDir::Read(dir.File("out.org"));
     EXPECT_EQ(org.size(), 12u) << org;   // two heights of "%6.2f"
+}
+
+TEST_F(ConvertTest, AFailedOutputWriteFailsTheConversionAndKeepsTheEarlierOutputs)
+{
+    // A complete conversion first; then the same conversion again on a
+    // "full disk" (files may grow to 20000 bytes, less than a ".v1" needs):
+    // through the library and through the tool, the conversion fails naming
+    // the output and the system's reason, and the outputs of the first one
+    // are left as they were, with no temporary file beside them.
+    DataFileBuilder b = Qumo();
+    for (int i = 0; i < 600; ++i)
+        b.Add(QumoProfile(At(i % 60, i / 60)));
+    const std::string path = b.Write(dir.Path().string());
+    const std::string base = dir.File("conv");
+    ConvertRun run;
+    run.options = CXqFile::kOptHeader | CXqFile::kOptVelocity | CXqFile::kOptAmplitude;
+    {
+        CXqFile f;
+        std::string opened = path;
+        ASSERT_TRUE(f.OpenDataFile(opened, true, false));
+        ASSERT_TRUE(run.Run(f, base + ".x"));
+    }
+    auto outputs = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            if (e.path().string() != path)
+                files[e.path().filename().string()] = testsupport::TempDir::Read(e.path().string());
+        return files;
+    };
+    const auto before = outputs();
+    ASSERT_GT(before.at("conv.v1").size(), 20000u);
+    const std::string report = dir.File("report.txt");
+
+    struct Case {
+        const char* name;
+        std::function<int()> convert;   // runs in the limited child: 0 when it failed as it should
+    } cases[] = {
+        {"library",
+         [&] {
+             testsupport::ScriptedPrompt quiet;
+             testsupport::PromptScope scope(quiet);
+             CXqFile f;
+             std::string opened = path;
+             if (!f.OpenDataFile(opened, true, false))
+                 return 2;
+             ConvertRun again = run;
+             if (again.Run(f, base + ".x"))
+                 return 1;
+             const std::string text = f.GetConversionMessage();
+             if (quiet.Count() != 1 || quiet.History()[0].text != text)
+                 return 3;
+             return plat::BinaryFile::WriteAll(report, text.data(), text.size()) ? 0 : 4;
+         }},
+        {"tool",
+         [&] {
+             plat::ProcessOptions options;
+             options.timeoutMs = 30000;
+             const plat::ProcessResult r = plat::RunProcess(
+                 {ToolPath(), "--quiet", "--options", "0x7", "--checksum-control", "--out", base, path}, options);
+             if (r.exitCode != kToolFailed || r.out.find("Result: failed\n") == std::string::npos)
+                 return 1;
+             // The failure, on one line in each stream.
+             const std::string text = r.out + r.err;
+             return plat::BinaryFile::WriteAll(report, text.data(), text.size()) ? 0 : 4;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(testsupport::RunWithFileSizeLimit(20000, c.convert), 0);
+        const std::string text = testsupport::TempDir::Read(report);
+        EXPECT_NE(text.find("conv.v1"), std::string::npos) << text;
+        EXPECT_NE(text.find("File too large"), std::string::npos) << text;
+        fs::remove(report);
+        EXPECT_EQ(outputs(), before);
+    }
 }

@@ -428,7 +428,7 @@ std::size_t OpenDescriptors()
     return n;
 }
 
-TEST_F(ConversionWithOptions, StoppedMidFileKeepsCompleteLinesAndConvertsNoFurtherFile)
+TEST_F(ConversionWithOptions, AStoppedFileKeepsItsEarlierOutputsAndSaysItWasCancelled)
 {
     const int profiles = 3000;
     const std::string first = MakeFile("big", profiles, false, 20);
@@ -436,38 +436,42 @@ TEST_F(ConversionWithOptions, StoppedMidFileKeepsCompleteLinesAndConvertsNoFurth
     DataConversionModel m(files, frame, false, false);
     m.AddFiles({first, second});
     ASSERT_EQ(m.m_sources.size(), 2u);
+    // A complete conversion of the first file.
+    ASSERT_EQ(m.Convert({0}), 0);
+    const auto complete = Outputs(dir.Path(), "big");
+    ASSERT_TRUE(complete.count(".hdr") && complete.count(".sen") && complete.count(".v1"));
+    EXPECT_EQ(Lines(complete.at(".sen")), static_cast<std::size_t>(profiles));
+    const std::size_t files = std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
     const std::size_t descriptors = OpenDescriptors();
+
+    // The same files again, stopped part-way through the first.
     int checks = 0;
     m.m_stopCheck = [&] { return ++checks == 4; };
     std::vector<int> progress;
-    ASSERT_EQ(m.Convert({0, 1}, [&](int p) { progress.push_back(p); }), 0);
+    prompt.Clear();
+    EXPECT_EQ(m.Convert({0, 1}, [&](int p) { progress.push_back(p); }), -1);
     EXPECT_TRUE(m.m_stopped);
     EXPECT_EQ(checks, 4);
-    // The stopped file is listed (its outputs can be looked at); the next
-    // one was not started and the progress never claimed the end.
-    ASSERT_EQ(m.m_converted.size(), 1u);
+    // The person is told, and the bar goes back to its start.
+    ASSERT_EQ(prompt.Count(), 1u);
+    EXPECT_EQ(prompt.History()[0].text,
+              "big.qmr\rThe conversion was cancelled. Outputs of an earlier conversion are kept.");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 0);
+    // The earlier outputs are whole, nothing else was left beside them, the
+    // next file was not started and every output is closed.
+    EXPECT_EQ(Outputs(dir.Path(), "big"), complete);
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator())),
+              files);
     EXPECT_FALSE(fs::exists(dir.File("next.hdr")));
-    EXPECT_LT(progress.back(), 100);
-    // Every output is closed and ends with a complete line.
     EXPECT_EQ(OpenDescriptors(), descriptors);
-    const auto outputs = Outputs(dir.Path(), "big");
-    ASSERT_TRUE(outputs.count(".hdr") && outputs.count(".sen") && outputs.count(".v1"));
-    for (const auto& [ext, bytes] : outputs) {
-        ASSERT_FALSE(bytes.empty()) << ext;
-        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << ext;
-    }
-    const std::size_t written = Lines(outputs.at(".sen"));
-    EXPECT_GT(written, 0u);
-    EXPECT_LT(written, static_cast<std::size_t>(profiles));
-    EXPECT_EQ(Lines(outputs.at(".v1")), written);
-    // No message for a stop the person asked for.
-    EXPECT_EQ(prompt.Count(), 0u);
+    ASSERT_EQ(m.m_converted.size(), 1u);
 
     // A new conversion starts afresh and runs to the end.
     m.m_stopCheck = [] { return false; };
-    ASSERT_EQ(m.Convert({0}), 0);
+    ASSERT_EQ(m.Convert({1}), 1);
     EXPECT_FALSE(m.m_stopped);
-    EXPECT_EQ(Lines(TempDir::Read(dir.File("big.sen"))), static_cast<std::size_t>(profiles));
+    EXPECT_TRUE(fs::exists(dir.File("next.hdr")));
 }
 
 TEST_F(ConversionWithOptions, ViewerFromVisualKeepsItsArguments)

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "data/files/xq_file.h"
 #include "platform/file.h"
@@ -29,8 +30,6 @@
 #include "tools/printing_prompt.h"
 
 namespace {
-
-using tools::ShowText;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -80,21 +79,56 @@ bool ParseDate(const std::string& text, plat::OleDateTime& date)
     return date.GetStatus() == plat::OleDateTime::valid && date.GetDate() != 0.0;
 }
 
-// Message boxes go to standard error. The two offers of a copy are
-// answered by the options; every other box with its default button.
+// A message text on one line: its parts (parted by line breaks) joined by
+// ": ", empty parts left out.
+std::string OneLine(const std::string& text)
+{
+    std::string line, part;
+    auto flush = [&] {
+        if (!part.empty())
+            line += (line.empty() ? "" : ": ") + part;
+        part.clear();
+    };
+    for (char c : text) {
+        if (c == '\r' || c == '\n')
+            flush();
+        else
+            part += c;
+    }
+    flush();
+    return line;
+}
+
+// Message boxes go to standard error, one line each. The two offers of a
+// copy are answered by the options; every other box with its default
+// button. While the data file is opened the messages are held back: the
+// tool then says in one line what became of the opening.
 class ToolPrompt final : public plat::Prompt {
 public:
     bool repair = false;
     bool truncatedCopy = false;
+    bool holding = false;
+    std::vector<std::string> held;
 
     int MessageBox(const std::string& text, UINT flags, const std::string&) override
     {
-        std::fprintf(stderr, "convert: %s\n", ShowText(text).c_str());
+        if (holding)
+            held.push_back(OneLine(text));
+        else
+            std::fprintf(stderr, "convert: %s\n", OneLine(text).c_str());
         if (text.find(plat::LoadString(IDS_DATA_REPAIR_OFFER)) != std::string::npos)
             return repair ? IDOK : IDCANCEL;
         if (text == plat::LoadString(IDS_DATA_TRUNCATE_OFFER))
             return truncatedCopy ? IDYES : IDNO;
         return plat::DefaultAnswer(flags);
+    }
+    // Prints what was held back and stops holding.
+    void Release()
+    {
+        holding = false;
+        for (const std::string& line : held)
+            std::fprintf(stderr, "convert: %s\n", line.c_str());
+        held.clear();
     }
 };
 
@@ -262,9 +296,14 @@ int main(int argc, char** argv)
     data.m_copyBase = base + extension;
     data.m_ignoreTimeDiscrepancies = ignore;
     std::string path = file;
+    prompt.holding = true;
     if (!data.OpenDataFile(path, checksum, repair)) {
-        std::printf("Result: cannot open %s\n", file.c_str());
-        return kExitOpen;
+        // An empty file is one cut before its configuration header ends.
+        std::error_code ec;
+        if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec)
+            return Failed(file + " is empty: it is cut inside its configuration header", kExitNoConfiguration);
+        const std::string why = prompt.held.empty() ? file : prompt.held.back();
+        return Failed("cannot open " + why, kExitOpen);
     }
     if (!data.m_userFound || !data.m_headFound || !data.m_hardwareFound) {
         if (CutInsideHeader(file)) {
@@ -278,6 +317,8 @@ int main(int argc, char** argv)
                           kExitNoConfiguration);
         }
     }
+    // A file that can be converted: the notes of its opening are shown.
+    prompt.Release();
     if (path != file)
         std::printf("Repaired copy: %s\n", path.c_str());
     // Without both ends of a window the whole file is converted.
@@ -298,7 +339,7 @@ int main(int argc, char** argv)
     const bool converted = ok && (data.m_recordCount > 0 || CXqFile::IsHeaderOnly(options));
     std::printf("Result: %s\n", converted ? "converted" : "failed");
     if (!ok && !data.GetConversionMessage().empty())
-        std::printf("Failure: %s\n", ShowText(data.GetConversionMessage()).c_str());
+        std::printf("Failure: %s\n", OneLine(data.GetConversionMessage()).c_str());
     else if (!converted)
         std::printf("Failure: no record of %s could be converted\n", file.c_str());
     std::printf("Invalid stretches: %u\n", data.m_invalidStretches);
