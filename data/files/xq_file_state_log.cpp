@@ -46,7 +46,7 @@ bool CXqFile::OpenStateLog(const std::string& baseName)
     if (m_outputs[kOutStateLog].IsOpen())
         return false;
     const std::string path = baseName + ".ssl";
-    if (IsPathOpen(path) || !m_outputs[kOutStateLog].Open(path, false))
+    if (IsPathOpen(path) || !m_outputs[kOutStateLog].OpenReplace(path))
         return false;
     CSystemTime now;
     const SYSTEMTIME utc = plat::GetClock().UtcNow();

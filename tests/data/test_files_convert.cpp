@@ -904,6 +904,9 @@ TEST_F(ConvertTest, AFailedOutputWriteFailsTheConversionAndKeepsTheEarlierOutput
         EXPECT_NE(text.find("conv.v1"), std::string::npos) << text;
         EXPECT_NE(text.find("File too large"), std::string::npos) << text;
         fs::remove(report);
-        EXPECT_EQ(outputs(), before);
+        const auto after = outputs();
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [name, bytes] : before)
+            EXPECT_TRUE(after.count(name) == 1 && after.at(name) == bytes) << name;
     }
 }

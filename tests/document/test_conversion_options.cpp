@@ -460,7 +460,10 @@ TEST_F(ConversionWithOptions, AStoppedFileKeepsItsEarlierOutputsAndSaysItWasCanc
     EXPECT_EQ(progress.back(), 0);
     // The earlier outputs are whole, nothing else was left beside them, the
     // next file was not started and every output is closed.
-    EXPECT_EQ(Outputs(dir.Path(), "big"), complete);
+    const auto after = Outputs(dir.Path(), "big");
+    ASSERT_EQ(after.size(), complete.size());
+    for (const auto& [ext, bytes] : complete)
+        EXPECT_TRUE(after.count(ext) == 1 && after.at(ext) == bytes) << ext;
     EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator())),
               files);
     EXPECT_FALSE(fs::exists(dir.File("next.hdr")));
