@@ -69,6 +69,9 @@ public:
     DataRetrievalModel& m_model;
 
 public slots:
+    // "Done": refuses a split size below the smallest part a split download
+    // writes, so that the settings never keep it.
+    void OnOK() override;
     void OnRetrieve();
     void OnDblclkFileList(QTreeWidgetItem* item);
     void OnSplitFile();
@@ -84,6 +87,8 @@ private:
     void FillList();
     void UpdateControls();
     int SelectedRow() const;
+
+    bool m_checkSplitSize = false;
 };
 
 class COviRecorderDlg : public CRecorderListDlg
