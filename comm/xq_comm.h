@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include <initializer_list>
 #include <string>
@@ -533,5 +534,9 @@ private:
     // cancelled or the port failed.
     enum class ReplyRead { Byte, Nothing, Stop };
     ReplyRead ReadReplyByte(BYTE& b);
+    // Reads the bytes of a reply into the reply buffer, counted afresh, until
+    // onByte (given each byte) says the reply is complete, the reading stops,
+    // or timeoutMs pass.
+    void CollectReply(std::uint64_t timeoutMs, const std::function<bool(BYTE)>& onByte);
     BOOL ChangeMode(bool toCommandMode);
 };
