@@ -180,7 +180,11 @@ plat::Event* CSerialPort::StartWatch(BYTE wakeMode, BYTE timeStampMode, const BY
     m_watchRunning = 1;
     if (int err = m_device->SetDtr(true); err != 0)
         m_lastError = plat::WinErrorFromErrno(err);   // recorded only
-    m_device->PurgeOutput();
+    // Input that arrived before the watch is dropped; output already written
+    // is left to go out. A start command written without waiting for its
+    // acknowledge (the sensors-only start) comes just before the watch
+    // starts, and discarding it would leave the instrument idle while the
+    // program reports a collection.
     m_device->PurgeInput();
     m_dataReady.Reset();
     m_consumed.Set();

@@ -552,3 +552,36 @@ TEST_F(MagCalibration, FirstMagnetometerStepResetsTheHeadAndSamplesStopWithTheRu
 }
 
 }  // namespace
+
+namespace {
+
+// The simulated operator of qumo-sim follows the magnetometer calibration's
+// two steps: Z-axis down for the step that resets the calibration, turned
+// over for the next, so both steps pass the dialog's orientation check and
+// the fit sees the field from both sides.
+TEST_F(MagCalibration, SimulatedOperatorTurnsTheInstrumentOverBetweenTheSteps)
+{
+    Setup();
+    InstrumentSimulator::MagTurn turn;
+    turn.horizontal = 1000;
+    turn.vertical = 400;
+    turn.offset = {300, -200, 50};
+    turn.samplesPerTurn = 32;
+    turn.followSteps = true;
+    inst.Sim().SetMagnetometerTurn(turn);
+    struct Step {
+        int kind;
+        bool down;
+    };
+    for (const Step& step : {Step{CCompassCalib::kStepDown, true}, Step{CCompassCalib::kStepUp, false},
+                             Step{CCompassCalib::kStepUp, false}}) {
+        SCOPED_TRACE(step.kind);
+        ASSERT_TRUE(link.StartMagCalibration(step.kind, FALSE, 0, 0)) << link.m_errorText;
+        ASSERT_TRUE(inst.Sim().WaitStreamDone());
+        ASSERT_TRUE(WaitForSystemRecord());
+        ASSERT_TRUE(link.StopMeasuring());
+        EXPECT_EQ(link.m_orientationDown != 0, step.down);
+    }
+}
+
+}  // namespace

@@ -247,6 +247,12 @@ public:
         int samplesPerTurn = 64;
         int turns = 1;
         bool down = false;            // status bit 0 set
+        // The simulated operator follows the magnetometer calibration's
+        // steps instead of `down`: the first turn after a head configuration
+        // write that reset the calibration block (as step 1 does) is made
+        // with the Z-axis down (turned over: the sensor sees the field's y
+        // and z reversed), every other turn with the Z-axis up.
+        bool followSteps = false;
         double itemsPerSecond = 0.0;
         // A tilted instrument (degrees, sent in the records): the sensor sees
         // the level field turned back through pitch and roll.
@@ -408,7 +414,9 @@ private:
     std::uint32_t baud_ = 9600;
     std::string id_ = "QMR 1234";
     std::string headId_ = "QHD 5678";
-    std::uint16_t battery_ = 135;
+    // The battery voltage the "BV" query answers, in millivolts: 13.2 V, as
+    // the live records begin.
+    std::uint16_t battery_ = 13200;
     std::uint16_t confError_ = 0;
     std::int16_t pressOffset_ = -12;
     std::uint16_t impedance_ = 470;
