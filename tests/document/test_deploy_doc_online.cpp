@@ -283,7 +283,11 @@ TEST_F(Online, ALostPortEndsTheCollectionAndSaysWhy)
     const std::string where = port + ": " + std::strerror(EIO);
     EXPECT_EQ(f.frame.panes[1], "Connection to the instrument lost (" + where + ")");
     EXPECT_EQ(LastMessage(), "The connection to the instrument was lost.\r\r" + where + "\r\rData collection stopped.");
-    EXPECT_EQ(std::filesystem::file_size(dir.File("lost.qmr")), 784 + items.size() * items[0].size());
+    // The recording was closed with its header and what arrived (the bytes
+    // the simulator sent just before it closed its end may be lost with it).
+    const auto recorded = std::filesystem::file_size(dir.File("lost.qmr"));
+    EXPECT_GE(recorded, 784u);
+    EXPECT_LE(recorded, 784 + items.size() * items[0].size());
 }
 
 // Wave bursts streamed by the instrument and processed on this computer: a
