@@ -260,6 +260,11 @@ BOOL CXqComm::StartMeasurement(int mode)
 
     if (mode == kStartSensorsOnly && !pointelo && m_calibrationMode)
         plat::GetClock().Sleep(4000);
+    // The reader starts on an empty input. Emptied here, before its thread
+    // runs, so that nothing the instrument sends after the start is thrown
+    // away however late the thread is scheduled.
+    if (!m_running)
+        PurgeInput();
     if (!StartAcquisition())
         return FALSE;
     m_fileMarkCount = 0;
