@@ -8,6 +8,7 @@
 // xq_comm_files.cpp and xq_comm_check.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -191,6 +192,7 @@ public:
     // recorder's data area (a damaged table): it is listed with size 0 and
     // never read. With the recorder's size unknown every entry counts as inside.
     bool FileEntryInRecorder(WORD index) const;
+    bool AddressesInRecorder(std::uint64_t start, std::uint64_t end) const;
     BOOL GetFileInfo(WORD index, std::string& name, std::uint64_t& size, std::string& readOnly, std::string& comment,
                      double& firstRecordTime);
     WORD ReadFileList();
@@ -204,12 +206,23 @@ public:
                   plat::BinaryFile* file, BOOL checkCrc, BOOL closeProgress);
     BOOL ReadDataNoCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position, std::vector<BYTE>* buffer,
                        plat::BinaryFile* file, BOOL closeProgress);
-    // 1 or the number of parts written; 0 when nothing was written; 0xFFFF on failure.
+    // 1 or the number of parts written; 0 when nothing was written; 0xFFFF on
+    // failure. Each file is written as "<name>.part" and renamed to its name
+    // once the whole download is complete: a failure or a cancel leaves the
+    // files of an earlier download as they were, and what was read under the
+    // ".part" names (m_downloadFileError tells when a file write failed).
     WORD RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPart, std::uint64_t partBytes,
                               const std::string& path, BOOL checkCrc);
     // The path of part n of a split file: "_n" before the extension of the
     // file name, or after a name without one (or starting with its dot).
     static std::string PartPath(const std::string& path, int n);
+    // The bytes of one part of a split download for a maximum part size:
+    // whole KiB, at least one.
+    static constexpr std::uint64_t kSmallestPart = 1024;
+    static std::uint64_t PartBytes(std::uint64_t maximum)
+    {
+        return std::max<std::uint64_t>(maximum / 1024 * 1024, kSmallestPart);
+    }
 
     // Head configuration and gain table upload. An empty path writes the
     // link's head record; formatRecorder erases the recorder afterwards
@@ -393,6 +406,8 @@ public:
     BOOL m_dataCommandSupported = 0;
     DWORD m_readErrorCount = 0;
     DWORD m_crcErrorCount = 0;
+    // Why the last download's file could not be written (empty when it could).
+    plat::FileError m_downloadFileError;
 
     // Firmware upgrade: skips the file name keyword check and the final wait for OK.
     DWORD m_upgradeOverride = 0;

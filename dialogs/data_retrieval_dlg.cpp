@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/qt_text.h"
+#include "platform/string_table.h"
 #include "platform/calendar.h"
 
 namespace
@@ -238,6 +239,15 @@ void CDataRetrievalDlg::DoDataExchange(DataExchange& dx)
     dx.Text(kOffset, m.m_offset);
     dx.Check(kIncludeFat, m.m_includeFat);
     dx.Check(kAll, m.m_all);
+    if (m_checkSplitSize && dx.m_bSaveAndValidate && !dx.Failed() && m.SplitSizeTooSmall())
+        dx.Fail(kMaxSize, IDS_REC_SPLIT_TOO_SMALL);
+}
+
+void CDataRetrievalDlg::OnOK()
+{
+    m_checkSplitSize = true;
+    DialogBase::OnOK();
+    m_checkSplitSize = false;
 }
 
 bool CDataRetrievalDlg::OnInitDialog()

@@ -78,6 +78,9 @@ public:
     DataRetrievalModel& m_model;
 
 public slots:
+    // "Done": refuses a split size below the smallest part a split download
+    // writes, so that the settings never keep it.
+    void OnOK() override;
     void OnRetrieve();
     void OnDblclkFileList(QTreeWidgetItem* item);
     void OnSplitFile();
@@ -93,6 +96,8 @@ private:
     void FillList();
     void UpdateControls();
     int SelectedRow() const;
+
+    bool m_checkSplitSize = false;
 };
 
 class COviRecorderDlg : public CRecorderListDlg
