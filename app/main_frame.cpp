@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 
 #include <condition_variable>
 #include <ctime>
@@ -103,6 +104,8 @@ CMainFrame::CMainFrame(FrameInfo info, QWidget* parent) : QMainWindow(parent), i
 
 CMainFrame::~CMainFrame()
 {
+    if (linkBusy_)
+        QApplication::restoreOverrideCursor();
     if (plat::MainWindow() == this)
         plat::SetMainWindow(nullptr);
 }
@@ -599,6 +602,21 @@ void CMainFrame::EndWaitCursor()
         QApplication::restoreOverrideCursor();
 }
 
+void CMainFrame::LinkBusy()
+{
+    if (linkBusy_ || QThread::currentThread() != thread())
+        return;
+    linkBusy_ = true;
+    // Shown at once (the GUI thread is about to wait for the instrument),
+    // taken back when the event loop runs again: after the operation, or
+    // in a dialog that waits for the person.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QTimer::singleShot(0, this, [this] {
+        linkBusy_ = false;
+        QApplication::restoreOverrideCursor();
+    });
+}
+
 int CMainFrame::ToolbarIconSize() const
 {
     return toolBar_->iconSize().width();
@@ -620,6 +638,11 @@ void CMainFrame::RedrawAll()
     update();
     for (QWidget* w : findChildren<QWidget*>())
         w->update();
+    // Painted now: the commands call this before they wait for the
+    // instrument, where the event loop does not run (the place of a dialog
+    // just closed would stay empty until the link work ends).
+    if (isVisible())
+        repaint();
 }
 
 void CMainFrame::ApplySchemeToPanes()

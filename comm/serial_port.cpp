@@ -41,6 +41,18 @@ SYSTEMTIME CSerialPort::TimeStamp() const
     return m_timeStamp;
 }
 
+void CSerialPort::SetActivityNotice(std::function<void()> notice)
+{
+    m_activityNotice = std::move(notice);
+    m_activityThread = std::this_thread::get_id();
+}
+
+void CSerialPort::NoteActivity() const
+{
+    if (m_activityNotice && std::this_thread::get_id() == m_activityThread)
+        m_activityNotice();
+}
+
 plat::ReadTimeouts CSerialPort::CurrentReadTimeouts() const
 {
     return plat::ReadTimeouts{m_readInterval, m_readMultiplier, m_readConstant};
@@ -48,6 +60,7 @@ plat::ReadTimeouts CSerialPort::CurrentReadTimeouts() const
 
 BOOL CSerialPort::Open(const std::string& portName)
 {
+    NoteActivity();
     m_lastError = 0;
     Close();
     if (m_device)
@@ -258,6 +271,7 @@ BOOL CSerialPort::StopWatch()
 
 BOOL CSerialPort::Read(void* buffer, DWORD count, DWORD& bytesRead)
 {
+    NoteActivity();
     bytesRead = 0;
     m_lastError = 0;
     if (!m_device)
@@ -272,6 +286,7 @@ BOOL CSerialPort::Read(void* buffer, DWORD count, DWORD& bytesRead)
 
 BOOL CSerialPort::ReadWait(void* buffer, DWORD size, DWORD timeoutMs, DWORD& bytesRead)
 {
+    NoteActivity();
     bytesRead = 0;
     m_lastError = 0;
     if (!m_device)
@@ -309,6 +324,7 @@ BOOL CSerialPort::ReadWait(void* buffer, DWORD size, DWORD timeoutMs, DWORD& byt
 
 BOOL CSerialPort::Write(const void* buffer, DWORD count, DWORD& bytesWritten)
 {
+    NoteActivity();
     bytesWritten = 0;
     m_lastError = 0;
     if (!m_device)
@@ -337,6 +353,7 @@ BOOL CSerialPort::ReadString(std::string& text)
 
 BOOL CSerialPort::HoldBreak(DWORD ms)
 {
+    NoteActivity();
     m_lastError = 0;
     if (!m_device)
         return FailCode(plat::kErrorInvalidHandle);
