@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QAbstractEventDispatcher>
 #include <QThread>
 #include <QTimer>
 
@@ -608,13 +609,20 @@ void CMainFrame::LinkBusy()
         return;
     linkBusy_ = true;
     // Shown at once (the GUI thread is about to wait for the instrument),
-    // taken back when the event loop runs again: after the operation, or
-    // in a dialog that waits for the person.
+    // taken back when the event loop has nothing left to do and waits: after
+    // the operation, or in a dialog that waits for the person. Events sent
+    // on the way (a pane repainted) do not count as idle.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QTimer::singleShot(0, this, [this] {
-        linkBusy_ = false;
-        QApplication::restoreOverrideCursor();
-    });
+    if (!idleWatch_) {
+        if (auto* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+            idleWatch_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (!linkBusy_)
+                    return;
+                linkBusy_ = false;
+                QApplication::restoreOverrideCursor();
+            });
+        }
+    }
 }
 
 int CMainFrame::ToolbarIconSize() const

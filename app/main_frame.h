@@ -65,7 +65,7 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void LinkBusy() override;
-    // The link's wait cursor is showing (until the event loop runs again).
+    // The link's wait cursor is showing (until the event loop waits again).
     bool LinkBusyShown() const { return linkBusy_; }
     void SetLargeButtons(bool large) override;
     void RedrawAll() override;
@@ -211,6 +211,7 @@ private:
     int splitterIdeal_ = 260;
     int waitCursor_ = 0;
     bool linkBusy_ = false;
+    QMetaObject::Connection idleWatch_;
     std::string docTitle_;
     std::string titleSuffix_;
     // Long link operations: the progress window, and the commands that

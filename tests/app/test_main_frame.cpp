@@ -10,7 +10,9 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 
@@ -211,7 +213,13 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
 TEST(MainWindow, LinkBusyShowsTheWaitCursorUntilTheEventLoopRuns)
 {
     Window w;
-    QApplication::processEvents();
+    // The event loop once it has nothing left to do and waits.
+    auto idle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    idle();
     ASSERT_EQ(QApplication::overrideCursor(), nullptr);
     // Each exchange of an operation asks again; the cursor is set once.
     for (int exchange = 0; exchange < 3; ++exchange)
@@ -219,9 +227,13 @@ TEST(MainWindow, LinkBusyShowsTheWaitCursorUntilTheEventLoopRuns)
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     EXPECT_TRUE(w.frame->LinkBusyShown());
-    // Back in the event loop (the operation ended, or a dialog waits for
-    // the person) the cursor is the normal one again.
+    // Events handled on the way (a pane repainted, a queued call) leave it.
+    QCoreApplication::sendPostedEvents();
     QApplication::processEvents();
+    EXPECT_TRUE(w.frame->LinkBusyShown());
+    // Back in the waiting event loop (the operation ended, or a dialog waits
+    // for the person) the cursor is the normal one again.
+    idle();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(w.frame->LinkBusyShown());
     // A notice from another thread is not the window's business.
