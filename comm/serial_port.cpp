@@ -41,6 +41,18 @@ SYSTEMTIME CSerialPort::TimeStamp() const
     return m_timeStamp;
 }
 
+void CSerialPort::SetActivityNotice(std::function<void()> notice)
+{
+    m_activityNotice = std::move(notice);
+    m_activityThread = std::this_thread::get_id();
+}
+
+void CSerialPort::NoteActivity() const
+{
+    if (m_activityNotice && std::this_thread::get_id() == m_activityThread)
+        m_activityNotice();
+}
+
 plat::ReadTimeouts CSerialPort::CurrentReadTimeouts() const
 {
     return plat::ReadTimeouts{m_readInterval, m_readMultiplier, m_readConstant};
@@ -48,6 +60,7 @@ plat::ReadTimeouts CSerialPort::CurrentReadTimeouts() const
 
 BOOL CSerialPort::Open(const std::string& portName)
 {
+    NoteActivity();
     m_lastError = 0;
     Close();
     if (m_device)
@@ -262,6 +275,7 @@ BOOL CSerialPort::StopWatch()
 
 BOOL CSerialPort::Read(void* buffer, DWORD count, DWORD& bytesRead)
 {
+    NoteActivity();
     bytesRead = 0;
     m_lastError = 0;
     if (!m_device)
@@ -276,6 +290,7 @@ BOOL CSerialPort::Read(void* buffer, DWORD count, DWORD& bytesRead)
 
 BOOL CSerialPort::ReadWait(void* buffer, DWORD size, DWORD timeoutMs, DWORD& bytesRead)
 {
+    NoteActivity();
     bytesRead = 0;
     m_lastError = 0;
     if (!m_device)
@@ -319,6 +334,7 @@ BOOL CSerialPort::ReadWait(void* buffer, DWORD size, DWORD timeoutMs, DWORD& byt
 
 BOOL CSerialPort::Write(const void* buffer, DWORD count, DWORD& bytesWritten)
 {
+    NoteActivity();
     bytesWritten = 0;
     m_lastError = 0;
     if (!m_device)
@@ -347,6 +363,7 @@ BOOL CSerialPort::ReadString(std::string& text)
 
 BOOL CSerialPort::HoldBreak(DWORD ms)
 {
+    NoteActivity();
     m_lastError = 0;
     if (!m_device)
         return FailCode(plat::kErrorInvalidHandle);

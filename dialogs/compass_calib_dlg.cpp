@@ -353,9 +353,7 @@ void CMagnetometerCalibDlg::OnStep(int index)
 void CMagnetometerCalibDlg::OnStartStop()
 {
     if (!logic_.running) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         logic_.Start();
-        QGuiApplication::restoreOverrideCursor();
     } else {
         logic_.Stop();
     }

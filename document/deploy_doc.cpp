@@ -38,6 +38,12 @@ CDeployDoc::CDeployDoc(DocAppInfo app, DocSeams seams) : m_app(std::move(app)), 
     m_strTitle = plat::LoadString(IDS_UNTITLED);
     // Every long operation of the link shows the frame's progress window.
     m_comm.SetProgress(Frame().LinkProgress());
+    // Every exchange on this (the GUI) thread shows the wait cursor, unless
+    // the progress window is up and shows the operation itself.
+    m_comm.SetActivityNotice([this] {
+        if (!m_comm.ProgressCreated())
+            Frame().LinkBusy();
+    });
 
     m_config.SetDefaults();
     m_comm.m_conf.SetDefaults(CConfig::kQumo);
@@ -73,6 +79,8 @@ CDeployDoc::CDeployDoc(DocAppInfo app, DocSeams seams) : m_app(std::move(app)), 
 
 CDeployDoc::~CDeployDoc()
 {
+    // The link closes after the document's seams are gone.
+    m_comm.SetActivityNotice({});
     SaveSettings();
 }
 

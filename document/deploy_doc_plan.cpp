@@ -78,10 +78,8 @@ void CDeployDoc::OnDeploymentPlanning()
     } else if (result == DialogResult::Update) {
         if (!Connect(true, false, false))
             return;
-        Frame().BeginWaitCursor();
         if (!WriteConfiguration()) {
             Disconnect();
-            Frame().EndWaitCursor();
             return;
         }
         // The instrument takes the plan without starting a measurement.
@@ -93,7 +91,6 @@ void CDeployDoc::OnDeploymentPlanning()
             // The link stays open after a successful update.
             ShowMessage(IDS_PLAN_CONFIGURED);
         }
-        Frame().EndWaitCursor();
     }
 }
 
@@ -102,10 +99,8 @@ void CDeployDoc::OnUseExisting() { OnDeploymentPlanning(); }
 void CDeployDoc::OnLoadFromInstrument()
 {
     if (Connect(true, false, false)) {
-        Frame().BeginWaitCursor();
         Disconnect();
         LoadConfigFromInstrument(true);
-        Frame().EndWaitCursor();
     } else {
         ShowMessage(IDS_PLAN_USING_EXISTING);
     }
@@ -133,13 +128,11 @@ void CDeployDoc::OnEraseRecorder()
         return;
     if (!Connect(true, false, false))
         return;
-    Frame().BeginWaitCursor();
     bool erased = false;
     {
         LinkWait wait(m_comm, IDS_ERASE_RECORDER_TITLE, IDS_ERASING_RECORDER);
         erased = m_comm.Format(TRUE) != 0;
     }
-    Frame().EndWaitCursor();
     Disconnect();
     if (!erased) {
         Show(plat::LoadString(IDS_PLAN_UNABLE_TO_ERASE_RECORDER) + m_comm.m_errorText);
@@ -155,7 +148,6 @@ BOOL CDeployDoc::SetClock(int deployment)
     BOOL result = TRUE;
     if (!Connect(true, false, false))
         return TRUE;
-    Frame().BeginWaitCursor();
     SetClockModel model;
     model.deployment = deployment;
     model.date = model.timeOfDay = m_comm.GetClock();
@@ -173,7 +165,6 @@ BOOL CDeployDoc::SetClock(int deployment)
             result = FALSE;
         }
     }
-    Frame().EndWaitCursor();
     Disconnect();
     return result;
 }

@@ -30,15 +30,6 @@ void Say(const std::string& text)
 
 
 
-// Ends the wait cursor however the command ends.
-struct WaitCursor {
-    explicit WaitCursor(DocFrame& f) : frame(f) { frame.BeginWaitCursor(); }
-    ~WaitCursor() { frame.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    DocFrame& frame;
-};
-
 // The planned start as the instrument will see it: the days, hours and
 // minutes still to go, or that recording starts at once.
 std::string StartSentence(double plannedStart, double instrumentTime)
@@ -194,7 +185,6 @@ void CDeployDoc::OnStartRecorderDeployment()
 
     if (!Connect(true, false, false))
         return;
-    WaitCursor wait(Frame());
     // From here every way out closes the link.
     auto refuse = [this] { Disconnect(); };
     if (!CheckBaudRate())
@@ -307,7 +297,6 @@ void CDeployDoc::OnStartSDI12Mode()
     Frame().RedrawAll();
     if (!Connect(true, false, false))
         return;
-    WaitCursor wait(Frame());
     if (!WriteConfiguration()) {
         Disconnect();
         return;
@@ -351,7 +340,6 @@ void CDeployDoc::OnStopRecorderDeployment()
         state = m_comm.QueryState();
     if (IsRunningState(state) &&
         plat::GetPrompt().MessageBox(plat::LoadString(IDS_ONLINE_ASK_STOP), MB_YESNO) == IDYES) {
-        WaitCursor wait(Frame());
         Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_STOPPING));
         if (m_comm.StopMeasuring()) {
             ReportDeploymentStopped();

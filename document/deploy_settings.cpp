@@ -210,6 +210,10 @@ void DeploySettings::Load(plat::SettingsStore& store, const std::string& section
     sdMemoryCard = s.Int("SDMemoryCard", 0);
     timeSpan = s.IntText("TimeSpan", "30");
     timeConst = s.DoubleText("TimeConst", "5.00");
+    // The filter dialog's range; anything else (a damaged or hand-edited
+    // value) would make the filter weights meaningless.
+    if (!(timeConst >= 0.0 && timeConst <= 65535.0))
+        timeConst = 5.0;
     fileSplit = s.Int("FileSplit", 0);
     includeHeader = s.Int("IncludeHeader", 1);
     maxFileSize = s.DoubleText("MaxFileSize", "1.38");

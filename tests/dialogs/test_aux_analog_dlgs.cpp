@@ -197,6 +197,7 @@ TEST_F(AuxAnalogTest, AnalogScalingDialog)
     dlg.m_strLabel1 = "Oxygen";
     dlg.m_strUnits1 = "mg/l";
     dlg.m_dSensorMax1 = 5.0;
+    dlg.m_dSensorMax2 = 5.0;
     dlg.m_dUnitMax1 = 100.0;
     dlg.m_dOffset2 = -0.5;
     dlg.InitDialog();
@@ -220,4 +221,20 @@ TEST_F(AuxAnalogTest, AnalogScalingDialog)
     bad.OnOK();
     EXPECT_NE(bad.result(), IDOK);
     EXPECT_EQ(prompt.Count(), 1u);
+
+    // A sensor range of no width (the scaling divides by it) is refused
+    // with a message, for either input; the dialog stays open on it.
+    for (int id : {CAnalogScalingDlg::kSensorMax1, CAnalogScalingDlg::kSensorMax2}) {
+        SCOPED_TRACE(id);
+        CAnalogScalingDlg empty;
+        empty.m_dSensorMax1 = 5.0;
+        empty.m_dSensorMax2 = 5.0;
+        empty.InitDialog();
+        qobject_cast<QLineEdit*>(FindControl(&empty, id))->setText("0");
+        const std::size_t before = prompt.Count();
+        empty.OnOK();
+        EXPECT_NE(empty.result(), IDOK);
+        ASSERT_EQ(prompt.Count(), before + 1);
+        EXPECT_EQ(prompt.History().back().text, "The sensor minimum and maximum must differ.");
+    }
 }

@@ -84,7 +84,8 @@ TEST(PortPage, PortAndRateTheListsDoNotHold)
     EXPECT_EQ(Combo(&page, CPortSettingsPpg::kPort)->currentIndex(), -1);
     EXPECT_EQ(Combo(&page, CPortSettingsPpg::kBaudRate)->currentIndex(), -1);
     page.OnOK();
-    EXPECT_EQ(page.m_values.port, "");
+    // Looking at the page and pressing OK loses neither of them.
+    EXPECT_EQ(page.m_values.port, "/dev/ttyUSB7");
     EXPECT_EQ(page.m_values.baudRate, 230400u);
 }
 

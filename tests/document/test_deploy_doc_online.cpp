@@ -3,10 +3,13 @@
 // the recording split and the communication log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -83,6 +86,54 @@ TEST_F(Online, CollectRecordAndStop)
     EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
     EXPECT_EQ(f.frame.panes[2], "Disconnected");
     EXPECT_FALSE(doc.m_comm.IsOpen());
+}
+
+// The wait cursor of the link comes from one place: every exchange with the
+// instrument on the program's own thread asks the frame for it, the
+// reader thread never does, and no command sets one of its own around
+// its link work.
+TEST_F(Online, TheLinksWaitCursorComesFromItsExchangesOnTheProgramsThreadOnly)
+{
+    CDeployDoc& doc = Make();
+    const std::thread::id self = std::this_thread::get_id();
+    auto fromHereOnly = [&] {
+        std::lock_guard<std::mutex> lock(f.frame.busyMutex);
+        return !f.frame.busyThreads.empty() &&
+               std::all_of(f.frame.busyThreads.begin(), f.frame.busyThreads.end(),
+                           [&](std::thread::id t) { return t == self; });
+    };
+    f.dialogs.zeroPressure = DialogResult::OK;
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"zero pressure", [&] { doc.OnSetZeroPressure(); }},
+        {"erase", [&] {
+             f.prompt.QueueAnswer(IDYES);
+             doc.OnEraseRecorder();
+         }},
+        {"set clock", [&] { doc.OnSetClock(); }},
+        {"collection", [&] {
+             inst.Sim().SetStream({{S(Profile(1)), S(Profile(2))}, 3, 20.0, 0, false});
+             doc.OnStartDataCollection();
+             EXPECT_GE(Pump(doc), 1);
+             f.prompt.QueueAnswer(IDYES);
+             doc.OnStopDataCollection();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> lock(f.frame.busyMutex);
+            f.frame.busyThreads.clear();
+        }
+        f.frame.waitCursors = 0;
+        c.run();
+        EXPECT_TRUE(fromHereOnly());
+        EXPECT_EQ(f.frame.waitCursors, 0);
+        EXPECT_FALSE(doc.m_comm.IsOpen());
+    }
 }
 
 // The stop after a start with the instrument's recorder reports the two

@@ -6,10 +6,13 @@
 #include <QCoreApplication>
 #include <QTabBar>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "data/records/analog_input.h"
+#include "document/commands.h"
 #include "document/deploy_doc.h"
 #include "app/main_frame.h"
 #include "support/gui_app.h"
@@ -34,8 +37,11 @@ std::vector<std::string> Labels(const QTabWidget& tabs)
 struct Window {
     // allTabs: every tab made, as once shown; else only the first, as the
     // program starts.
-    explicit Window(bool waves, bool allTabs = true)
+    explicit Window(bool waves, bool allTabs = true, DialogHost* dialogs = nullptr,
+                    const std::function<void(plat::MemorySettingsStore&)>& stored = {})
     {
+        if (stored)
+            stored(store);
         GuiApp();
         switches.m_bZezoZurcessing = waves ? 1 : 0;
         app.cmdInfo = &switches;
@@ -46,6 +52,7 @@ struct Window {
         seams.settings = &store;
         seams.frame = frame.get();
         seams.views = frame.get();
+        seams.dialogs = dialogs;
         doc = std::make_unique<CDeployDoc>(app, seams);
         doc->OnNewDocument();
         frame->AttachDocument(doc.get());
@@ -308,6 +315,52 @@ TEST(GraphTabsLazy, OnlyTheShownTabIsMadeAtFirst)
     w.frame->RedrawAllGraphs();
     w.frame->ClearAllGraphs();
     EXPECT_EQ(t.m_sweeps[CGraphTabbedView::kAnalog], nullptr);
+}
+
+TEST(GraphTabs, AnalogInputAxesFollowTheChartScalesAtStartAndAfterTheAnalogInputsDialog)
+{
+    // The dialog turns the conversion of input 1 on with the first OK and
+    // off again with the second.
+    struct AnalogDialog : DialogHost {
+        int runs = 0;
+        DialogResult RunAnalogInputs(AnalogInputsModel& m) override
+        {
+            m.conversion1 = ++runs == 1 ? 1 : 0;
+            m.sensorMin1 = 0.0;
+            m.sensorMax1 = 5.0;
+            m.unitMin1 = 0.0;
+            m.unitMax1 = 50.0;
+            m.offset1 = 0.0;
+            return DialogResult::OK;
+        }
+    } dialogs;
+    Window w(false, true, &dialogs, [](plat::MemorySettingsStore& store) {
+        store.WriteProfileString("Settings\\AnalogInput", "Scale1", "0.5");
+        store.WriteProfileString("Settings\\AnalogInput", "Offset1", "100");
+        store.WriteProfileString("Settings\\AnalogInput", "Scale2", "2");
+        store.WriteProfileString("Settings\\AnalogInput", "Offset2", "-72");
+    });
+    CSingleSweepView* analog = w.Tabs().m_sweeps[CGraphTabbedView::kAnalog];
+    ASSERT_NE(analog, nullptr);
+    auto axes = [&] {
+        const chart::ChartModel& m = analog->Graph()->Model();
+        return std::vector<double>{m.yScale.minimum, m.yScale.maximum, m.rightScale.minimum, m.rightScale.maximum};
+    };
+    // At start: scale x 65536 + offset, from 0.
+    EXPECT_EQ(axes(), (std::vector<double>{0.0, 32868.0, 0.0, 131000.0}));
+
+    // A converted input shows its converted range; the other keeps its scale.
+    const cmd::Command* c = cmd::FindCommand(cmd::kAnalogInputs);
+    ASSERT_NE(c, nullptr);
+    c->handler(*w.doc, c->id);
+    const std::vector<double> converted = axes();
+    EXPECT_NEAR(converted[1], ScaleAnalogInput(w.doc->m_analog[0], 65535.0, 20.0, w.doc->m_config.SalinitySetting),
+                1e-9);
+    EXPECT_NE(converted[1], 32868.0);
+    EXPECT_EQ(converted[3], 131000.0);
+    // Without the conversion again the counts' axis comes back.
+    c->handler(*w.doc, c->id);
+    EXPECT_EQ(axes(), (std::vector<double>{0.0, 32868.0, 0.0, 131000.0}));
 }
 
 TEST(GraphTabsLazy, AChartMadeOnFirstShowDrawsTheLatestRecord)
