@@ -132,7 +132,9 @@ bool CDeployDoc::StartPlayback()
 
 void CDeployDoc::OnPlay()
 {
-    StartPlayback();
+    // Nothing plays when the playback cannot start: the status stays.
+    if (!StartPlayback())
+        return;
     // Only a paused worker goes back to the remembered position: one that
     // plays owns the file, and a second Play must not replay its records.
     if (m_comm.m_playbackFile.IsOpen() && m_comm.m_paused) {

@@ -398,6 +398,8 @@ void CChartView::SetProfileScale()
             g->Model().SetPointCount(m_nPoints);
         }
     SetupDataPoints();
+    // The graphs draw the new distance axis now, not at the next redraw.
+    Redraw();
 }
 
 void CChartView::Clear()
@@ -763,8 +765,12 @@ void CChartView::FillPolar()
     if (m_graph[1] == nullptr)
         return;
     ChartModel& b = m_graph[1]->Model();
+    // The wave arrow runs from the rim at the direction the waves come from
+    // to the centre: the mean direction itself when the library reports
+    // where the waves come from, turned back by 180 degrees when it reports
+    // where they travel to.
     double direction = w.m_wavePar.meanDir;
-    if (w.m_procPar.directionTowards == 0) {
+    if (w.m_procPar.directionTowards != 0) {
         direction -= 180.0;
         if (direction < 0.0)
             direction += 360.0;
@@ -872,7 +878,10 @@ void CChartView::FillContour()
             if (!(e > 0.0) && results)
                 continue;
             const double theta = 10.0 * d;
-            double shifted = theta + (w.m_procPar.directionTowards != 0 ? 180.0 : 0.0);
+            // The coefficients describe the direction the waves travel to;
+            // the rows follow the convention of the wave table, which by
+            // default gives the direction they come from.
+            double shifted = theta + (w.m_procPar.directionTowards == 0 ? 180.0 : 0.0);
             shifted = std::fmod(shifted, 360.0);
             const double alpha = kPi / 2.0 - shifted / kDegreesPerRadian;
             const cplx denom = 1.0 - phi1 * std::exp(cplx(0.0, -alpha)) - phi2 * std::exp(cplx(0.0, -2.0 * alpha));

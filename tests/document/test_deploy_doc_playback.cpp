@@ -402,15 +402,18 @@ TEST_F(PlaybackTest, RefusedFiles)
     doc->OnPlaybackFile();
     EXPECT_EQ(doc->m_settings.playbackFile, before);
 
-    // Play on a file that is gone: no worker, the flag cleared.
+    // Play on a file that is gone: no worker, the flag cleared, and the
+    // status does not claim a running playback.
     doc->m_comm.m_showErrors = 1;
     doc->m_settings.playbackFile = dir.File("gone.qmr");
     f.prompt.Clear();
+    f.frame.panes[2] = "Disconnected";
     doc->OnPlay();
     EXPECT_EQ(doc->m_bPlayback, 0);
     EXPECT_FALSE(doc->m_comm.WorkerRunning());
     ASSERT_EQ(f.prompt.Count(), 1u);
     EXPECT_EQ(f.prompt.History().back().text, "Could not open " + dir.File("gone.qmr"));
+    EXPECT_EQ(f.frame.panes[2], "Disconnected");
 }
 
 // The playback rate: a rate above 0 becomes the worker's interval; 0 keeps

@@ -177,6 +177,45 @@ TEST(GraphTabs, RefreshRoutesReachTheirCharts)
     EXPECT_EQ(M(t.m_pVelDir, 1).PointCount(), 6);
 }
 
+// The top of the distance axis a profile chart's graph has drawn (not only
+// what its model holds).
+double DrawnTop(const CChartView* v, int graph)
+{
+    const chart::ChartWidget* g = v->Graph(graph);
+    const QRect r = g->PlotRect();
+    double x = 0.0, y = 0.0;
+    if (!g->PixelToGraph(chart::Axis::Y, QPointF(r.center().x(), r.top()), x, y))
+        return -1.0;
+    return y;
+}
+
+// The Profile and Vel/Dir graphs draw the distance axis of the plan the
+// document holds now: after a new plan, a plan of other cells and File/New.
+TEST(GraphTabs, ProfileDistanceAxisFollowsEachPlan)
+{
+    Window w(false);
+    w.frame->resize(900, 700);
+    w.frame->show();
+    CGraphTabbedView& t = w.Tabs();
+    CConfig& plan = w.doc->m_config;
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const CChartView* v : {t.m_pProfile, t.m_pVelDir}) {
+            const double top = (plan.NumberOfCells + 1) * v->m_dCellSize + v->m_dBlanking;
+            for (int g = 0; g < 2; ++g)
+                EXPECT_NEAR(DrawnTop(v, g), top, top * 0.05) << "graph " << g;
+        }
+    };
+    plan.NumberOfCells = 40;
+    w.doc->UpdateAllViews(40);
+    check("40 cells");
+    plan.NumberOfCells = 10;
+    w.doc->UpdateAllViews(10);
+    check("10 cells");
+    w.doc->OnNewDocument();
+    check("File/New");
+}
+
 TEST(GraphTabs, ColourSchemeReachesEveryChart)
 {
     Window w(true);
