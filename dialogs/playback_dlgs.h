@@ -8,16 +8,15 @@
 #include <string>
 
 #include "dialogs/dialog_base.h"
-
-class FileDialogs;
+#include "document/doc_seams.h"
 
 // "Playback": the data file ("..." browses for it) and the rate in ms.
 class CPlaybackDlg : public DialogBase {
     Q_OBJECT
 public:
     enum : int { kFile = 1616, kBrowse = 1196, kRate = 1617 };
-    static constexpr int kMinRate = 1;
-    static constexpr int kMaxRate = 3600000;
+    static constexpr int kMinRate = PlaybackModel::kMinRate;
+    static constexpr int kMaxRate = PlaybackModel::kMaxRate;
     // files: where "..." asks for the file (none: the button does nothing).
     explicit CPlaybackDlg(FileDialogs* files, QWidget* parent = nullptr);
 
