@@ -143,11 +143,8 @@ public:
     AxisScale& Scale(Axis axis);
     const AxisScale& Scale(Axis axis) const;
     // The range an axis shows: its fixed values, or what the shown subsets'
-    // cells span (0 to 1 when there are none); an automatic axis of a line
-    // graph adds a margin on each side.
+    // cells span (a small range around 0 when there are none).
     void Range(Axis axis, double& minimum, double& maximum) const;
-    // The share of the data's span an automatic axis adds on each side.
-    static constexpr double kAutoMargin = 0.05;
 
     // Zoom: a rectangle of the left axes shown instead of their ranges until undone.
     void ZoomTo(const GraphRect& rect) { zoom_ = rect; }

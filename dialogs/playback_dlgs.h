@@ -8,15 +8,16 @@
 #include <string>
 
 #include "dialogs/dialog_base.h"
-#include "document/doc_seams.h"
+
+class FileDialogs;
 
 // "Playback": the data file ("..." browses for it) and the rate in ms.
 class CPlaybackDlg : public DialogBase {
     Q_OBJECT
 public:
     enum : int { kFile = 1616, kBrowse = 1196, kRate = 1617 };
-    static constexpr int kMinRate = PlaybackModel::kMinRate;
-    static constexpr int kMaxRate = PlaybackModel::kMaxRate;
+    static constexpr int kMinRate = 1;
+    static constexpr int kMaxRate = 3600000;
     // files: where "..." asks for the file (none: the button does nothing).
     explicit CPlaybackDlg(FileDialogs* files, QWidget* parent = nullptr);
 

@@ -28,7 +28,8 @@ void CDeployDoc::OnModem()
     auto edited = [](const ModemModel& m) {
         return std::tie(m.autoDownload, m.startTime, m.connectInterval, m.maxRedials, m.redialWait, m.phoneNumber,
                         m.initString, m.dialTimeout, m.dataFolder, m.asciiFolder, m.exportAscii, m.recorderAddress,
-                        m.options);
+                        m.options.fileTypes, m.options.velocityTime, m.options.interpolate,
+                        m.options.analogInputScaling, m.options.ignoreTimeDiscrepancies, m.options.delimiter);
     };
     const ModemModel shown = model;
     if (Dialogs().RunModem(model) != DialogResult::OK)

@@ -14,6 +14,10 @@
 
 namespace {
 
+// The playback rates the dialog accepts, in ms between records.
+constexpr int kMinPlaybackRate = 1;
+constexpr int kMaxPlaybackRate = 3600000;
+
 // Head configuration words 11-14 of the head whose scour profile has its
 // fixed beam geometry.
 bool HasFixedScourGeometry(const CXqConf& conf)
@@ -88,10 +92,10 @@ void CDeployDoc::OnPlaybackFile()
     // the link plays at now, so that OK alone is accepted.
     const int rate = m_settings.playbackRate;
     PlaybackModel model{m_settings.playbackFile,
-                        rate >= PlaybackModel::kMinRate && rate <= PlaybackModel::kMaxRate
+                        rate >= kMinPlaybackRate && rate <= kMaxPlaybackRate
                             ? rate
-                            : static_cast<int>(std::clamp<DWORD>(m_comm.m_playbackInterval, PlaybackModel::kMinRate,
-                                                                 PlaybackModel::kMaxRate))};
+                            : static_cast<int>(std::clamp<DWORD>(m_comm.m_playbackInterval, kMinPlaybackRate,
+                                                                 kMaxPlaybackRate))};
     if (Dialogs().RunPlayback(model) != DialogResult::OK)
         return;
     m_settings.playbackFile = model.path;

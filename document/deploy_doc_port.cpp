@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 #include "document/deploy_doc.h"
 #include "platform/serial_ports.h"
@@ -72,7 +73,11 @@ void CDeployDoc::OnSerialPort()
         m_comm.m_breakMode = model.hardBreak ? 0 : 1;
         m_settings.breakMode = m_comm.m_breakMode;
         // OK without a change leaves the document as it was.
-        if (!(link == before) || m_settings.baudSearch != searchBefore || m_settings.sdMemoryCard != sdCardBefore ||
+        auto fields = [](const LinkSettings& l) {
+            return std::tie(l.linkType, l.serialPort, l.baudRate, l.highBaudRate, l.commTimeout, l.latencyTimer,
+                            l.rtsControl);
+        };
+        if (fields(link) != fields(before) || m_settings.baudSearch != searchBefore || m_settings.sdMemoryCard != sdCardBefore ||
             m_comm.m_breakMode != breakBefore)
             SetModifiedFlag();
         ShowLinkText(link.baudRate);

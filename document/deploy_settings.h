@@ -56,7 +56,6 @@ struct LinkSettings {
     std::uint8_t stopBits = 0;
     std::uint8_t flowControl = 2;
     std::int32_t rtsControl = 0;
-    bool operator==(const LinkSettings&) const = default;
 };
 
 // The text that names the link's far end: "host:port" for a TCP client, the
@@ -77,7 +76,6 @@ struct ExportOptions {
     std::int32_t analogInputScaling = 0;
     std::int32_t ignoreTimeDiscrepancies = 1;
     std::string delimiter = ";";
-    bool operator==(const ExportOptions&) const = default;
 };
 
 class CXqComm;

@@ -133,9 +133,6 @@ struct CtSensorModel {
 // records) of a playback, the tag of a data-file mark, the time constant of
 // the display filter and the mounting height (m) of the wave processing.
 struct PlaybackModel {
-    // The rate the dialog accepts, in ms between records.
-    static constexpr int kMinRate = 1;
-    static constexpr int kMaxRate = 3600000;
     std::string path;
     int rate = 0;
 };
