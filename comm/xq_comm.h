@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include <initializer_list>
 #include <string>
@@ -420,6 +421,14 @@ public:
     std::atomic<int> m_fileMarkCount{0};
     std::atomic<BOOL> m_fileMarkWritten{0};
     double m_sampleInterval = 0.0;
+    // Set by the companion hand-over: after the hand-over the reader writes
+    // no data into the file (the companion service appends to it). Cleared
+    // when the program opens its own recording files.
+    std::atomic<BOOL> m_handedOver{0};
+    // The write error that stopped the recording (the reader posted
+    // WM_RECORDING_FAILED for it); empty once taken, and after the next
+    // recording was opened.
+    plat::FileError TakeRecordingFailure();
 
 private:
     // State of the online reader over one run.
@@ -435,8 +444,14 @@ private:
     void CutStructures(const SYSTEMTIME* arrival);
     void AnnounceRecord(int id);
     void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam);
-    // Closes the recording files after a write error (takes the file lock).
-    void RecordingFailed();
+    // Closes the recording files after a write error (takes the file lock)
+    // and, unless the recording was handed over, keeps the error and tells
+    // the owner window.
+    void RecordingFailed(const plat::FileError& error);
+    // Writes a text record into the open data file (file lock held); false
+    // after a write error, which abandons the file.
+    bool AppendTextRecordLocked(const std::string& text);
+    plat::FileError m_recordingFailure;
     // One pass of a recorder read: the blocks from start to end.
     enum class BlockResult { Ok, Failed, Cancelled };
     BlockResult ReadPassCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position,
@@ -519,5 +534,9 @@ private:
     // cancelled or the port failed.
     enum class ReplyRead { Byte, Nothing, Stop };
     ReplyRead ReadReplyByte(BYTE& b);
+    // Reads the bytes of a reply into the reply buffer, counted afresh, until
+    // onByte (given each byte) says the reply is complete, the reading stops,
+    // or timeoutMs pass.
+    void CollectReply(std::uint64_t timeoutMs, const std::function<bool(BYTE)>& onByte);
     BOOL ChangeMode(bool toCommandMode);
 };

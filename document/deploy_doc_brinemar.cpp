@@ -110,10 +110,13 @@ bool CDeployDoc::HandOverRecording(bool keepLast)
     m_settings.autoName = 0;
     m_settings.append = 1;
     if (m_app.brinemarService) {
-        // The file gets the configuration in front; the service appends the data.
+        // The file gets the configuration in front; the service appends the
+        // data. The reader, which may run already, writes nothing into it
+        // from here on.
+        plat::CriticalSectionLock lock(m_comm.m_fileLock);
+        m_comm.m_handedOver = 1;
         if (m_comm.OpenDataFile(m_strDiskFile + ".qmr", TRUE))
             m_comm.WriteFileHeader(ByteView());
-        plat::CriticalSectionLock lock(m_comm.m_fileLock);
         if (m_comm.IsDataFileOpen())
             m_comm.CloseDataFile();
     } else {
