@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "document/recent_files.h"
 #include "brinemarapi.h"
 #include "config/dep_file.h"
@@ -177,8 +179,18 @@ std::string CDeployDoc::GetLinkText(int baudRate) const
     return where + plat::Format(" - %ds", link.commTimeout);
 }
 
-void CDeployDoc::SetPathName(const std::string& path, bool addToRecent)
+void CDeployDoc::SetPathName(const std::string& given, bool addToRecent)
 {
+    // The document keeps its file's full path: a name given relative to the
+    // folder the program started in still names that file's folder later
+    // (Save As opens there).
+    std::string path = given;
+    if (!path.empty() && path.front() != '/') {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(path, ec);
+        if (!ec)
+            path = full.lexically_normal().string();
+    }
     m_strPathName = path;
     SetTitle(FileTitle(path));
     if (addToRecent && m_seams.recent != nullptr && !path.empty())

@@ -260,8 +260,8 @@ void CDeployDoc::OnStartBrinemarDeployment()
     const double localStart = ClockTimeToSet(false, model.startDate, model.startTime, 0.0);
     m_config.DeploymentStart = LocalToUtcDate(localStart);
     SetField(m_config.Comment, model.comment);
-    SetModifiedFlag(true);
 
+    // The command asks itself whether the plan goes to a file.
     if (!AskSaveDeployment("Online"))
         return;
     Frame().RedrawAll();

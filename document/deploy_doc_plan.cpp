@@ -1,5 +1,6 @@
 // The deployment planning commands and the set-clock command of the document.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "document/commands.h"
@@ -26,6 +27,15 @@ std::string DateTimeText(double oleDate)
     return plat::GetDateFormatter().ShortDate(st) +
            plat::Format(" %02u:%02u:%02u", static_cast<unsigned>(st.wHour), static_cast<unsigned>(st.wMinute),
                         static_cast<unsigned>(st.wSecond));
+}
+
+// Two plans that a deployment file would hold alike.
+bool SamePlan(const CConfig& a, const CConfig& b)
+{
+    std::array<std::uint8_t, CConfig::kBlockSize> x{}, y{};
+    a.Encode(x);
+    b.Encode(y);
+    return x == y;
 }
 
 }  // namespace
@@ -59,9 +69,11 @@ void CDeployDoc::OnDeploymentPlanning()
         if (m_bCollecting) {
             ShowMessage(IDS_PLAN_CHANGES_DISCARDED);
         } else {
+            // The document differs from its file only when the plan did change.
+            if (!SamePlan(m_config, model.config))
+                SetModifiedFlag(true);
             m_config = model.config;
             m_station = model.station;
-            SetModifiedFlag(true);
             Reset();
         }
     }

@@ -92,9 +92,14 @@ bool CDeployDoc::AskSaveDeployment(const std::string& proposedName)
 {
     if (!AskYes(IDS_DEPLOY_ASK_SAVE))
         return true;
+    // The proposed name goes beside the document's own file when it has one.
+    std::string proposed = proposedName + ".dep";
+    const std::size_t slash = m_strPathName.find_last_of('/');
+    if (slash != std::string::npos)
+        proposed = m_strPathName.substr(0, slash + 1) + proposed;
     std::string path;
-    if (!Files().SaveFile(plat::LoadString(IDS_DEP_SAVE_TITLE), plat::LoadString(IDS_DEP_FILTER), ".dep",
-                          proposedName + ".dep", path))
+    if (!Files().SaveFile(plat::LoadString(IDS_DEP_SAVE_TITLE), plat::LoadString(IDS_DEP_FILTER), ".dep", proposed,
+                          path))
         return true;
     if (!StoreDeploymentFile(path)) {
         Say(path + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT));
@@ -168,8 +173,8 @@ void CDeployDoc::OnStartRecorderDeployment()
     m_settings.serialOutput = out.serial ? 1 : 0;
     SetField(m_config.DeploymentName, model.name);
     SetField(m_config.Comment, model.comment);
-    SetModifiedFlag(true);
 
+    // The command asks itself whether the plan goes to a file.
     if (!AskSaveDeployment(FieldText(m_config.DeploymentName)))
         return;
     Frame().RedrawAll();

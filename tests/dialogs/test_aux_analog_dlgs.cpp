@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "data/records/analog_input.h"
 #include "dialogs/analog_scaling_dlg.h"
 #include "dialogs/aux_devices_dlg.h"
+#include "dialogs/port_page.h"
 #include "support/gui_app.h"
 #include "support/scripted.h"
 
@@ -111,6 +113,30 @@ TEST_F(AuxAnalogTest, DeviceTable)
     EXPECT_EQ(full.Add(0), -1);
     EXPECT_EQ(AuxDeviceTable(25, Slots({})).Count(), 10);
     EXPECT_EQ(AuxDeviceTable::TypeText(1) + " Properties", "LoadCell Properties");
+}
+
+// A device's properties: the "Port" page alone (a device has no other
+// settings to show), the whole title in the title bar's width, and the link
+// with the page's choice after OK.
+TEST_F(AuxAnalogTest, DevicePropertiesShowThePortPage)
+{
+    LinkSettings link;
+    link.baudRate = 9600;
+    link.commTimeout = 7;
+    CAuxDevicePropertiesDlg sheet("LoadCell Properties", link);
+    EXPECT_EQ(sheet.windowTitle(), "LoadCell Properties");
+    auto* tabs = sheet.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), "Port");
+    EXPECT_GT(sheet.minimumWidth(), sheet.fontMetrics().horizontalAdvance(sheet.windowTitle()));
+
+    auto* rate = qobject_cast<QComboBox*>(FindControl(sheet.Page(), CPortSettingsPpg::kBaudRate));
+    ASSERT_NE(rate, nullptr);
+    rate->setCurrentIndex(rate->findText("19200"));
+    const LinkSettings edited = sheet.Edited();
+    EXPECT_EQ(edited.baudRate, 19200);
+    EXPECT_EQ(edited.commTimeout, 7);
 }
 
 // The dialog's tree under "Devices": add, remove one, properties of the

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "comm/xq_comm.h"
@@ -64,6 +65,31 @@ protected:
     testsupport::PromptScope scope{prompt};
     apptest::FakeFiles files;
 };
+
+// The instructions show whole: each wrapped instruction label is as tall as
+// its text needs at the width it got, in the window's first size and in its
+// smallest.
+TEST_F(CalibDlgTest, InstructionsShowWhole)
+{
+    auto whole = [](QWidget* dlg) {
+        auto* label = qobject_cast<QLabel*>(FindControl(dlg, CCompassCalibDlg::kInstruction));
+        if (label == nullptr || label->text().isEmpty())
+            return false;
+        return label->height() >= label->heightForWidth(label->width());
+    };
+    CCompassCalibDlg compass(&link, &files);
+    CMagnetometerCalibDlg magnetometer(&link, &files);
+    for (DialogBase* dlg : {static_cast<DialogBase*>(&compass), static_cast<DialogBase*>(&magnetometer)}) {
+        dlg->InitDialog();
+        dlg->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(whole(dlg)) << dlg->windowTitle().toStdString();
+        dlg->resize(dlg->minimumSizeHint());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(whole(dlg)) << dlg->windowTitle().toStdString() << " smallest";
+        dlg->close();
+    }
+}
 
 TEST_F(CalibDlgTest, CompassDialogTakesTheRecordsWhileOpenAndStopsTheRunWhenClosed)
 {

@@ -119,21 +119,28 @@ TEST_F(CalibLogic, CompassTurnIsPlottedFittedAndItsTwelveWordsStored)
 
     // The plot fills while the instrument turns: every point lies on the
     // circle of the horizontal field (10 counts / 100 about the offsets).
-    double firstRadius = -1.0;
+    // The first point sets both axes to 1.2 times its magnitude; the axes
+    // then widen alike so that every point of the off-centre circle is
+    // inside them.
     const int records = Pump([&](int id) {
         const int before = logic.pointCounter;
         EXPECT_TRUE(logic.OnNewRecord(id));
         const auto& p = logic.plot.At(0);
         const double x = p.x[static_cast<std::size_t>(before)], y = p.y[static_cast<std::size_t>(before)];
-        if (firstRadius < 0)
-            firstRadius = std::hypot(x, y);
+        if (before == 0) {
+            EXPECT_EQ(logic.yMax, std::round(1.2 * std::hypot(x, y)));
+            EXPECT_EQ(logic.xMin, -std::round(1.2 * std::hypot(x, y)));
+        }
         EXPECT_NEAR(std::hypot(x - 3.0, y + 2.0), 10.0, 0.02);
+        EXPECT_LE(std::fabs(x), logic.xMax);
+        EXPECT_LE(std::fabs(y), logic.yMax);
+        EXPECT_EQ(logic.xMin, -logic.xMax);
+        EXPECT_EQ(logic.yMin, -logic.yMax);
     });
     ASSERT_GE(records, 5);
     EXPECT_EQ(logic.pointCounter, records);
-    // The first point set both axes to 1.2 times its magnitude.
-    EXPECT_EQ(logic.yMax, std::round(1.2 * firstRadius));
-    EXPECT_EQ(logic.xMin, -std::round(1.2 * firstRadius));
+    // The circle reaches 13 counts / 100 to the right: the axes followed it.
+    EXPECT_GE(logic.xMax, 13.0);
     EXPECT_FALSE(logic.live.mx.empty());
 
     prompt.QueueAnswer(IDYES);
@@ -317,6 +324,41 @@ TEST_F(CalibLogic, RawViewUndoesTheShownCalibration)
     EXPECT_EQ(x, 120);
     EXPECT_EQ(y, -45);
     EXPECT_EQ(z, 300);
+}
+
+// The plot's axes follow the field: the first point of a run sets them, a
+// later point beyond them widens both alike (a square plot stays square),
+// and a scale set by hand stays until the next run.
+TEST_F(CalibLogic, CompassAxesFollowTheFieldUntilAScaleIsSet)
+{
+    Install();
+    calib::CompassCalibLogic logic(&link, &files);
+    logic.SquareAxes(300, 300);
+    auto sample = [&](int x, int y) {
+        link.m_sensorData.m_magX = x;
+        link.m_sensorData.m_magY = y;
+        ASSERT_TRUE(logic.OnNewRecord(2));
+    };
+    struct Step {
+        int x, y;
+        double limit;   // both axes after the sample
+    } steps[] = {
+        {500, 0, 6.0},        // first point: 1.2 x 5
+        {300, -400, 6.0},     // inside
+        {1300, -200, 16.0},   // beyond: 1.2 x 13
+        {-900, 1200, 16.0},   // inside again
+    };
+    for (const Step& st : steps) {
+        sample(st.x, st.y);
+        EXPECT_EQ(logic.xMax, st.limit) << st.x;
+        EXPECT_EQ(logic.yMax, st.limit) << st.x;
+        EXPECT_EQ(logic.xMin, -st.limit) << st.x;
+        EXPECT_EQ(logic.yMin, -st.limit) << st.x;
+    }
+    logic.ApplyScaling(8.0);
+    sample(2000, 0);
+    EXPECT_EQ(logic.xMax, 8.0);
+    EXPECT_EQ(logic.yMax, 8.0);
 }
 
 TEST_F(CalibLogic, MagneticAxesAreSquaredAndScaledSymmetrically)

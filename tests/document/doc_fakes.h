@@ -394,20 +394,25 @@ public:
 
 class FakeFiles : public FileDialogs {
 public:
-    bool OpenFile(const std::string&, const std::string&, const std::string&, std::string& path) override
+    bool OpenFile(const std::string&, const std::string&, const std::string& initial, std::string& path) override
     {
+        openInitial.push_back(initial);
         path = openPath;
         return !openPath.empty();
     }
-    bool SaveFile(const std::string&, const std::string&, const std::string&, const std::string&,
+    bool SaveFile(const std::string&, const std::string&, const std::string&, const std::string& initial,
                   std::string& path) override
     {
+        saveInitial.push_back(initial);
         path = savePath;
         return !savePath.empty();
     }
     std::string BrowseForFolder(const std::string&, const std::string& initial) override { return initial; }
     std::string openPath;
     std::string savePath;
+    // The path each dialog was asked to open with.
+    std::vector<std::string> openInitial;
+    std::vector<std::string> saveInitial;
 };
 
 // A document with fakes; its settings store names a port that does not exist

@@ -206,6 +206,19 @@ TEST_F(MoreCommands, WebPagesGoToTheOpener)
         EXPECT_TRUE(cmd::IsEnabled(*cmd::FindCommand(id), d)) << id;
 }
 
+// OK on the modem settings without a change leaves the document unmodified.
+TEST_F(MoreCommands, ModemOkWithoutAChangeKeepsTheDocument)
+{
+    CDeployDoc& d = Make();
+    host.modem = [](ModemModel&) {};
+    d.OnModem();
+    ASSERT_EQ(host.modemSeen.size(), 1u);
+    EXPECT_FALSE(d.IsModified());
+    host.modem = [](ModemModel& m) { m.options.delimiter = ","; };
+    d.OnModem();
+    EXPECT_TRUE(d.IsModified());
+}
+
 TEST_F(MoreCommands, ModemSettingsReachTheLinkAndTimerOne)
 {
     CDeployDoc& d = Make();

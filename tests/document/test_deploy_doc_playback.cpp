@@ -430,6 +430,26 @@ TEST_F(PlaybackTest, RateZeroKeepsTheInterval)
     EXPECT_EQ(doc->m_comm.m_playbackInterval, 3600000u);
 }
 
+// The dialog opens with a rate it accepts: the stored one when it is within
+// 1 to 3600000 ms, else the rate the link plays at.
+TEST_F(PlaybackTest, DialogOpensWithAnAcceptedRate)
+{
+    doc->m_comm.m_playbackInterval = 100;
+    const struct {
+        int stored;
+        int shown;
+    } cases[] = {{0, 100}, {-5, 100}, {3600001, 100}, {1, 1}, {250, 250}, {3600000, 3600000}};
+    for (const auto& c : cases) {
+        doc->m_settings.playbackRate = c.stored;
+        f.dialogs.playbackSeen.clear();
+        doc->OnPlaybackFile();
+        ASSERT_EQ(f.dialogs.playbackSeen.size(), 1u);
+        EXPECT_EQ(f.dialogs.playbackSeen[0].rate, c.shown) << c.stored;
+        // Cancel keeps the stored rate.
+        EXPECT_EQ(doc->m_settings.playbackRate, c.stored);
+    }
+}
+
 // Foreign files play as current profiles: ".adp" profile records and ".dvl"
 // velocity lines.
 TEST_F(PlaybackTest, AdpAndDvlFiles)

@@ -263,6 +263,39 @@ TEST(ChartView, WaveChartsWithSurfaceTracking)
     EXPECT_EQ(m.At(1).y[3], 5.0);
 }
 
+// A wave chart made anew (after a check brought the graph tabs back) names
+// the fourth amplitude by the instrument before any burst is drawn; its
+// Scaling dialog on an automatic axis shows the range drawn, with the margin
+// that keeps a constant amplitude off the frame.
+TEST(ChartView, WaveAmpLegendAndScalingShowWhatIsDrawn)
+{
+    ChartFixture f;
+    f.doc->m_config.ZlrCapable = 1;
+    auto amp = f.Make(kGraphWaveAmp);
+    amp->FillGraphs(nullptr);
+    EXPECT_EQ(M(*amp).At(3).label, "ZLR Quality");
+    EXPECT_EQ(M(*amp).rightAxisSubsets, 1);
+
+    f.Burst(4, 1);
+    amp->FillGraphs(nullptr);
+    ChartScaling seen;
+    amp->SetScalingDialog([&](QWidget*, ChartScaling& v) {
+        seen = v;
+        return false;
+    });
+    amp->m_nClickedGraph = CChartView::kFirstGraphId;
+    amp->OnScaling();
+    // The three beams hold 100, 101 and 102 throughout.
+    EXPECT_EQ(seen.automatic, 1);
+    EXPECT_DOUBLE_EQ(seen.minimum, 99.9);
+    EXPECT_DOUBLE_EQ(seen.maximum, 102.1);
+
+    f.doc->m_config.ZlrCapable = 0;
+    auto plain = f.Make(kGraphWaveAmp);
+    EXPECT_EQ(M(*plain).At(3).label, "Beam 4");
+    EXPECT_EQ(M(*plain).rightAxisSubsets, 0);
+}
+
 TEST(ChartView, BurstWithoutSamplesKeepsThePictureOnlyWhileCollecting)
 {
     ChartFixture f;
