@@ -446,6 +446,7 @@ TEST_F(RecorderDeploy, SdCardLoggerAsksAboutWavesAndErasingAndTurnsWrappingOff)
     inst.Sim().ClearFileTable();
     MakeDeploying();
     f.doc->m_config.FileWrapping = 1;
+    f.doc->m_config.KeepExtraRegisters = 1;   // the plan's own registers, not the family's
     f.prompt.QueueAnswer(IDNO);   // not saved
     f.doc->OnStartRecorderDeployment();
     // (The simulated logger has no card, so the start itself is refused.)
@@ -453,7 +454,7 @@ TEST_F(RecorderDeploy, SdCardLoggerAsksAboutWavesAndErasingAndTurnsWrappingOff)
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[1], "Note that wrap mode is not supported with\rSD card recorder and has been disabled.");
     EXPECT_EQ(f.doc->m_config.FileWrapping, 0);
-    EXPECT_GE(inst.Sim().CountOf("CC"), 1u);
+    ASSERT_GE(inst.Sim().CountOf("CC"), 1u);
     const std::string user = inst.Sim().User();
     EXPECT_EQ(user[46] | user[47], 0);   // user word 23
 }
