@@ -260,10 +260,10 @@ BOOL CXqComm::StartMeasurement(int mode)
 
     if (mode == kStartSensorsOnly && !pointelo && m_calibrationMode)
         plat::GetClock().Sleep(4000);
-    // The reader starts on an empty input. Emptied here, before its thread
-    // runs, so that nothing the instrument sends after the start is thrown
-    // away however late the thread is scheduled.
-    if (!m_running)
+    // What came before is dropped here, before the reader runs: a record
+    // that arrives once the start has returned is never lost to a reader
+    // thread that is slow to begin.
+    if (!m_running && IsOpen())
         PurgeInput();
     if (!StartAcquisition())
         return FALSE;

@@ -84,6 +84,29 @@ protected:
         return n;
     }
 
+    // Lets a held stream go one record at a time and hands each record to
+    // handle as the link announces it: the clock moves past the link's
+    // announcement interval (100 ms) in between, so every record is
+    // announced, whatever the load. The number handed.
+    template <class F>
+    int PumpEach(std::size_t items, F handle)
+    {
+        int n = 0;
+        testsupport::QueueMessageTarget::Message m{};
+        for (std::size_t i = 0; i < items; ++i) {
+            inst.Sim().LetItemsGo(1);
+            bool announced = false;
+            while (!announced && owner.Take(m, 20000))
+                announced = m.msg == WM_NEW_RECORD;
+            if (!announced)
+                break;
+            handle(static_cast<int>(m.wParam & 0xFF));
+            ++n;
+            inst.Clock().Sleep(100);
+        }
+        return n;
+    }
+
     testsupport::SimulatedInstrument inst{testsupport::LineKind::InProcess};
     CXqComm link;
     testsupport::QueueMessageTarget owner;
@@ -113,7 +136,10 @@ TEST_F(CalibLogic, CompassTurnIsPlottedFittedAndItsTwelveWordsStored)
     calib::CompassCalibLogic logic(&link, &files);
     EXPECT_EQ(logic.Title(), "Compass Calibration - [Head: " + link.m_conf.GetHeadSerialNumber() + "]");
     EXPECT_EQ(logic.MaxErrorText(), "N/A");
+    inst.Sim().HoldStream();
     ASSERT_TRUE(logic.Start(false));
+    // The start goes out without an answer to wait for.
+    ASSERT_TRUE(inst.Sim().WaitIdle(20000));
     EXPECT_EQ(inst.Sim().LastStart(), "SS");
     EXPECT_TRUE(logic.running);
 
@@ -122,7 +148,7 @@ TEST_F(CalibLogic, CompassTurnIsPlottedFittedAndItsTwelveWordsStored)
     // The first point sets both axes to 1.2 times its magnitude; the axes
     // then widen alike so that every point of the off-centre circle is
     // inside them.
-    const int records = Pump([&](int id) {
+    const int records = PumpEach(128, [&](int id) {
         const int before = logic.pointCounter;
         EXPECT_TRUE(logic.OnNewRecord(id));
         const auto& p = logic.plot.At(0);
@@ -137,7 +163,7 @@ TEST_F(CalibLogic, CompassTurnIsPlottedFittedAndItsTwelveWordsStored)
         EXPECT_EQ(logic.xMin, -logic.xMax);
         EXPECT_EQ(logic.yMin, -logic.yMax);
     });
-    ASSERT_GE(records, 5);
+    ASSERT_EQ(records, 128);
     EXPECT_EQ(logic.pointCounter, records);
     // The circle reaches 13 counts / 100 to the right: the axes followed it.
     EXPECT_GE(logic.xMax, 13.0);
@@ -314,6 +340,26 @@ TEST_F(CalibLogic, MagnetometerStepsCheckTheOrientationAndStoreAfterStepTwo)
     EXPECT_EQ(inst.Sim().HeadWrites().size(), writes + 1);   // the store only
 }
 
+TEST_F(CalibLogic, StepOneShowsTheUnitCalibration)
+{
+    Install();
+    calib::MagnetometerCalibLogic logic(&link, &files);
+    // A result on screen from an earlier step.
+    logic.result.matrix = {0.9, 0.1, 0, 0, 1.1, 0, 0, 0, 1};
+    logic.result.offsets = {2.5, -1.0, 0.5};
+    logic.OnStep(calib::MagnetometerCalibLogic::kStepUp);
+    EXPECT_EQ(logic.ResultText(0), " 0.900 ");
+    EXPECT_EQ(logic.Instruction(),
+              "Rotate the instrument slowly at least 360 degrees around the Z-axis with the Z-axis pointing UP.");
+    // Back to step 1: the unit matrix and no offsets.
+    logic.OnStep(calib::MagnetometerCalibLogic::kStepDown);
+    const char* expected[12] = {" 1.000 ", " 0.000 ", " 0.000 ", " 0.000 ", " 1.000 ", " 0.000 ",
+                                " 0.000 ", " 0.000 ", " 1.000 ", " 0.000 ", " 0.000 ", " 0.000 "};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(logic.ResultText(i), expected[i]) << i;
+    EXPECT_NE(logic.Instruction().find("pointing DOWN"), std::string::npos);
+}
+
 TEST_F(CalibLogic, RawViewUndoesTheShownCalibration)
 {
     Install();
@@ -485,6 +531,26 @@ TEST_F(CalibLogic, PressureFailureWarningHasTheWaveSentenceForWaveInstrumentsInD
             "\rThe instrument should not be deployed\rbefore the pressure sensor has been tested.";
         ASSERT_EQ(prompt.Count(), 1u);
         EXPECT_EQ(prompt.History().back().text, expected);
+    }
+}
+
+TEST_F(CalibLogic, SensorOnlyStartWordFollowsTheInstrumentKind)
+{
+    struct Case {
+        int type;
+        WORD startWord;   // user word 8
+    };
+    const Case cases[] = {{kInstrumentQumo, 1}, {kInstrumentStilon, 0x100}, {kInstrumentPointelo, 25000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Install({}, {{8, 7}, {226, 5}});
+        link.m_instrumentType = c.type;
+        ASSERT_TRUE(calib::PrepareSensorOnlyConfig(link, true));
+        EXPECT_EQ(link.m_conf.GetUserWord(8), c.startWord);
+        EXPECT_NE(link.m_conf.GetUserWord(29) & 0x20, 0);
+        if (c.type != kInstrumentQumo) {
+            EXPECT_EQ(link.m_conf.GetUserWord(226), 0);
+        }
     }
 }
 
