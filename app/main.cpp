@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <csignal>
+
 #include "app/deploy_app.h"
 #include "app/first_paint_probe.h"
 #include "app/main_frame.h"
@@ -10,6 +12,10 @@ int main(int argc, char* argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // A write past the file-size limit of the process must fail like any
+    // other write (EFBIG), so that the recording stops with a message and
+    // keeps its data; by default the system would end the program instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmar"));
     QApplication::setApplicationName(QStringLiteral("QUMO ZLR"));

@@ -840,6 +840,14 @@ LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         if (doc_ != nullptr)
             doc_->OnResumeCollection();
         return 1;
+    case WM_RECORDING_FAILED:
+        if (doc_ != nullptr)
+            doc_->OnRecordingFailed();
+        return 0;
+    case WM_LINK_LOST:
+        if (doc_ != nullptr)
+            doc_->OnLinkLost(static_cast<int>(wParam));
+        return 0;
     case WM_PLAYBACK_END:
         if (doc_ != nullptr)
             doc_->OnPlaybackEnd();

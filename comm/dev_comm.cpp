@@ -226,6 +226,7 @@ BOOL CDevComm::OpenDataFile(const std::string& path, BOOL append)
     if (!m_dataFile.Open(path, append ? plat::BinaryFile::ModeAppend : plat::BinaryFile::ModeWrite))
         return FALSE;
     m_headerDue = 1;
+    m_dataFileFailure = plat::FileError{};
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(path, ec);
     m_dataFilePath = ec ? path : full.string();
@@ -275,6 +276,7 @@ void CDevComm::CloseDataFile()
 
 void CDevComm::AbandonDataFileLocked()
 {
+    m_dataFileFailure = m_dataFile.LastError();
     m_dataFile.Close();
     m_headerDue = 1;
 }

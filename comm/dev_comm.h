@@ -82,6 +82,9 @@ public:
     DWORD m_flushPeriod = 5000;
     std::uint64_t m_lastFlush = 0;
     plat::CriticalSection m_fileLock;
+    // The write error that abandoned the data file (guarded by m_fileLock);
+    // cleared when a data file is opened.
+    plat::FileError m_dataFileFailure;
     std::atomic<BYTE> m_headerDue{0};
     BYTE m_fileInfoDue = 0;
     plat::BinaryFile m_playbackFile;
@@ -92,7 +95,8 @@ protected:
     // pause is asked for, signals it and waits up to 1000 ms for the resume.
     // Returns true when the pass may use the port.
     bool WorkerPassAllowed();
-    // Abandons the data file after a write error (no flush).
+    // Abandons the data file after a write error (no flush), keeping the
+    // error in m_dataFileFailure.
     void AbandonDataFileLocked();
 
 private:

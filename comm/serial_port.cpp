@@ -276,6 +276,12 @@ BOOL CSerialPort::ReadWait(void* buffer, DWORD size, DWORD timeoutMs, DWORD& byt
     m_lastError = 0;
     if (!m_device)
         return FailCode(plat::kErrorInvalidHandle);
+    // A line that has gone away fails every read at once; the watch thread
+    // wakes a reader for the failure only once.
+    if (m_device->Input().Queued() == 0) {
+        if (int failed = m_device->Input().Failed(); failed != 0)
+            return Fail(failed);
+    }
     if (m_watchThread.Joinable()) {
         bool woken = m_dataReady.Wait(timeoutMs);
         m_dataReady.Reset();

@@ -185,6 +185,23 @@ CXqComm::ReplyRead CXqComm::ReadReplyByte(BYTE& b)
     return ReplyRead::Byte;
 }
 
+void CXqComm::CollectReply(std::uint64_t timeoutMs, const std::function<bool(BYTE)>& onByte)
+{
+    plat::Clock& clock = plat::GetClock();
+    m_replyCount = 0;
+    const std::uint64_t start = clock.TickCount();
+    for (;;) {
+        BYTE b = 0;
+        const ReplyRead r = ReadReplyByte(b);
+        if (r == ReplyRead::Stop)
+            return;
+        if (r == ReplyRead::Byte && onByte(b))
+            return;
+        if (clock.TickCount() - start > timeoutMs)
+            return;
+    }
+}
+
 void CXqComm::SetOperationFailure(const char* name, DWORD reasonId)
 {
     m_errorId = reasonId;
@@ -278,35 +295,26 @@ BOOL CXqComm::SendCommand(BOOL waitAck, DWORD timeoutMs, const BYTE* command, DW
             return TRUE;
 
         // Collect.
-        m_replyCount = 0;
         tail.Clear();
-        const std::uint64_t start = clock.TickCount();
         bool resend = false;
         bool refused = false;
-        for (;;) {
-            BYTE b = 0;
-            const ReplyRead r = ReadReplyByte(b);
-            if (r == ReplyRead::Stop)
-                break;
-            if (r == ReplyRead::Byte) {
-                tail.Push(b);
-                if (tail.LastTwo(protocol::kAck, protocol::kAck) &&
-                    m_replyCount >= static_cast<std::int64_t>(replyLength) + 2) {
-                    success = true;
-                    break;
-                }
-                if (tail.LastTwo(protocol::kNak, protocol::kNak) && m_replyCount <= 2) {
-                    refused = true;
-                    break;
-                }
-                if (!resent && commandLength > 0 && tail.EndsWith(protocol::kWokenReply)) {
-                    resend = true;
-                    break;
-                }
+        CollectReply(timeout, [&](BYTE b) {
+            tail.Push(b);
+            if (tail.LastTwo(protocol::kAck, protocol::kAck) &&
+                m_replyCount >= static_cast<std::int64_t>(replyLength) + 2) {
+                success = true;
+                return true;
             }
-            if (clock.TickCount() - start > timeout)
-                break;
-        }
+            if (tail.LastTwo(protocol::kNak, protocol::kNak) && m_replyCount <= 2) {
+                refused = true;
+                return true;
+            }
+            if (!resent && commandLength > 0 && tail.EndsWith(protocol::kWokenReply)) {
+                resend = true;
+                return true;
+            }
+            return false;
+        });
         if (resend) {
             resent = true;
             continue;
@@ -404,35 +412,26 @@ BOOL CXqComm::SendBreak()
             breakFailed = true;
             break;
         }
-        m_replyCount = 0;
         tail.Clear();
-        const std::uint64_t start = clock.TickCount();
         bool again = false;
-        for (;;) {
-            BYTE b = 0;
-            const ReplyRead r = ReadReplyByte(b);
-            if (r == ReplyRead::Stop)
-                break;
-            if (r == ReplyRead::Byte) {
-                tail.Push(b);
-                if (tail.LastTwo(protocol::kAck, protocol::kAck)) {
-                    int n = std::min(m_replyCount, kReplyBufferSize);
-                    if (Contains(m_replyBuffer.data(), n, protocol::kConfirmWord) ||
-                        Contains(m_replyBuffer.data(), n, protocol::kModeWord)) {
-                        success = true;
-                        break;
-                    }
-                    // Neither word: what follows overwrites the buffer.
-                    m_replyCount = 0;
+        CollectReply(timeout, [&](BYTE b) {
+            tail.Push(b);
+            if (tail.LastTwo(protocol::kAck, protocol::kAck)) {
+                int n = std::min(m_replyCount, kReplyBufferSize);
+                if (Contains(m_replyBuffer.data(), n, protocol::kConfirmWord) ||
+                    Contains(m_replyBuffer.data(), n, protocol::kModeWord)) {
+                    success = true;
+                    return true;
                 }
-                if (!repeated && tail.EndsWith(protocol::kWokenReply)) {
-                    again = true;
-                    break;
-                }
+                // Neither word: what follows overwrites the buffer.
+                m_replyCount = 0;
             }
-            if (clock.TickCount() - start > timeout)
-                break;
-        }
+            if (!repeated && tail.EndsWith(protocol::kWokenReply)) {
+                again = true;
+                return true;
+            }
+            return false;
+        });
         if (again) {
             repeated = true;
             continue;

@@ -8,9 +8,11 @@
 // xq_comm_files.cpp and xq_comm_check.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include <initializer_list>
 #include <string>
@@ -190,6 +192,7 @@ public:
     // recorder's data area (a damaged table): it is listed with size 0 and
     // never read. With the recorder's size unknown every entry counts as inside.
     bool FileEntryInRecorder(WORD index) const;
+    bool AddressesInRecorder(std::uint64_t start, std::uint64_t end) const;
     BOOL GetFileInfo(WORD index, std::string& name, std::uint64_t& size, std::string& readOnly, std::string& comment,
                      double& firstRecordTime);
     WORD ReadFileList();
@@ -203,12 +206,23 @@ public:
                   plat::BinaryFile* file, BOOL checkCrc, BOOL closeProgress);
     BOOL ReadDataNoCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position, std::vector<BYTE>* buffer,
                        plat::BinaryFile* file, BOOL closeProgress);
-    // 1 or the number of parts written; 0 when nothing was written; 0xFFFF on failure.
+    // 1 or the number of parts written; 0 when nothing was written; 0xFFFF on
+    // failure. Each file is written as "<name>.part" and renamed to its name
+    // once the whole download is complete: a failure or a cancel leaves the
+    // files of an earlier download as they were, and what was read under the
+    // ".part" names (m_downloadFileError tells when a file write failed).
     WORD RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPart, std::uint64_t partBytes,
                               const std::string& path, BOOL checkCrc);
     // The path of part n of a split file: "_n" before the extension of the
     // file name, or after a name without one (or starting with its dot).
     static std::string PartPath(const std::string& path, int n);
+    // The bytes of one part of a split download for a maximum part size:
+    // whole KiB, at least one.
+    static constexpr std::uint64_t kSmallestPart = 1024;
+    static std::uint64_t PartBytes(std::uint64_t maximum)
+    {
+        return std::max<std::uint64_t>(maximum / 1024 * 1024, kSmallestPart);
+    }
 
     // Head configuration and gain table upload. An empty path writes the
     // link's head record; formatRecorder erases the recorder afterwards
@@ -392,6 +406,8 @@ public:
     BOOL m_dataCommandSupported = 0;
     DWORD m_readErrorCount = 0;
     DWORD m_crcErrorCount = 0;
+    // Why the last download's file could not be written (empty when it could).
+    plat::FileError m_downloadFileError;
 
     // Firmware upgrade: skips the file name keyword check and the final wait for OK.
     DWORD m_upgradeOverride = 0;
@@ -420,6 +436,14 @@ public:
     std::atomic<int> m_fileMarkCount{0};
     std::atomic<BOOL> m_fileMarkWritten{0};
     double m_sampleInterval = 0.0;
+    // Set by the companion hand-over: after the hand-over the reader writes
+    // no data into the file (the companion service appends to it). Cleared
+    // when the program opens its own recording files.
+    std::atomic<BOOL> m_handedOver{0};
+    // The write error that stopped the recording (the reader posted
+    // WM_RECORDING_FAILED for it); empty once taken, and after the next
+    // recording was opened.
+    plat::FileError TakeRecordingFailure();
 
 private:
     // State of the online reader over one run.
@@ -435,8 +459,14 @@ private:
     void CutStructures(const SYSTEMTIME* arrival);
     void AnnounceRecord(int id);
     void PostToOwner(UINT msg, WPARAM wParam, LPARAM lParam);
-    // Closes the recording files after a write error (takes the file lock).
-    void RecordingFailed();
+    // Closes the recording files after a write error (takes the file lock)
+    // and, unless the recording was handed over, keeps the error and tells
+    // the owner window.
+    void RecordingFailed(const plat::FileError& error);
+    // Writes a text record into the open data file (file lock held); false
+    // after a write error, which abandons the file.
+    bool AppendTextRecordLocked(const std::string& text);
+    plat::FileError m_recordingFailure;
     // One pass of a recorder read: the blocks from start to end.
     enum class BlockResult { Ok, Failed, Cancelled };
     BlockResult ReadPassCrc(std::uint64_t start, std::uint64_t end, std::uint64_t& position,
@@ -519,5 +549,9 @@ private:
     // cancelled or the port failed.
     enum class ReplyRead { Byte, Nothing, Stop };
     ReplyRead ReadReplyByte(BYTE& b);
+    // Reads the bytes of a reply into the reply buffer, counted afresh, until
+    // onByte (given each byte) says the reply is complete, the reading stops,
+    // or timeoutMs pass.
+    void CollectReply(std::uint64_t timeoutMs, const std::function<bool(BYTE)>& onByte);
     BOOL ChangeMode(bool toCommandMode);
 };

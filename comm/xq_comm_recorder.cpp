@@ -12,6 +12,7 @@
 #include "comm/xq_comm.h"
 #include "config/instrument_clock.h"
 #include "config/record_helpers.h"
+#include "config/utilities.h"
 #include "platform/format.h"
 #include "platform/string_table.h"
 
@@ -160,7 +161,10 @@ WORD CXqComm::InterpretFAT(ByteView table)
             continue;
         if (m_lastFileNumber == 0)
             m_lastFileNumber = static_cast<WORD>(i + 1);
-        if (reference == 0)
+        // Where the newest file ends, the oldest surviving one begins: taken
+        // from the newest entry that lies inside the recorder, so that a
+        // damaged entry cannot move a sound one out of it.
+        if (reference == 0 && AddressesInRecorder(startAddress, endAddress))
             reference = endAddress;
         m_fileTable[static_cast<std::size_t>(i)] = entry;
         const BYTE wrap = entry[7] & 3;
@@ -175,7 +179,8 @@ WORD CXqComm::InterpretFAT(ByteView table)
         if (oldest) {
             if (recorderSize < (std::uint64_t{1} << 32) && reference >= recorderSize)
                 reference = m_recorderDataStart;
-            PutU32(m_fileTable[static_cast<std::size_t>(i)], 8, reference);
+            if (reference != 0)
+                PutU32(m_fileTable[static_cast<std::size_t>(i)], 8, reference);
             ++m_fileCount;
             break;
         }
@@ -244,16 +249,21 @@ std::uint64_t CXqComm::GetFreeRecorderSpace(WORD& lastFileNumber)
     return highest > size ? 0 : size - highest;
 }
 
+bool CXqComm::AddressesInRecorder(std::uint64_t start, std::uint64_t end) const
+{
+    const std::uint64_t recorder = m_conf.GetRecorderSize();
+    if (recorder == 0)
+        return true;
+    auto inside = [&](std::uint64_t address) { return address >= m_recorderDataStart && address <= recorder; };
+    return inside(start) && inside(end);
+}
+
 bool CXqComm::FileEntryInRecorder(WORD index) const
 {
     if (index >= kFatEntries)
         return false;
-    const std::uint64_t recorder = m_conf.GetRecorderSize();
-    if (recorder == 0)
-        return true;
     const auto& entry = m_fileTable[index];
-    auto inside = [&](std::uint64_t address) { return address >= m_recorderDataStart && address <= recorder; };
-    return inside(U32(entry, 8)) && inside(U32(entry, 12));
+    return AddressesInRecorder(U32(entry, 8), U32(entry, 12));
 }
 
 BOOL CXqComm::GetFileInfo(WORD index, std::string& name, std::uint64_t& size, std::string& readOnly,
@@ -822,6 +832,7 @@ std::string CXqComm::PartPath(const std::string& path, int n)
 WORD CXqComm::RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPart, std::uint64_t partBytes,
                                    const std::string& path, BOOL checkCrc)
 {
+    m_downloadFileError = plat::FileError{};
     if (index >= kFatEntries)
         return 0xFFFF;
     if (!FileEntryInRecorder(index))
@@ -847,18 +858,32 @@ WORD CXqComm::RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPar
                       : ReadDataNoCrc(from, to, position, nullptr, &file, closeProgress);
     };
     auto failed = [&](plat::BinaryFile& file) {
+        if (file.LastError().IsSet())
+            m_downloadFileError = file.LastError();
         file.Close();
         CloseProgress();
         m_errorId = IDS_RECORDER_READ_FAILED;
         m_errorText = Text(IDS_RECORDER_READ_FAILED);
         return static_cast<WORD>(0xFFFF);
     };
-    const std::uint64_t part = std::max<std::uint64_t>(partBytes / 1024 * 1024, 1024);
+    // Every file goes in place once all of them are complete.
+    auto place = [&](const std::vector<std::string>& targets) {
+        for (const std::string& target : targets) {
+            if (!PlacePartialFile(target, &m_downloadFileError)) {
+                m_errorId = IDS_RECORDER_READ_FAILED;
+                m_errorText = Text(IDS_RECORDER_READ_FAILED);
+                return false;
+            }
+        }
+        return true;
+    };
+    const std::uint64_t part = PartBytes(partBytes);
     const std::uint64_t parts = (static_cast<std::uint64_t>(length) + part - 1) / part;
 
     if (split && parts > 1) {
         std::uint64_t f = start;
         std::uint64_t left = static_cast<std::uint64_t>(length);
+        std::vector<std::string> targets;
         for (std::uint64_t k = 1; k <= parts; ++k) {
             const std::string partPath = PartPath(path, static_cast<int>(k));
             if (k == 1 && m_showErrors && std::filesystem::exists(partPath) &&
@@ -866,7 +891,7 @@ WORD CXqComm::RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPar
                     IDYES)
                 return 0;
             plat::BinaryFile file;
-            if (!file.Open(partPath, plat::BinaryFile::ModeCreate))
+            if (!file.Open(PartialPath(partPath), plat::BinaryFile::ModeCreate))
                 return failed(file);
             if ((k == 1 || headerInEveryPart) && !WriteRetrievalHeader(index, file, checkCrc))
                 return failed(file);
@@ -877,15 +902,18 @@ WORD CXqComm::RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPar
             if (!read(f, to, file, FALSE))
                 return failed(file);
             file.Close();
+            targets.push_back(partPath);
             f = to;
             left -= take;
         }
         CloseProgress();
+        if (!place(targets))
+            return 0xFFFF;
         return static_cast<WORD>(std::min<std::uint64_t>(parts, 0xFFFE));
     }
 
     plat::BinaryFile file;
-    if (!file.Open(path, plat::BinaryFile::ModeWrite))
+    if (!file.Open(PartialPath(path), plat::BinaryFile::ModeWrite))
         return failed(file);
     std::string listed(m_fileInfo[index].name, strnlen(m_fileInfo[index].name, sizeof m_fileInfo[index].name));
     std::transform(listed.begin(), listed.end(), listed.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -895,5 +923,5 @@ WORD CXqComm::RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPar
     if (!read(start, end, file, TRUE))
         return failed(file);
     file.Close();
-    return 1;
+    return place({path}) ? 1 : 0xFFFF;
 }

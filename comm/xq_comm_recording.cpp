@@ -9,6 +9,7 @@
 #include "config/instrument_clock.h"
 #include "config/record_helpers.h"
 #include "platform/format.h"
+#include "platform/messages.h"
 
 namespace
 {
@@ -60,6 +61,14 @@ BOOL CXqComm::OpenOnlineFiles(const std::string& basePath, BOOL timeStamp, BOOL 
     // A fresh file starts without a mark; a continued one with the next.
     m_fileMarkWritten = keepMarkCount ? 0 : 1;
 
+    {
+        // A recording of the program's own: the reader writes into it again,
+        // and a failure of an earlier file is no longer news.
+        plat::CriticalSectionLock lock(m_fileLock);
+        m_handedOver = 0;
+        m_recordingFailure = plat::FileError{};
+    }
+
     std::string base = basePath;
     if (timeStamp)
         base += StampText(plat::GetClock().LocalNow());
@@ -95,6 +104,7 @@ BOOL CXqComm::WriteFileHeader(ByteView chunk)
 {
     // Every file opened gets the configuration in front of its data, also a
     // file of a split recording: playback and conversion need it.
+    plat::CriticalSectionLock lock(m_fileLock);
     if (!m_headerDue)
         return TRUE;
     m_conf.UpdateHardwareChecksum();
@@ -103,7 +113,6 @@ BOOL CXqComm::WriteFileHeader(ByteView chunk)
     if (!WriteData(m_conf.Hardware().data(), CXqConf::kHardwareSize) ||
         !WriteData(m_conf.Head().data(), CXqConf::kHeadSize) || !WriteData(m_conf.User().data(), CXqConf::kUserSize))
         return FALSE;
-    plat::CriticalSectionLock lock(m_fileLock);
     if (!m_dataFile.IsOpen())
         return FALSE;
     bool ok = true;
@@ -114,30 +123,36 @@ BOOL CXqComm::WriteFileHeader(ByteView chunk)
             ok = m_dataFile.Write(m_latest02.data(), m_latest02.size());
     }
     ok = ok && m_dataFile.Flush();
-    if (!ok)
+    if (!ok) {
+        AbandonDataFileLocked();
         return FALSE;
+    }
     m_headerDue = 0;
     return TRUE;
 }
 
 BOOL CXqComm::SaveRecord(const BYTE* chunk, DWORD count)
 {
-    if (!IsDataFileOpen() || !m_binaryOutput)
+    // The whole chunk with what goes in front of it under one hold of the
+    // lock: the GUI thread's stop, split or hand-over cannot close the file
+    // halfway, so a failure here is always a failed write.
+    plat::CriticalSectionLock lock(m_fileLock);
+    if (m_handedOver || !m_dataFile.IsOpen() || !m_binaryOutput)
         return TRUE;
     const ByteView view(chunk, count);
     bool ok = WriteFileHeader(view) != FALSE;
     if (ok && m_fileInfoDue && view.U8(1) == 0x51) {
-        ok = WriteTextRecord("File info:") != FALSE;
+        ok = AppendTextRecordLocked("File info:");
         m_fileInfoDue = 0;
     }
     if (ok && !m_fileMarkWritten) {
         const int mark = ++m_fileMarkCount;
-        ok = WriteTextRecord(plat::Format("File mark: %d", mark)) != FALSE;
+        ok = AppendTextRecordLocked(plat::Format("File mark: %d", mark));
         m_fileMarkWritten = 1;
     }
     ok = ok && WriteData(chunk, count);
     if (!ok) {
-        RecordingFailed();
+        RecordingFailed(m_dataFileFailure);
         return FALSE;
     }
     return TRUE;
@@ -160,20 +175,24 @@ std::vector<BYTE> CXqComm::BuildTextRecord(const std::string& text, const SYSTEM
     return record;
 }
 
+bool CXqComm::AppendTextRecordLocked(const std::string& text)
+{
+    if (!m_filesOpen || !m_dataFile.IsOpen())
+        return true;
+    const std::vector<BYTE> record = BuildTextRecord(text, plat::GetClock().LocalNow());
+    if (m_dataFile.Write(record.data(), record.size()))
+        return true;
+    AbandonDataFileLocked();
+    return false;
+}
+
 BOOL CXqComm::WriteTextRecord(const std::string& text)
 {
-    const std::vector<BYTE> record = BuildTextRecord(text, plat::GetClock().LocalNow());
-    bool failed = false;
-    {
-        plat::CriticalSectionLock lock(m_fileLock);
-        if (m_filesOpen && m_dataFile.IsOpen())
-            failed = !m_dataFile.Write(record.data(), record.size());
-    }
-    if (failed) {
-        RecordingFailed();
-        return FALSE;
-    }
-    return TRUE;
+    plat::CriticalSectionLock lock(m_fileLock);
+    if (AppendTextRecordLocked(text))
+        return TRUE;
+    RecordingFailed(m_dataFileFailure);
+    return FALSE;
 }
 
 BOOL CXqComm::CloseDataFiles()
@@ -193,9 +212,26 @@ BOOL CXqComm::CloseDataFiles()
     return TRUE;
 }
 
-void CXqComm::RecordingFailed()
+void CXqComm::RecordingFailed(const plat::FileError& error)
 {
+    plat::CriticalSectionLock lock(m_fileLock);
+    const plat::FileError failure = error;
     CloseDataFiles();
+    // A file closed by the hand-over belongs to the companion service.
+    if (m_handedOver)
+        return;
+    m_recordingFailure = failure;
+    if (!m_recordingFailure.IsSet())
+        m_recordingFailure.cause = "write failed";
+    PostToOwner(WM_RECORDING_FAILED, 0, reinterpret_cast<LPARAM>(this));
+}
+
+plat::FileError CXqComm::TakeRecordingFailure()
+{
+    plat::CriticalSectionLock lock(m_fileLock);
+    plat::FileError failure = m_recordingFailure;
+    m_recordingFailure = plat::FileError{};
+    return failure;
 }
 
 // ---------------------------------------------------------------------------
@@ -206,20 +242,18 @@ BOOL CXqComm::WriteAsciiRecord(ByteView structure)
     if (!m_asciiOutput)
         return TRUE;
     const int id = structure.U8(1);
+    plat::CriticalSectionLock lock(m_fileLock);
     bool ok = true;
-    {
-        plat::CriticalSectionLock lock(m_fileLock);
-        if (m_asciiReopen) {
-            if (m_asciiFilePath.empty() || !m_asciiFile.Open(m_asciiFilePath, true))
-                return TRUE;
-            ok = FormatAsciiRecord(id) != FALSE;
-            ok = m_asciiFile.Close() && ok;
-        } else {
-            ok = FormatAsciiRecord(id) != FALSE;
-        }
+    if (m_asciiReopen) {
+        if (m_asciiFilePath.empty() || !m_asciiFile.Open(m_asciiFilePath, true))
+            return TRUE;
+        ok = FormatAsciiRecord(id) != FALSE;
+        ok = m_asciiFile.Close() && ok;
+    } else {
+        ok = FormatAsciiRecord(id) != FALSE;
     }
     if (!ok) {
-        RecordingFailed();
+        RecordingFailed(m_asciiFile.LastError());
         return FALSE;
     }
     return TRUE;

@@ -624,6 +624,20 @@ void EncodeRatio(UserWords& u, int first, double a, double b)
     u.Set(first + 2, Word16(HalfAway(16384.0 * r)));
 }
 
+// A pair of velocity registers a and b into words regWord and regWord + 1,
+// and from word first on: the period word k / (a clockHz), the fixed words
+// 32768 and 16384, and the ratio words of the pair.
+void EncodeVelocityRegisters(UserWords& u, int regWord, int first, std::uint16_t a, std::uint16_t b, double k,
+                             double clockHz)
+{
+    u.Set(regWord, a);
+    u.Set(regWord + 1, b);
+    u.Set(first, Word16(HalfAway(Div(k, a * clockHz))));
+    u.Set(first + 1, 32768);
+    u.Set(first + 2, 16384);
+    EncodeRatio(u, first + 3, a, b);
+}
+
 void StoreQumo(const CConfig& p, CXqConf& conf, UserWords& u)
 {
     u.Set(19, p.ProfileInterval);
@@ -727,13 +741,7 @@ void StoreStilon(const CConfig& p, CXqConf& conf, UserWords& u)
     u.Set(226, IsSet(p.BurstMode) ? p.BurstSamples : 0);
     u.ClearBit(29, 3);
     u.SetBit(29, 4, p.VelocityRangeCode >= 4 && p.VelocityRangeCode <= 6);
-    u.Set(224, p.RegisterA);
-    u.Set(225, p.RegisterB);
-    const double k = u.Bit(29, 4) ? 1.44e13 : 1.44e12;
-    u.Set(218, Word16(HalfAway(Div(k, p.RegisterA * 24000000.0))));
-    u.Set(219, 32768);
-    u.Set(220, 16384);
-    EncodeRatio(u, 221, p.RegisterA, p.RegisterB);
+    EncodeVelocityRegisters(u, 224, 218, p.RegisterA, p.RegisterB, u.Bit(29, 4) ? 1.44e13 : 1.44e12, 24000000.0);
     u.SetBit(29, 2, IsOne(p.Mode580));
     u.Set(228, Word16(std::int64_t{p.TransmitCodeToRegister(p.Mode584, p.VelocityRangeCode)}));
     EncodeCommon(p, conf, u);
@@ -765,19 +773,9 @@ void StorePointelo(const CConfig& p, CXqConf& conf, UserWords& u)
     u.Set(19, p.ProfileInterval);
     u.Set(226, IsSet(p.BurstMode) ? p.BurstSamples : 0);
     conf.SetPointeloOption(p.PointeloFlag1242);
-    u.Set(224, p.RegisterA);
-    u.Set(225, p.RegisterB);
     const double k = u.Bit(29, 4) ? 3e13 : 3e12;
-    u.Set(218, Word16(HalfAway(Div(k, p.RegisterA * 40000000.0))));
-    u.Set(219, 32768);
-    u.Set(220, 16384);
-    EncodeRatio(u, 221, p.RegisterA, p.RegisterB);
-    u.Set(253, p.PointeloReg1976);
-    u.Set(254, p.PointeloReg1978);
-    u.Set(247, Word16(HalfAway(Div(k, p.PointeloReg1976 * 40000000.0))));
-    u.Set(248, 32768);
-    u.Set(249, 16384);
-    EncodeRatio(u, 250, p.PointeloReg1976, p.PointeloReg1978);
+    EncodeVelocityRegisters(u, 224, 218, p.RegisterA, p.RegisterB, k, 40000000.0);
+    EncodeVelocityRegisters(u, 253, 247, p.PointeloReg1976, p.PointeloReg1978, k, 40000000.0);
     u.SetBit(29, 11, IsSet(p.PointeloReg1930));
     u.SetBit(11, 0, IsSet(p.PointeloFlag1238));
     u.SetBit(10, 3, IsSet(p.PointeloReg1946));

@@ -310,6 +310,31 @@ bool CopyInto(plat::BinaryFile& out, plat::BinaryFile& in, const std::function<v
 
 }  // namespace
 
+std::string PartialPath(const std::string& target)
+{
+    return target + ".part";
+}
+
+bool PlacePartialFile(const std::string& target, plat::FileError* error)
+{
+    const std::string partial = PartialPath(target);
+    plat::BinaryFile file;
+    if (!file.Open(partial, plat::BinaryFile::ModeRead) || !file.Flush()) {
+        if (error != nullptr)
+            *error = file.LastError();
+        return false;
+    }
+    file.Close();
+    std::error_code ec;
+    std::filesystem::rename(partial, target, ec);
+    if (ec) {
+        if (error != nullptr)
+            *error = plat::FileError{target, "cannot rename " + partial + ": " + ec.message(), ec.value()};
+        return false;
+    }
+    return true;
+}
+
 bool AppendFileBytes(const std::string& destination, const std::string& source, const std::function<void()>& pump)
 {
     if (destination.empty() || source.empty() || SameFile(destination, source))

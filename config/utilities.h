@@ -100,6 +100,17 @@ public:
 int RunAndWait(const std::vector<std::string>& argv, const std::string& workingFolder,
                const std::function<void()>& pump = {});
 
+// A file made by a transfer (a recorder download, a memory dump, merged
+// card parts) is written as "<target>.part" beside its target and renamed to
+// the target only once it is complete: a failed or cancelled transfer never
+// touches an earlier file of that name, and the part made so far stays under
+// a name that says so.
+std::string PartialPath(const std::string& target);
+// Stores the (closed) part file of target on the disk and renames it to
+// target. False, with the reason in *error, when that fails; the part file
+// then stays.
+bool PlacePartialFile(const std::string& target, plat::FileError* error = nullptr);
+
 // Appends all bytes of source to the end of destination (created when
 // missing). The source's length is taken when the copy starts. False when
 // either file cannot be opened, when both name the same file, or when a

@@ -16,6 +16,7 @@
 #include "dialogs/folder_choice.h"
 #include "dialogs/qt_text.h"
 #include "document/clock_time.h"
+#include "document/doc_seams.h"
 #include "platform/calendar.h"
 
 namespace {
@@ -117,6 +118,12 @@ std::string CBrinemarDeploymentDlg::UtcText(double localDate, double localTime)
 void CBrinemarDeploymentDlg::DoDataExchange(DataExchange& dx)
 {
     dx.Text(kFolder, m_strDataFolder);
+    // The data files need a folder they can be written in; refused here,
+    // before anything reaches the instrument.
+    if (dx.m_bSaveAndValidate && !dx.Failed()) {
+        if (const std::string refusal = BrinemarFolderRefusal(m_strDataFolder); !refusal.empty())
+            dx.FailText(kFolder, refusal);
+    }
     dx.DateTime(kDate, m_startDate);
     dx.DateTime(kTime, m_startTime);
     dx.Text(kComment, m_strComment);

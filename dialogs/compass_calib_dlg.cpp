@@ -91,24 +91,81 @@ void LiveFields::Show(const calib::LiveTexts& t)
 }
 
 // ---------------------------------------------------------------------------
+// The common part
+
+CMagCalibDialog::CMagCalibDialog(CXqComm* comm, QWidget* parent) : CCalibDialog(comm, parent) {}
+
+std::pair<QGroupBox*, QGroupBox*> CMagCalibDialog::MakeLiveGroups()
+{
+    const int ids[6] = {kMx, kMy, kMz, kHeading, kPitch, kRoll};
+    for (int i = 0; i < 6; ++i)
+        live_.edits[static_cast<std::size_t>(i)] = ValueField(this, ids[i]);
+    return {FieldGroup(this, "Magnetometer", {{"Mx", live_.edits[0]}, {"My", live_.edits[1]}, {"Mz", live_.edits[2]}}),
+            FieldGroup(this, "Tilt", {{"Heading", live_.edits[3]}, {"Pitch", live_.edits[4]}, {"Roll", live_.edits[5]}})};
+}
+
+void CMagCalibDialog::ShowEmptyPlot()
+{
+    PlotLogic().ClearPlot();
+    Refresh();
+    QTimer::singleShot(0, this, [this] { SquareAxes(); });
+}
+
+void CMagCalibDialog::SquareAxes()
+{
+    const QRect r = graph_->PlotRect();
+    PlotLogic().SquareAxes(r.width(), r.height());
+    Refresh();
+}
+
+void CMagCalibDialog::resizeEvent(QResizeEvent* event)
+{
+    CCalibDialog::resizeEvent(event);
+    if (IsInitialized())
+        QTimer::singleShot(0, this, [this] { SquareAxes(); });
+}
+
+void CMagCalibDialog::OnDestroy()
+{
+    PlotLogic().Close();
+}
+
+void CMagCalibDialog::OnClear()
+{
+    PlotLogic().ClearPlot();
+    Refresh();
+}
+
+void CMagCalibDialog::OnScaling()
+{
+    CCalScalingDlg dlg(this);
+    calib::MagPlotLogic& logic = PlotLogic();
+    dlg.m_limit = logic.ScalingLimit();
+    if (dlg.exec() != IDOK)
+        return;
+    const QRect r = graph_->PlotRect();
+    logic.SquareAxes(r.width(), r.height());
+    logic.ApplyScaling(dlg.m_limit);
+    Refresh();
+}
+
+// ---------------------------------------------------------------------------
 // Compass
 
 CCompassCalibDlg::CCompassCalibDlg(CXqComm* comm, FileDialogs* files, QWidget* parent)
-    : CCalibDialog(comm, parent), logic_(comm, files)
+    : CMagCalibDialog(comm, parent), logic_(comm, files)
 {
     setWindowTitle(QStringLiteral("Compass Calibration"));
     const int ids[5] = {kOffsetX, kOffsetY, kK11, kK22, kMaxError};
     for (int i = 0; i < 5; ++i)
         results_[static_cast<std::size_t>(i)] = ValueField(this, ids[i]);
-    const int liveIds[6] = {kMx, kMy, kMz, kHeading, kPitch, kRoll};
-    for (int i = 0; i < 6; ++i)
-        live_.edits[static_cast<std::size_t>(i)] = ValueField(this, liveIds[i]);
+    const auto [magnetometer, tilt] = MakeLiveGroups();
 
     auto* left = new QVBoxLayout;
     left->addWidget(FieldGroup(this, "Offsets", {{"dX", results_[0]}, {"dY", results_[1]}}));
     left->addWidget(FieldGroup(this, "Scale", {{"K[1,1]", results_[2]}, {"K[2,2]", results_[3]}}));
-    left->addWidget(FieldGroup(this, "Magnetometer", {{"Mx", live_.edits[0]}, {"My", live_.edits[1]}, {"Mz", live_.edits[2]}}));
-    left->addWidget(FieldGroup(this, "Tilt", {{"Heading", live_.edits[3]}, {"Pitch", live_.edits[4]}, {"Roll", live_.edits[5]}}));
+    left->addWidget(magnetometer);
+    left->addWidget(tilt);
     auto* errorRow = new QHBoxLayout;
     errorRow->addWidget(new QLabel(DisplayText("Estimated maximum error \rafter calibration (deg):"), this));
     errorRow->addWidget(results_[4]);
@@ -152,9 +209,7 @@ bool CCompassCalibDlg::OnInitDialog()
     FindControl(this, kWarning)
         ->setProperty("text", QStringLiteral("Please be aware that all data on the recorder will be erased when "
                                              "calibrating the compass."));
-    logic_.ClearPlot();
-    Refresh();
-    QTimer::singleShot(0, this, [this] { SquareAxes(); });
+    ShowEmptyPlot();
     return true;
 }
 
@@ -170,20 +225,6 @@ void CCompassCalibDlg::Refresh()
     tilt_->setEnabled(!logic_.running);
     resetScaling_->setEnabled(!logic_.running);
     ShowModel(logic_.plot);
-}
-
-void CCompassCalibDlg::SquareAxes()
-{
-    const QRect r = graph_->PlotRect();
-    logic_.SquareAxes(r.width(), r.height());
-    Refresh();
-}
-
-void CCompassCalibDlg::resizeEvent(QResizeEvent* event)
-{
-    CCalibDialog::resizeEvent(event);
-    if (IsInitialized())
-        QTimer::singleShot(0, this, [this] { SquareAxes(); });
 }
 
 void CCompassCalibDlg::OnStartStop(bool ctrlHeld)
@@ -210,34 +251,11 @@ LRESULT CCompassCalibDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM)
     return 1;
 }
 
-void CCompassCalibDlg::OnDestroy()
-{
-    logic_.Close();
-}
-
-void CCompassCalibDlg::OnClear()
-{
-    logic_.ClearPlot();
-    Refresh();
-}
-
-void CCompassCalibDlg::OnScaling()
-{
-    CCalScalingDlg dlg(this);
-    dlg.m_limit = logic_.ScalingLimit();
-    if (dlg.exec() != IDOK)
-        return;
-    const QRect r = graph_->PlotRect();
-    logic_.SquareAxes(r.width(), r.height());
-    logic_.ApplyScaling(dlg.m_limit);
-    Refresh();
-}
-
 // ---------------------------------------------------------------------------
 // Magnetometer
 
 CMagnetometerCalibDlg::CMagnetometerCalibDlg(CXqComm* comm, FileDialogs* files, QWidget* parent)
-    : CCalibDialog(comm, parent), logic_(comm, files)
+    : CMagCalibDialog(comm, parent), logic_(comm, files)
 {
     setWindowTitle(QStringLiteral("Magnetometer Calibration"));
     auto* matrixBox = new QGroupBox(QStringLiteral("Calibration"), this);
@@ -256,12 +274,10 @@ CMagnetometerCalibDlg::CMagnetometerCalibDlg(CXqComm* comm, FileDialogs* files, 
     samples_ = ValueField(matrixBox, kSamples);
     mg->addWidget(samples_, 3, 2);
 
-    const int liveIds[6] = {kMx, kMy, kMz, kHeading, kPitch, kRoll};
-    for (int i = 0; i < 6; ++i)
-        live_.edits[static_cast<std::size_t>(i)] = ValueField(this, liveIds[i]);
+    const auto [magnetometer, tilt] = MakeLiveGroups();
     auto* liveRow = new QHBoxLayout;
-    liveRow->addWidget(FieldGroup(this, "Magnetometer", {{"Mx", live_.edits[0]}, {"My", live_.edits[1]}, {"Mz", live_.edits[2]}}));
-    liveRow->addWidget(FieldGroup(this, "Tilt", {{"Heading", live_.edits[3]}, {"Pitch", live_.edits[4]}, {"Roll", live_.edits[5]}}));
+    liveRow->addWidget(magnetometer);
+    liveRow->addWidget(tilt);
 
     auto* stepBox = new QGroupBox(QStringLiteral("Calibrate"), this);
     auto* sl = new QVBoxLayout(stepBox);
@@ -305,9 +321,7 @@ bool CMagnetometerCalibDlg::OnInitDialog()
     FindControl(this, kWarning)
         ->setProperty("text", QStringLiteral("Please be aware that all data on the recorder will be erased when "
                                              "calibrating the magnetometer."));
-    logic_.ClearPlot();
-    Refresh();
-    QTimer::singleShot(0, this, [this] { SquareAxes(); });
+    ShowEmptyPlot();
     return true;
 }
 
@@ -328,20 +342,6 @@ void CMagnetometerCalibDlg::Refresh()
     for (QRadioButton* r : steps_)
         r->setEnabled(!logic_.running);
     ShowModel(logic_.plot);
-}
-
-void CMagnetometerCalibDlg::SquareAxes()
-{
-    const QRect r = graph_->PlotRect();
-    logic_.SquareAxes(r.width(), r.height());
-    Refresh();
-}
-
-void CMagnetometerCalibDlg::resizeEvent(QResizeEvent* event)
-{
-    CCalibDialog::resizeEvent(event);
-    if (IsInitialized())
-        QTimer::singleShot(0, this, [this] { SquareAxes(); });
 }
 
 void CMagnetometerCalibDlg::OnStep(int index)
@@ -374,27 +374,4 @@ LRESULT CMagnetometerCalibDlg::HandleMessage(UINT msg, WPARAM wParam, LPARAM)
         logic_.OnCommError(static_cast<int>(wParam));
     }
     return 1;
-}
-
-void CMagnetometerCalibDlg::OnDestroy()
-{
-    logic_.Close();
-}
-
-void CMagnetometerCalibDlg::OnClear()
-{
-    logic_.ClearPlot();
-    Refresh();
-}
-
-void CMagnetometerCalibDlg::OnScaling()
-{
-    CCalScalingDlg dlg(this);
-    dlg.m_limit = logic_.ScalingLimit();
-    if (dlg.exec() != IDOK)
-        return;
-    const QRect r = graph_->PlotRect();
-    logic_.SquareAxes(r.width(), r.height());
-    logic_.ApplyScaling(dlg.m_limit);
-    Refresh();
 }

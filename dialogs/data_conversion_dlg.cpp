@@ -25,15 +25,9 @@ namespace
 
 QTreeWidget* MakeList(QWidget* parent, int id, const QStringList& headers, const std::vector<int>& widths)
 {
-    auto* list = WithId(new QTreeWidget(parent), id);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setHeaderLabels(headers);
+    auto* list = MakeFileList(parent, id, headers, QAbstractItemView::ExtendedSelection);
     for (int i = 0; i < static_cast<int>(widths.size()); ++i)
         list->setColumnWidth(i, widths[static_cast<std::size_t>(i)]);
-    list->header()->setStretchLastSection(true);
     return list;
 }
 

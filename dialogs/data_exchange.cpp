@@ -128,11 +128,16 @@ QWidget* DataExchange::Control(int id) const
 
 void DataExchange::Fail(int id, unsigned textId, const std::string& arg1, const std::string& arg2)
 {
+    FailText(id, ddx::FormatMessage(textId, arg1, arg2));
+}
+
+void DataExchange::FailText(int id, const std::string& text)
+{
     if (failed_)
         return;
     failed_ = true;
     failedId_ = id;
-    prompt_->MessageBox(ddx::FormatMessage(textId, arg1, arg2), MB_ICONEXCLAMATION);
+    prompt_->MessageBox(text, MB_ICONEXCLAMATION);
     if (QWidget* w = Control(id)) {
         w->setFocus(Qt::OtherFocusReason);
         if (auto* edit = qobject_cast<QLineEdit*>(w))

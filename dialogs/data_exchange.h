@@ -108,6 +108,8 @@ public:
     // Shows textId (with %1, %2 filled in) for control id and stops the
     // exchange; for checks of a dialog's own.
     void Fail(int id, unsigned textId, const std::string& arg1 = {}, const std::string& arg2 = {});
+    // The same with a message made by the caller.
+    void FailText(int id, const std::string& text);
 
 private:
     QWidget* Control(int id) const;

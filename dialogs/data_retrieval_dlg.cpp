@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/qt_text.h"
+#include "platform/string_table.h"
 #include "platform/calendar.h"
 
 namespace
@@ -33,15 +34,10 @@ QFrame* Separator(QWidget* parent)
 
 QTreeWidget* MakeList(QWidget* parent, const std::vector<std::pair<const char*, int>>& columns, int rightColumn)
 {
-    auto* list = WithId(new QTreeWidget(parent), 1074);
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setUniformRowHeights(true);
-    list->setColumnCount(static_cast<int>(columns.size()));
     QStringList headers;
     for (const auto& c : columns)
         headers << QString::fromLatin1(c.first);
-    list->setHeaderLabels(headers);
+    auto* list = MakeFileList(parent, 1074, headers, QAbstractItemView::SingleSelection);
     // The columns' widths, at least as wide as their longest usual texts
     // in this font (a 13-digit size, a date and time of the locale).
     const QFontMetrics fm = list->fontMetrics();
@@ -54,7 +50,6 @@ QTreeWidget* MakeList(QWidget* parent, const std::vector<std::pair<const char*, 
         list->setColumnWidth(i, width);
     }
     list->headerItem()->setTextAlignment(rightColumn, Qt::AlignRight | Qt::AlignVCenter);
-    list->header()->setStretchLastSection(true);
     return list;
 }
 
@@ -118,6 +113,19 @@ QString LocaleDateTimeText(double oleDate)
         return {};
     const QDateTime t(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond));
     return QLocale::system().toString(t, QLocale::ShortFormat);
+}
+
+QTreeWidget* MakeFileList(QWidget* parent, int id, const QStringList& headers,
+                          QAbstractItemView::SelectionMode selection)
+{
+    auto* list = WithId(new QTreeWidget(parent), id);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(selection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setHeaderLabels(headers);
+    list->header()->setStretchLastSection(true);
+    return list;
 }
 
 // ---------------------------------------------------------------------------
@@ -209,7 +217,6 @@ CDataRetrievalDlg::CDataRetrievalDlg(DataRetrievalModel& model, QWidget* parent)
     actions->addWidget(retrieve);
     options->addLayout(actions);
     Build(options, {{"Name", 100}, {"Size (bytes)", 80}, {"Date & Time", 120}, {"Attr", 40}, {"Comment", 2000}}, 96);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     connect(retrieve, &QPushButton::clicked, this, &CDataRetrievalDlg::OnRetrieve);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &CDataRetrievalDlg::OnDblclkFileList);
@@ -232,6 +239,15 @@ void CDataRetrievalDlg::DoDataExchange(DataExchange& dx)
     dx.Text(kOffset, m.m_offset);
     dx.Check(kIncludeFat, m.m_includeFat);
     dx.Check(kAll, m.m_all);
+    if (m_checkSplitSize && dx.m_bSaveAndValidate && !dx.Failed() && m.SplitSizeTooSmall())
+        dx.Fail(kMaxSize, IDS_REC_SPLIT_TOO_SMALL);
+}
+
+void CDataRetrievalDlg::OnOK()
+{
+    m_checkSplitSize = true;
+    DialogBase::OnOK();
+    m_checkSplitSize = false;
 }
 
 bool CDataRetrievalDlg::OnInitDialog()

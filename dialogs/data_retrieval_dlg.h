@@ -10,6 +10,9 @@
 #include "dialogs/dialog_base.h"
 #include "document/recorder_dialogs.h"
 
+#include <QAbstractItemView>
+#include <QStringList>
+
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,12 @@ class QTreeWidgetItem;
 
 // A date value in the user's locale date and time ("" for an invalid one).
 QString LocaleDateTimeText(double oleDate);
+
+// A list of files: a row each, no tree lines, whole rows selected in the
+// given way, the given column headers, the last column stretched to the
+// list's edge. The caller sets the other columns' widths.
+QTreeWidget* MakeFileList(QWidget* parent, int id, const QStringList& headers,
+                          QAbstractItemView::SelectionMode selection);
 
 // What the two dialogs share: the list (1074) and the space rows.
 class CRecorderListDlg : public DialogBase
@@ -69,6 +78,9 @@ public:
     DataRetrievalModel& m_model;
 
 public slots:
+    // "Done": refuses a split size below the smallest part a split download
+    // writes, so that the settings never keep it.
+    void OnOK() override;
     void OnRetrieve();
     void OnDblclkFileList(QTreeWidgetItem* item);
     void OnSplitFile();
@@ -84,6 +96,8 @@ private:
     void FillList();
     void UpdateControls();
     int SelectedRow() const;
+
+    bool m_checkSplitSize = false;
 };
 
 class COviRecorderDlg : public CRecorderListDlg

@@ -200,8 +200,8 @@ CustomConvertModel UnpackConvertOptions(const ModemConvertOptions& p, bool waveP
     m.profile = bit(CXqFile::kOptProfile);
     m.profileCsv = bit(CXqFile::kOptProfileCsv);
     m.nmea = bit(CXqFile::kOptSentences);
-    m.interpolate = p.value1 != 0;
-    m.includeVelocityTime = p.value2 != 0;
+    m.includeVelocityTime = p.value1 != 0;
+    m.interpolate = p.value2 != 0;
     m.analogScaling = p.value3 != 0;
     m.ignoreDiscrepancies = p.value4 != 0;
     m.delimiter = p.separator;
@@ -212,8 +212,8 @@ ModemConvertOptions PackConvertOptions(const CustomConvertModel& m)
 {
     ModemConvertOptions p;
     p.options = CustomConvertFlags(m, false);
-    p.value1 = m.interpolate != 0;
-    p.value2 = m.includeVelocityTime != 0;
+    p.value1 = m.includeVelocityTime != 0;
+    p.value2 = m.interpolate != 0;
     p.value3 = m.analogScaling != 0;
     p.value4 = m.ignoreDiscrepancies != 0;
     p.separator = m.delimiter;

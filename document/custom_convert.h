@@ -106,8 +106,9 @@ CustomConvertModel ConversionOptionsFor(int fileType, bool waveProcessing, bool 
                                         int analogScaling, const std::string& delimiter);
 
 // The modem settings' form of the choices: the option word (bits of the
-// flag word, 0x4000 always set) and four values: profile interpolation,
-// include velocity time, analog input scaling, ignore time discrepancies.
+// flag word, 0x4000 always set) and four values in the order of the
+// settings: include velocity time ("VelocityTime"), profile interpolation
+// ("Interpolate"), analog input scaling, ignore time discrepancies.
 struct ModemConvertOptions {
     std::uint32_t options = 0;
     std::uint32_t value1 = 1, value2 = 1, value3 = 0, value4 = 1;

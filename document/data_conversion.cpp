@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "data/files/sd_card_merge.h"
+#include "platform/format.h"
 #include "platform/process.h"
 #include "platform/string_table.h"
 
@@ -195,9 +196,18 @@ void DataConversionModel::AddFiles(const std::vector<std::string>& paths)
             if (m_folder.empty())
                 m_folder = FolderOf(path);
             const std::string target = m_files.BrowseForFolder(Text(IDS_CONV_MERGE_TITLE), m_folder);
-            const std::string merged = MergeSdCardFiles(path, target);
-            if (merged.empty())
+            MergeFailure failure = MergeFailure::None;
+            const std::string merged = MergeSdCardFiles(path, target, {}, &failure);
+            if (merged.empty()) {
+                if (failure == MergeFailure::NoDataPart || failure == MergeFailure::WriteFailed)
+                    plat::GetPrompt().MessageBox(
+                        plat::Format(Text(failure == MergeFailure::NoDataPart ? IDS_CONV_MERGE_NO_DATA
+                                                                              : IDS_CONV_MERGE_FAILED)
+                                         .c_str(),
+                                     path.c_str()),
+                        MB_OK);
                 continue;
+            }
             path = merged;
         }
         if (m_folder.empty())

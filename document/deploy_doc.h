@@ -254,6 +254,14 @@ public:
     bool OnDiskRecording();
     void OnStartDiskRecording();
     void StopDiskRecording();
+    // The reader could not write into the recording files
+    // (WM_RECORDING_FAILED): the recording stops with the file and the
+    // system's reason said; the collection goes on.
+    void OnRecordingFailed();
+    // The port failed on every read for a while (WM_LINK_LOST with the
+    // system's error number): the collection ends as after a failed command
+    // and the person is told why.
+    void OnLinkLost(int err);
     // The result files of the wave bursts beside the recording.
     void OpenWaveLogs(const std::string& dataPath);
     void CloseWaveLogs();

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "brinemarapi.h"
 #include "document/clock_time.h"
 #include "document/deploy_doc.h"
 #include "document/plan_fields.h"
 #include "platform/calendar.h"
+#include "platform/file.h"
 #include "platform/format.h"
 #include "platform/process.h"
 #include "platform/string_table.h"
@@ -63,6 +65,27 @@ std::string FileNamePart(std::string text)
 
 }  // namespace
 
+std::string BrinemarFolderRefusal(const std::string& folder)
+{
+    if (folder.find_first_not_of(" \t") == std::string::npos)
+        return plat::LoadString(IDS_BRINEMAR_FOLDER_EMPTY);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec))
+        return plat::Format(plat::LoadString(IDS_BRINEMAR_FOLDER_NOT_CREATED).c_str(), folder.c_str(),
+                            (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+    // A file of its own, made and removed again, shows that the data files
+    // can be written there.
+    const std::string probe = folder + "/.qumo-write-check-" + std::to_string(std::random_device{}());
+    plat::BinaryFile file;
+    if (!file.Open(probe, plat::BinaryFile::ModeCreate))
+        return plat::Format(plat::LoadString(IDS_BRINEMAR_FOLDER_NOT_WRITABLE).c_str(), folder.c_str(),
+                            file.LastError().cause.c_str());
+    file.Close();
+    std::filesystem::remove(probe, ec);
+    return {};
+}
+
 int CDeployDoc::BrinemarServiceStatus() const
 {
     return m_serviceStatus != nullptr ? m_serviceStatus() : GetServiceStatus();
@@ -110,10 +133,13 @@ bool CDeployDoc::HandOverRecording(bool keepLast)
     m_settings.autoName = 0;
     m_settings.append = 1;
     if (m_app.brinemarService) {
-        // The file gets the configuration in front; the service appends the data.
+        // The file gets the configuration in front; the service appends the
+        // data. The reader, which may run already, writes nothing into it
+        // from here on.
+        plat::CriticalSectionLock lock(m_comm.m_fileLock);
+        m_comm.m_handedOver = 1;
         if (m_comm.OpenDataFile(m_strDiskFile + ".qmr", TRUE))
             m_comm.WriteFileHeader(ByteView());
-        plat::CriticalSectionLock lock(m_comm.m_fileLock);
         if (m_comm.IsDataFileOpen())
             m_comm.CloseDataFile();
     } else {
@@ -224,6 +250,12 @@ void CDeployDoc::OnStartBrinemarDeployment()
     model.comment = FieldText(m_config.Comment);
     if (Dialogs().RunBrinemarDeployment(model) != DialogResult::OK)
         return;
+    // The dialog refuses such a folder at its OK; nothing reaches the
+    // instrument without a folder the data files can go to.
+    if (const std::string refusal = BrinemarFolderRefusal(model.dataFolder); !refusal.empty()) {
+        Say(refusal);
+        return;
+    }
     m_settings.dataFolder = model.dataFolder;
     const double localStart = ClockTimeToSet(false, model.startDate, model.startTime, 0.0);
     m_config.DeploymentStart = LocalToUtcDate(localStart);

@@ -1,6 +1,7 @@
 // Online data collection: the start, the attach to a running instrument and
 // the stop; the disk recording of the stream with its wave result files; the
 // communication log.
+#include <cstring>
 #include <filesystem>
 
 #include "document/deploy_doc.h"
@@ -384,6 +385,46 @@ void CDeployDoc::StopDiskRecording()
     m_comm.CloseDataFiles();
     m_bDiskRecording = 0;
     CloseWaveLogs();
+}
+
+void CDeployDoc::OnRecordingFailed()
+{
+    const plat::FileError failure = m_comm.TakeRecordingFailure();
+    // Nothing to say when the failure was told already or a new recording
+    // has started since.
+    if (!failure.IsSet())
+        return;
+    StopDiskRecording();
+    UpdateAllViews(0);
+    const std::string reason = failure.code != 0 ? std::string(std::strerror(failure.code)) : failure.cause;
+    plat::GetPrompt().MessageBox(plat::Format(plat::LoadString(IDS_ONLINE_RECORDING_WRITE_FAILED).c_str(),
+                                              failure.path.c_str(), reason.c_str()),
+                                 MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CDeployDoc::OnLinkLost(int err)
+{
+    // A notice from a reader that was stopped meanwhile (or from one before
+    // a new start) is out of date.
+    if (!m_bCollecting || m_comm.m_running)
+        return;
+    std::string where = m_comm.m_portName;
+    if (err != 0)
+        where += std::string(": ") + std::strerror(err);
+    // Everything recorded so far stays in the files; the port is let go.
+    StopDiskRecording();
+    Disconnect();
+    if (m_bCheckRunning || Views().ProbeViewShown())
+        Views().ShowProbeView(kRightPaneGraphs, 0);
+    m_bAutoStarted = 0;
+    m_bCollecting = 0;
+    m_bCheckRunning = 0;
+    m_bBrinemarRunning = 0;
+    Frame().SetStatusPaneTextColor(plat::Format(plat::LoadString(IDS_ONLINE_LINK_LOST_PANE).c_str(), where.c_str()),
+                                   0xFFFFFF, 0x0000FF);
+    UpdateAllViews(0);
+    plat::GetPrompt().MessageBox(plat::Format(plat::LoadString(IDS_ONLINE_LINK_LOST).c_str(), where.c_str()),
+                                 MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---- Communication log -------------------------------------------------------

@@ -226,6 +226,11 @@ struct ConfirmKwModel {
     std::string summary;
     std::string details;
 };
+// Why the companion data folder cannot take the data files, as the message
+// to show; empty when it can. An empty folder, one that cannot be created (a
+// missing folder is created here) or one in which no file can be written
+// is refused.
+std::string BrinemarFolderRefusal(const std::string& folder);
 
 // The SDI-12 start: the one-character address and the RS-485 bus.
 struct Sdi12Model {

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "config/instrument_clock.h"
 #include "config/record_helpers.h"
+#include "config/utilities.h"
 #include "platform/format.h"
 #include "platform/prompt.h"
 #include "platform/string_table.h"
@@ -32,22 +34,27 @@ std::int64_t Bytes(double value, double unit)
 
 namespace {
 
-void SpaceTexts(std::int64_t bytes, std::string& bytesText, std::string& mbText)
+void SpaceTexts(std::uint64_t bytes, std::string& bytesText, std::string& mbText)
 {
-    bytesText = plat::Format("%lld", static_cast<long long>(bytes));
+    bytesText = plat::Format("%llu", static_cast<unsigned long long>(bytes));
     mbText = plat::Format("%.2lf", static_cast<double>(bytes) / 1048576.0);
 }
 
 }  // namespace
 
-void RecorderSpaceTexts::Set(std::int64_t capacity, std::int64_t free)
+void RecorderSpaceTexts::Set(std::uint64_t capacity, std::uint64_t free)
 {
     SpaceTexts(capacity, capacityBytes, capacityMb);
     SpaceTexts(free, freeBytes, freeMb);
-    SpaceTexts(capacity - free, usedBytes, usedMb);
+    // More free than the whole (a damaged table or card answer): the used
+    // space is not known.
+    if (free > capacity)
+        usedBytes = usedMb = "?";
+    else
+        SpaceTexts(capacity - free, usedBytes, usedMb);
 }
 
-void RecorderSpaceTexts::SetFreeUnknown(std::int64_t capacity)
+void RecorderSpaceTexts::SetFreeUnknown(std::uint64_t capacity)
 {
     SpaceTexts(capacity, capacityBytes, capacityMb);
     freeBytes = freeMb = usedBytes = usedMb = "?";
@@ -129,12 +136,12 @@ int DataRetrievalModel::ReadFileList()
     }
     // Space: capacity from the recorder's size, free as the recorder
     // reports it; a failed read shows "?" rather than a full or empty recorder.
-    const std::int64_t capacity = Capacity();
+    const auto capacity = static_cast<std::uint64_t>(std::max<std::int64_t>(Capacity(), 0));
     WORD last = 0;
     const std::uint64_t free = m_comm.GetFreeRecorderSpace(last);
     const bool freeRead = m_comm.m_errorId == 0;
     if (freeRead)
-        m_space.Set(capacity, static_cast<std::int64_t>(free));
+        m_space.Set(capacity, free);
     else
         m_space.SetFreeUnknown(capacity);
     if (count == 0) {
@@ -226,9 +233,12 @@ void DataRetrievalModel::DumpMemory()
     std::string path;
     if (!m_files.SaveFile(std::string(), Text(IDS_CONN_DISK_FILES_FILTER), ".qmr", "Dump.qmr", path))
         return;
+    // The dump goes in place of an earlier file of the name only when it
+    // is complete.
+    m_comm.m_userCancelled = 0;
     plat::BinaryFile file;
-    if (!file.Open(path, plat::BinaryFile::ModeCreate)) {
-        Say(path + "\r" + file.LastError().Text());
+    if (!file.Open(PartialPath(path), plat::BinaryFile::ModeCreate)) {
+        Say(WriteFailedText(file.LastError()));
         return;
     }
     SwitchBaud(m_retrievalBaud);
@@ -236,24 +246,50 @@ void DataRetrievalModel::DumpMemory()
     const bool ok = m_comm.ProbeDataCommand()
                         ? m_comm.ReadData(start, end, position, nullptr, &file, m_crcCheck, TRUE) != 0
                         : m_comm.ReadDataNoCrc(start, end, position, nullptr, &file, TRUE) != 0;
+    const plat::FileError writeError = file.LastError();
+    file.Close();
+    plat::FileError placeError;
     std::string message;
     if (!ok) {
-        message = Text(IDS_REC_DUMP_FAILED);
-        if (m_comm.m_userCancelled)
-            message += Text(IDS_REC_KEPT_PARTIAL) + path;
+        message = writeError.IsSet() ? WriteFailedText(writeError) : Text(IDS_REC_DUMP_FAILED);
+        message += KeptText(PartialPath(path));
         RestorePortAfterCancel();
+    } else if (!PlacePartialFile(path, &placeError)) {
+        message = WriteFailedText(placeError) + KeptText(PartialPath(path));
     } else {
         message = Text(IDS_REC_SAVED_IN_FILE) + path;
     }
     SwitchBaud(m_linkBaud);
     Say(message);
-    file.Close();
+}
+
+std::string DataRetrievalModel::WriteFailedText(const plat::FileError& error)
+{
+    return plat::Format(Text(IDS_REC_WRITE_FAILED).c_str(), error.path.c_str(), error.cause.c_str());
+}
+
+std::string DataRetrievalModel::KeptText(const std::string& partial) const
+{
+    // Only a file that is there is named; after a cancel the text says so.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(partial, ec))
+        return {};
+    return Text(m_comm.m_userCancelled ? IDS_REC_KEPT_PARTIAL : IDS_REC_KEPT_READ) + partial;
+}
+
+bool DataRetrievalModel::SplitSizeTooSmall() const
+{
+    return m_split != 0 && Bytes(m_maxSize, 1048576.0) < static_cast<std::int64_t>(CXqComm::kSmallestPart);
 }
 
 void DataRetrievalModel::RetrieveSelectedFile(int row)
 {
     if (Busy() || m_rows.empty() || row < 0 || row >= static_cast<int>(m_rows.size()))
         return;
+    if (SplitSizeTooSmall()) {
+        Say(Text(IDS_REC_SPLIT_TOO_SMALL));
+        return;
+    }
     const RecorderFileRow& chosen = m_rows[static_cast<std::size_t>(row)];
     const int index = chosen.index;
     if (index < 0 || index >= CXqComm::kFatEntries)
@@ -288,6 +324,7 @@ void DataRetrievalModel::RetrieveSelectedFile(int row)
         return;
     m_frame.RedrawAll();
 
+    m_comm.m_userCancelled = 0;
     m_comm.SendBreak();
     SwitchBaud(m_retrievalBaud);
     const std::uint64_t partBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(Bytes(m_maxSize, 1048576.0), 0));
@@ -301,16 +338,20 @@ void DataRetrievalModel::RetrieveSelectedFile(int row)
     const int retries = static_cast<int>(m_comm.m_readErrorCount);
     const int crcErrors = static_cast<int>(m_comm.m_crcErrorCount);
     if (result < 0) {
+        // What was read stays on disk under its ".part" name; say where.
+        const bool parts = m_split != 0 && static_cast<std::uint64_t>(size) > CXqComm::PartBytes(partBytes);
+        const std::string kept = KeptText(PartialPath(parts ? CXqComm::PartPath(path, 1) : path));
         if (cancelled) {
-            // What was read before the cancel stays on disk; say where.
-            const std::uint64_t part = std::max<std::uint64_t>(partBytes / 1024 * 1024, 1024);
-            const bool parts = m_split != 0 && static_cast<std::uint64_t>(size) > part;
-            Say(Text(IDS_REC_CANCELLED) + Text(IDS_REC_KEPT_PARTIAL) + (parts ? CXqComm::PartPath(path, 1) : path));
+            Say(Text(IDS_REC_CANCELLED) + kept);
+            return;
+        }
+        if (m_comm.m_downloadFileError.IsSet()) {
+            Say(WriteFailedText(m_comm.m_downloadFileError) + kept);
             return;
         }
         Say(plat::Format(Text(IDS_REC_READ_FAILED).c_str(), path.c_str(), retries, crcErrors) +
             Text(IDS_REC_CHECK_PORT) + Text(IDS_REC_REDUCE_RATE) + Text(IDS_REC_REDUCE_CABLE) +
-            Text(IDS_REC_SLOW_MEDIUM));
+            Text(IDS_REC_SLOW_MEDIUM) + kept);
         return;
     }
     if (result == 0)
@@ -354,9 +395,7 @@ int SdCardModel::ReadCardDirectory()
     std::uint64_t freeBytes = 0, capacityBytes = 0;
     info.ReadU64(0, freeBytes);
     info.ReadU64(8, capacityBytes);
-    const auto free = static_cast<std::int64_t>(freeBytes);
-    const auto capacity = static_cast<std::int64_t>(capacityBytes);
-    m_space.Set(capacity, free);
+    m_space.Set(capacityBytes, freeBytes);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         SdCardRow row;
         row.position = static_cast<int>(i);

@@ -12,13 +12,14 @@
 #include "document/doc_seams.h"
 
 // The used, free and total space of a recorder or card: "%lld" bytes and
-// "%.2lf" MB each ("?" where the free space is not known).
+// "%.2lf" MB each ("?" where a figure is not known).
 struct RecorderSpaceTexts {
     std::string capacityBytes, capacityMb, freeBytes, freeMb, usedMb, usedBytes;
-    // Capacity, free and used (capacity - free).
-    void Set(std::int64_t capacity, std::int64_t free);
+    // Capacity, free and used (capacity - free; "?" when free exceeds
+    // capacity).
+    void Set(std::uint64_t capacity, std::uint64_t free);
     // Capacity only; free and used read "?".
-    void SetFreeUnknown(std::int64_t capacity);
+    void SetFreeUnknown(std::uint64_t capacity);
 };
 
 // One recorder file as the retrieval list shows it.
@@ -77,6 +78,10 @@ public:
     void OnRetrieve(int row);
     void DumpMemory();
     void RetrieveSelectedFile(int row);
+    // Split with a maximum part size below the smallest part a split
+    // download writes (1 KiB): refused ("The maximum part size must be at
+    // least 1 kB ...").
+    bool SplitSizeTooSmall() const;
     // A transfer is running (its progress dialog is up).
     bool Busy() const { return m_comm.ProgressCreated(); }
 
@@ -96,6 +101,11 @@ private:
     void RestorePortAfterCancel();
     void Say(const std::string& text) const;
     std::int64_t Capacity() const;
+    // "<file>\rUnable to write the retrieved data:\r<reason>".
+    static std::string WriteFailedText(const plat::FileError& error);
+    // Where the part of a transfer that did not complete is kept; empty
+    // when no such file is there.
+    std::string KeptText(const std::string& partial) const;
 
     CXqComm& m_comm;
     FileDialogs& m_files;

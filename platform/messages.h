@@ -12,5 +12,7 @@ constexpr UINT WM_COMM_ERROR = WM_USER + 30;         // link error: checksum err
 constexpr UINT WM_NEW_RECORD = WM_USER + 31;         // a record arrived
 constexpr UINT WM_COMM_LOG = WM_USER + 32;           // a line for the communication log
 constexpr UINT WM_RESULTS_UPDATED = WM_USER + 33;    // the companion program has new results
+constexpr UINT WM_RECORDING_FAILED = WM_USER + 34;   // a write into the recording files failed
+constexpr UINT WM_LINK_LOST = WM_USER + 35;          // the port failed on every read: wParam the errno
 constexpr UINT WM_PLAYBACK_RECORD = WM_USER + 37;    // a record of the playback file
 constexpr UINT WM_PLAYBACK_END = WM_USER + 38;       // end of the playback file

@@ -2,13 +2,16 @@
 // thread), its ASCII lines and its recording files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "comm/xq_comm.h"
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "support/data_builders.h"
+#include "support/file_size_limit.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
 #include "support/time_fixtures.h"
@@ -655,6 +658,73 @@ TEST(Recording, HeaderMarkAndTextOverStartStopAndSplit)
         }
         link.CloseDataFiles();
         EXPECT_EQ(file(base + ".qmr"), c.expected);
+    }
+}
+
+// A write that fails stops the recording: both files are closed, the file
+// and the system's reason are kept for the owner window, which is told once,
+// and what was written before the failure stays in the file. A recording
+// handed over to the companion service is not written, and nothing is said.
+TEST(Recording, AFailedWriteStopsTheRecordingAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        bool ascii;          // the ASCII file is recorded (binary off), else the binary file
+        std::uint64_t limit; // file-size limit in bytes; 0: the file is a link to /dev/full
+        bool mark;           // the user's text mark comes before the chunks
+        bool handedOver;
+        int code;            // the error kept; 0: nothing failed
+        std::vector<std::string> kept; // the binary file afterwards (limit cases)
+    } cases[] = {
+        {"disk full at the header", false, 0, false, false, ENOSPC, {}},
+        {"file-size limit inside the third chunk", false, 784 + 20, false, false, EFBIG, {"H", "D1", "D2", "D3"}},
+        {"text mark on a full disk", false, 0, true, false, ENOSPC, {}},
+        {"ASCII file on a full disk", true, 0, false, false, ENOSPC, {}},
+        {"handed over to the companion service", false, 0, false, true, 0, {}},
+    };
+    const Bytes hw = testsupport::BuildHardwareConfig();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        QueueMessageTarget owner;
+        CXqComm link;
+        link.m_ownerWnd = &owner;
+        link.m_instrumentType = kInstrumentQumo;
+        std::copy(hw.begin(), hw.end(), link.m_conf.Hardware().begin());
+        link.m_binaryOutput = c.ascii ? 0 : 1;
+        link.m_asciiOutput = c.ascii ? 1 : 0;
+        const std::string path = dir.File(c.ascii ? "run.qma" : "run.qmr");
+        if (c.limit == 0)
+            std::filesystem::create_symlink("/dev/full", path);
+        ASSERT_TRUE(link.OpenOnlineFiles(dir.File("run"), FALSE, FALSE, FALSE));
+        link.m_handedOver = c.handedOver ? 1 : 0;
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.limit != 0)
+                limit.emplace(c.limit);
+            if (c.mark)
+                link.WriteTextRecord("note");
+            for (BYTE n = 1; n <= 4; ++n) {
+                const Bytes chunk(8, n);
+                link.SaveRecord(chunk.data(), 8);
+                link.WriteAsciiRecord(ByteView(Profile()));
+            }
+        }
+        const plat::FileError failure = link.TakeRecordingFailure();
+        EXPECT_EQ(owner.CountOf(WM_RECORDING_FAILED), c.code != 0 ? 1u : 0u);
+        EXPECT_EQ(failure.code, c.code) << failure.Text();
+        if (c.code != 0) {
+            EXPECT_EQ(failure.path, path);
+            EXPECT_FALSE(link.m_filesOpen);
+            EXPECT_FALSE(link.IsDataFileOpen());
+            EXPECT_FALSE(link.TakeRecordingFailure().IsSet()); // taken once
+        }
+        if (c.limit != 0) {
+            std::vector<std::uint8_t> data;
+            ASSERT_TRUE(plat::BinaryFile::ReadAll(path, data));
+            EXPECT_EQ(data.size(), c.limit);
+            EXPECT_EQ(Parse(data), c.kept);
+        }
     }
 }
 

@@ -122,6 +122,16 @@ TEST_F(Recorder, FileTableByWrapState)
          4,
          {{0, 0}, {1, 0x9000}, {2, 0xB000}, {3, 0x8000}},
          kRecorderBytes - 0xB000},
+        // The newest entry ends inside the directory area: the oldest file
+        // starts where the newest sound one ends, inside the recorder.
+        {"wrapped: a damaged newest entry gives no start",
+         {{0, {"A", 0, 8 | 3, 0x30000, 0x20000}},
+          {1, {"B", 0, 8, 0x20000, 0x28000}},
+          {2, {"C", 0, 8, 0x28000, 0x100}}},
+         3,
+         3,
+         {{0, 0x28000}, {1, 0x20000}, {2, 0x28000}},
+         kRecorderBytes - 0x28000},
         {"wrapped: the oldest starts where the newest ends",
          {{0, {"A", 0, 8, 0x7000, 0x8000}},
           {1, {"B", 0, 8, 0x8000, 0x30000}},
@@ -290,13 +300,16 @@ TEST_F(Recorder, BlocksWithCrcErrorsAreRequestedAgain)
         }
         inst.Sim().InjectBlockFaults(c.fault, 0);
     }
-    // A failing part: the retrieval's own text, the part file stays.
+    // A failing part: the retrieval's own text, the part file stays under
+    // its ".part" name.
     inst.Sim().SetFileEntry(0, {"ABCDEF", 0, 2 << 2, 0x7000, 0x7000 + 10000});
     ASSERT_EQ(link.ReadFileList(), 1);
     inst.Sim().InjectBlockFaults(InstrumentSimulator::BlockFault::CrcError, 3);
     EXPECT_EQ(link.RetrieveRecorderFile(0, FALSE, FALSE, 0, dir.File("bad.qmr"), TRUE), 0xFFFF);
     EXPECT_EQ(link.m_errorText, "Recorder data read failed!");
-    EXPECT_EQ(ReadFile(dir.File("bad.qmr")).size(), 784u);
+    EXPECT_FALSE(link.m_downloadFileError.IsSet());
+    EXPECT_EQ(ReadFile(dir.File("bad.qmr.part")).size(), 784u);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("bad.qmr")));
 }
 
 TEST_F(Recorder, CancelStopsTheReadWithABreak)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/files/sd_card_merge.h"
+#include "support/file_size_cap.h"
 #include "support/temp_dir.h"
 
 using testsupport::TempDir;
@@ -47,11 +48,23 @@ TEST(SdCardMerge, TakesTheDataPartsOfTheRecordingInOrder)
          "rec_c_000007.vmc",
          "rec_c_000007.qmr",
          {"rec_c_000007.vmc", "rec_d_000007.vmd"}},
-        {"no data part: a copy of the configuration part",
-         {"rec_c_000042.vmc"},
-         "rec_c_000042.vmc",
-         "rec_c_000042.qmr",
-         {"rec_c_000042.vmc"}},
+        // The card ignores letter case: parts copied in any case belong
+        // together.
+        {"capital extensions on every part",
+         {"REC01c_000007.VMC", "REC01d_000007.VMD", "REC01d_000008.VMD", "REC01c_000009.VMC"},
+         "REC01c_000007.VMC",
+         "REC01c_000007.qmr",
+         {"REC01c_000007.VMC", "REC01d_000007.VMD", "REC01d_000008.VMD"}},
+        {"names all in capitals",
+         {"REC_C_000003.VMC", "REC_D_000003.VMD", "REC_D_000004.VMD", "REC_D_000005.VMD"},
+         "REC_C_000003.VMC",
+         "REC_C_000003.qmr",
+         {"REC_C_000003.VMC", "REC_D_000003.VMD", "REC_D_000004.VMD", "REC_D_000005.VMD"}},
+        {"mixed case, a new recording in capitals",
+         {"x_c_000010.vmc", "X_D_000010.vmd", "x_d_000011.VMD", "X_C_000011.VMC"},
+         "x_c_000010.vmc",
+         "x_c_000010.qmr",
+         {"x_c_000010.vmc", "X_D_000010.vmd"}},
         {"dots in the name and a capital extension",
          {"site.a.c_000099.VMC", "site.a.d_000099.vmd", "site.a.d_000100.vmd"},
          "site.a.c_000099.VMC",
@@ -77,6 +90,7 @@ TEST(SdCardMerge, TakesTheDataPartsOfTheRecordingInOrder)
         // The parts themselves are left as they were.
         for (const std::string& f : c.files)
             EXPECT_EQ(TempDir::Read(dir.File(f)), Content(f)) << f;
+        EXPECT_FALSE(std::filesystem::exists(result + ".part"));
     }
 }
 
@@ -113,8 +127,45 @@ TEST(SdCardMerge, TargetFolderAndFailures)
     // configuration part give no result.
     EXPECT_EQ(MergeSdCardFiles(dir.File("r_c_000001.vmc"), dir.File("missing")), "");
     EXPECT_EQ(MergeSdCardFiles(dir.File("r_c_000002.vmc"), ""), "");
-    EXPECT_EQ(MergeSdCardFiles(dir.File("r_d_000001.vmd"), ""), "");
+    MergeFailure why = MergeFailure::None;
+    EXPECT_EQ(MergeSdCardFiles(dir.File("r_d_000001.vmd"), "", {}, &why), "");
+    EXPECT_EQ(why, MergeFailure::NotConfigurationPart);
     EXPECT_FALSE(std::filesystem::exists(dir.File("r_d_000001.qmr")));
+    // A configuration part without any data part is no recording: nothing
+    // is written and the caller learns why.
+    dir.Write("lone_c_000042.VMC", "C");
+    dir.Write("lone_d_000043.vmd", "not the part's number");
+    EXPECT_EQ(MergeSdCardFiles(dir.File("lone_c_000042.VMC"), "", {}, &why), "");
+    EXPECT_EQ(why, MergeFailure::NoDataPart);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("lone_c_000042.qmr")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("lone_c_000042.qmr.part")));
+}
+
+TEST(SdCardMerge, FailedWriteKeepsTheEarlierMergedFile)
+{
+    // A write that fails half-way (the file system is full) leaves the
+    // merged file of an earlier run whole and what was joined under ".part".
+    TempDir dir;
+    dir.Write("r_c_000001.vmc", std::string(100, 'C'));
+    dir.Write("r_d_000001.vmd", std::string(300, 'D'));
+    dir.Write("r_d_000002.vmd", std::string(300, 'E'));
+    dir.Write("r_c_000001.qmr", "earlier merge");
+    std::string result;
+    MergeFailure why = MergeFailure::None;
+    {
+        testsupport::FileSizeCap cap(250);
+        result = MergeSdCardFiles(dir.File("r_c_000001.vmc"), "", {}, &why);
+    }
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(why, MergeFailure::WriteFailed);
+    EXPECT_EQ(TempDir::Read(dir.File("r_c_000001.qmr")), "earlier merge");
+    EXPECT_EQ(TempDir::Read(dir.File("r_c_000001.qmr.part")), std::string(100, 'C') + std::string(150, 'D'));
+    // Room again: the merge replaces the earlier file.
+    EXPECT_EQ(MergeSdCardFiles(dir.File("r_c_000001.vmc"), "", {}, &why), dir.File("r_c_000001.qmr"));
+    EXPECT_EQ(why, MergeFailure::None);
+    EXPECT_EQ(TempDir::Read(dir.File("r_c_000001.qmr")),
+              std::string(100, 'C') + std::string(300, 'D') + std::string(300, 'E'));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("r_c_000001.qmr.part")));
 }
 
 TEST(SdCardMerge, AppendFileAddsExactlyTheSource)

@@ -69,6 +69,14 @@ TEST_F(AuxAnalogTest, AnalogScaling)
     EXPECT_NEAR(ScaleAnalogInput(oxygen, 65535, 20.0, 0.0), 9.066, 5e-4);
     const CAnalogInput withOffset{1, 0.0, 5.0, 0.0, 100.0, 1.5};
     EXPECT_NEAR(ScaleAnalogInput(withOffset, 65535, 20.0, 0.0), 9.066 + 1.5, 5e-4);
+    // No absolute temperature above zero (down to the -327.68 C of a
+    // temperature word 0x8000): no oxygen, the offset alone, never the
+    // unconverted percentage.
+    for (double celsius : {-273.16, -273.2, -300.0, -327.68})
+        EXPECT_EQ(ScaleAnalogInput(withOffset, 65535, celsius, 35.0), 1.5) << celsius;
+    // Without the conversion such a temperature changes nothing.
+    const CAnalogInput linearWithOffset{0, 0.0, 5.0, 0.0, 100.0, 1.5};
+    EXPECT_NEAR(ScaleAnalogInput(linearWithOffset, 65535, -327.68, 35.0), 101.5, 1e-9);
 }
 
 // The table: one device per type, types that name none and an eleventh slot

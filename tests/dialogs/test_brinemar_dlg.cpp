@@ -10,6 +10,7 @@
 #include <QTimeEdit>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "dialogs/confirm_dlg.h"
 #include "platform/calendar.h"
 #include "support/gui_app.h"
+#include "support/scripted.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -89,6 +92,47 @@ TEST(BrinemarDlgTest, DetailsOpenEachTimeAndKeepTheConfirmationOpen)
     dlg.OnDetailsClick();
     ASSERT_EQ(g_details.size(), 3u);
     EXPECT_TRUE(g_details.back().text.empty());
+}
+
+// OK refuses a data folder the files cannot go to, names it and the reason,
+// and stays open; a new folder is made and taken.
+TEST(BrinemarDlgTest, OkRefusesAnUnusableDataFolder)
+{
+    testsupport::GuiApp();
+    testsupport::ScriptedPrompt prompt;
+    testsupport::TempDir dir;
+    dir.Write("plain", "a file, not a folder");
+    const std::string empty = "Please choose a data folder:\rthe Brinemar data files need a folder of their own.";
+    struct Case {
+        std::string folder;
+        std::string message;   // empty: taken
+    } cases[] = {
+        {"", empty},
+        {"   ", empty},
+        {dir.File("plain/data"), "The data folder\r" + dir.File("plain/data") + "\rcannot be created:\rNot a directory"},
+        {dir.File("new/data"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        prompt.Clear();
+        CBrinemarDeploymentDlg dlg;
+        dlg.SetPrompt(&prompt);
+        dlg.m_strDataFolder = c.folder;
+        dlg.InitDialog();
+        dlg.OnOK();
+        if (c.message.empty()) {
+            EXPECT_EQ(dlg.result(), IDOK);
+            EXPECT_EQ(prompt.Count(), 0u);
+            EXPECT_EQ(dlg.m_strDataFolder, c.folder);
+            // Made, and left as empty as it was.
+            EXPECT_TRUE(std::filesystem::is_directory(c.folder));
+            EXPECT_TRUE(std::filesystem::is_empty(c.folder));
+        } else {
+            EXPECT_NE(dlg.result(), IDOK);
+            ASSERT_EQ(prompt.Count(), 1u);
+            EXPECT_EQ(prompt.History().back().text, c.message);
+        }
+    }
 }
 
 }  // namespace

@@ -136,6 +136,23 @@ void OnNextModal(std::function<void(QWidget*)> work)
     });
 }
 
+// Clicks the modem dialog's "Options..." and works the options dialog it
+// opens; false when none opened.
+bool WorkModemOptions(CModemDlg& modem, const std::function<void(CCustomConvertDlg*)>& work)
+{
+    auto* options = static_cast<QPushButton*>(FindControl(&modem, CModemDlg::kOptions));
+    EXPECT_TRUE(options->isEnabled());
+    bool seen = false;
+    OnNextModal([&](QWidget* w) {
+        if (auto* dlg = qobject_cast<CCustomConvertDlg*>(w)) {
+            seen = true;
+            work(dlg);
+        }
+    });
+    options->click();
+    return seen;
+}
+
 TEST(CustomConvertDialog, ModemOptionsButtonEditsThePackedOptions)
 {
     testsupport::GuiApp();
@@ -143,13 +160,7 @@ TEST(CustomConvertDialog, ModemOptionsButtonEditsThePackedOptions)
     modem.m_convertOptions = 0x4003;  // header and velocity
     modem.InitDialog();
     auto* options = static_cast<QPushButton*>(FindControl(&modem, CModemDlg::kOptions));
-    ASSERT_TRUE(options->isEnabled());
-    bool seen = false;
-    OnNextModal([&](QWidget* w) {
-        auto* dlg = qobject_cast<CCustomConvertDlg*>(w);
-        if (dlg == nullptr)
-            return;
-        seen = true;
+    const bool seen = WorkModemOptions(modem, [](CCustomConvertDlg* dlg) {
         // No time span for the downloads; the stored choices are shown.
         EXPECT_FALSE(FindControl(dlg, D::kFromTime)->isEnabled());
         EXPECT_TRUE(Box(dlg, D::kVelocity)->isChecked());
@@ -158,10 +169,10 @@ TEST(CustomConvertDialog, ModemOptionsButtonEditsThePackedOptions)
         Box(dlg, D::kInterpolate)->setChecked(false);
         dlg->OnOK();
     });
-    options->click();
     EXPECT_TRUE(seen);
     EXPECT_EQ(modem.m_convertOptions, 0x400Bu);
-    EXPECT_EQ(modem.m_convertValue1, 0u);
+    EXPECT_EQ(modem.m_convertValue1, 1u);  // include velocity time, untouched
+    EXPECT_EQ(modem.m_convertValue2, 0u);  // profile interpolation, cleared
     EXPECT_EQ(modem.m_convertValue4, 1u);
 
     // Cancel keeps what was stored.
@@ -173,6 +184,34 @@ TEST(CustomConvertDialog, ModemOptionsButtonEditsThePackedOptions)
     });
     options->click();
     EXPECT_EQ(modem.m_convertOptions, 0x400Bu);
+}
+
+// The modem's stored values stand in the settings' order: the first is
+// "VelocityTime", the second "Interpolate". Each shows in its own box and
+// each box goes back into its own value.
+TEST(CustomConvertDialog, ModemValuesMapToTheirOwnBoxes)
+{
+    testsupport::GuiApp();
+    struct Case {
+        std::uint32_t velocityTime, interpolate;
+    } cases[] = {{0, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.velocityTime);
+        CModemDlg modem;
+        modem.m_convertOptions = 0x4003;
+        modem.m_convertValue1 = c.velocityTime;
+        modem.m_convertValue2 = c.interpolate;
+        modem.InitDialog();
+        EXPECT_TRUE(WorkModemOptions(modem, [&](CCustomConvertDlg* dlg) {
+            EXPECT_EQ(Box(dlg, D::kIncludeVelocityTime)->isChecked(), c.velocityTime != 0);
+            EXPECT_EQ(Box(dlg, D::kInterpolate)->isChecked(), c.interpolate != 0);
+            // Only the velocity-time box changes.
+            Box(dlg, D::kIncludeVelocityTime)->setChecked(c.velocityTime == 0);
+            dlg->OnOK();
+        }));
+        EXPECT_EQ(modem.m_convertValue1, c.velocityTime == 0 ? 1u : 0u);
+        EXPECT_EQ(modem.m_convertValue2, c.interpolate);
+    }
 }
 
 class ConversionCancel : public ::testing::TestWithParam<bool>

@@ -93,6 +93,35 @@ TEST_F(RetrievalDlgTest, RowsSpaceAndControls)
     EXPECT_TRUE(offset->isReadOnly());
 }
 
+// "Done" with split set refuses a maximum size below 1 kB and stays open;
+// the smallest size, or any size without split, ends the dialog.
+TEST_F(RetrievalDlgTest, DoneRefusesASplitSizeBelowOneKib)
+{
+    struct Case {
+        const char* size;
+        bool split;
+        bool refused;
+    } cases[] = {{"0", true, true}, {"0.0005", true, true}, {"0.0009765625", true, false}, {"0", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        DataRetrievalModel model(comm, files, frame, false);
+        model.m_split = c.split;
+        CDataRetrievalDlg dlg(model);
+        dlg.m_bReadList = false;
+        dlg.InitDialog();
+        Control<QLineEdit>(&dlg, CDataRetrievalDlg::kMaxSize)->setText(QString::fromLatin1(c.size));
+        prompt.Clear();
+        dlg.OnOK();
+        EXPECT_EQ(dlg.result() == IDOK, !c.refused);
+        ASSERT_EQ(prompt.Count(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(prompt.History().back().text,
+                      "The maximum part size must be at least 1 kB (0.0009765625 MB):\rno part of a split file is "
+                      "smaller.");
+        }
+    }
+}
+
 TEST_F(RetrievalDlgTest, DumpIsOffWithTheDataLogger)
 {
     testsupport::HardwareFields hw;

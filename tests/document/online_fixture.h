@@ -64,13 +64,28 @@ protected:
         int records = 0;
         inst.Sim().WaitStreamDone();
         testsupport::QueueMessageTarget::Message m{};
-        while (owner.Take(m, 500)) {
-            if (m.msg == WM_NEW_RECORD) {
-                doc.OnNewData(static_cast<int>(m.wParam & 0xFF));
-                ++records;
-            }
-        }
+        while (owner.Take(m, 500))
+            records += Dispatch(doc, m) ? 1 : 0;
         return records;
+    }
+
+    // Hands one message to the document as the main frame does; true for a
+    // record.
+    static bool Dispatch(CDeployDoc& doc, const testsupport::QueueMessageTarget::Message& m)
+    {
+        switch (m.msg) {
+        case WM_NEW_RECORD:
+            doc.OnNewData(static_cast<int>(m.wParam & 0xFF));
+            return true;
+        case WM_RECORDING_FAILED:
+            doc.OnRecordingFailed();
+            return false;
+        case WM_LINK_LOST:
+            doc.OnLinkLost(static_cast<int>(m.wParam));
+            return false;
+        default:
+            return false;
+        }
     }
 
     std::string LastMessage() const { return f.prompt.Count() ? f.prompt.History().back().text : std::string(); }

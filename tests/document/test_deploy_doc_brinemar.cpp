@@ -319,6 +319,36 @@ TEST_F(Companion, ShortIntervalAndRunningCollection)
     EXPECT_TRUE(inst.Sim().Commands().empty());
 }
 
+// A data folder the files cannot go to stops the deployment before any
+// contact with the instrument: no file lands at the root of the file system.
+TEST_F(Companion, UnusableDataFolderStopsBeforeTheInstrument)
+{
+    dir.Write("plain", "a file, not a folder");
+    struct Case {
+        std::string folder;
+        std::string message;
+    } cases[] = {
+        {"", "Please choose a data folder:\rthe Brinemar data files need a folder of their own."},
+        {" ", "Please choose a data folder:\rthe Brinemar data files need a folder of their own."},
+        {dir.File("plain/data"), "The data folder\r" + dir.File("plain/data") + "\rcannot be created:\rNot a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        CDeployDoc& doc = MakeDeploying();
+        f.dialogs.brinemar = [&](BrinemarDeploymentModel& m) {
+            m.dataFolder = c.folder;
+            return DialogResult::OK;
+        };
+        inst.Sim().ClearLog();
+        doc.OnStartBrinemarDeployment();
+        EXPECT_EQ(LastMessage(), c.message);
+        EXPECT_TRUE(inst.Sim().Commands().empty());
+        EXPECT_FALSE(doc.m_comm.IsOpen());
+        EXPECT_EQ(doc.m_bBrinemarRunning, 0);
+        f.Close();
+    }
+}
+
 TEST_F(Companion, OnlineStartOnAMeasuringInstrumentHandsOver)
 {
     inst.Sim().StartMeasuringNow();

@@ -3,8 +3,11 @@
 // the recording split and the communication log.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "comm/protocol_values.h"
@@ -15,6 +18,7 @@
 #include "support/config_builders.h"
 #include "support/data_file_builder.h"
 #include "support/data_builders.h"
+#include "support/file_size_limit.h"
 #include "support/scripted.h"
 #include "support/simulated_instrument.h"
 #include "support/temp_dir.h"
@@ -171,17 +175,122 @@ TEST_F(Online, ListenOnlyWritesNothingToTheInstrument)
     switches.m_bListenSwitch = 1;
     f.app.cmdInfo = &switches;
     CDeployDoc& doc = Make();
-    inst.Sim().SetStream({{S(Profile(5)), S(Profile(6))}, 1, 50.0, 0, false});
-    inst.Sim().StartMeasuringNow();
+    inst.Sim().SetStream({{S(Profile(5)), S(Profile(6))}, 5, 50.0, 0, false});
     doc.OnStartDataCollection();
     EXPECT_EQ(doc.m_bCollecting, 1);
     EXPECT_EQ(doc.m_bListenOnly, 1);
+    // The instrument streams once the reader listens: opening the port and
+    // starting the reader empty its input. A stream of some length keeps
+    // records coming after a reader that starts late.
+    inst.Sim().StartMeasuringNow();
     EXPECT_GE(Pump(doc), 1);
     EXPECT_EQ(inst.Sim().CountOf("CC"), 0u);
     EXPECT_TRUE(inst.Sim().LastStart().empty());
     doc.OnStopDataCollection();
     EXPECT_EQ(doc.m_bCollecting, 0);
     EXPECT_FALSE(doc.m_comm.IsOpen());
+}
+
+// The disk fills up while the instrument streams: the recording stops with
+// the file and the system's reason in a message, everything written before
+// stays in the file, the recording commands are those after a stop, and the
+// records keep coming to the views.
+TEST_F(Online, AFailedWriteStopsTheRecordingButNotTheCollection)
+{
+    const std::uint64_t profile = Profile(0).size();
+    struct Case {
+        const char* name;
+        std::uint64_t limit; // file-size limit; 0: the data file is a link to /dev/full
+        const char* reason;
+    } cases[] = {
+        {"full disk", 0, "No space left on device"},
+        {"file-size limit", 784 + 10 * profile + 5, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> items;
+        for (int i = 0; i < 40; ++i)
+            items.push_back(S(Profile(static_cast<std::int16_t>(i))));
+        inst.Sim().SetState(protocol::kStateCommand);
+        inst.Sim().SetStream({items, 1, 200.0, 0, false});
+        CDeployDoc& doc = Make();
+        const std::string base = dir.File(c.limit == 0 ? "full" : "limit");
+        if (c.limit == 0)
+            std::filesystem::create_symlink("/dev/full", base + ".qmr");
+        doc.m_settings.binaryFormat = 1;
+        doc.m_settings.asciiFormat = 0;
+        doc.m_settings.append = 1;
+        doc.m_strDiskFile = base;
+        doc.OnStartDiskRecording();
+        ASSERT_EQ(doc.m_bDiskRecording, 1);
+        bool failed = false;
+        int recordsAfter = 0;
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.limit != 0)
+                limit.emplace(c.limit);
+            doc.OnStartDataCollection();
+            ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
+            inst.Sim().WaitStreamDone();
+            testsupport::QueueMessageTarget::Message m{};
+            while (owner.Take(m, 500)) {
+                failed = failed || m.msg == WM_RECORDING_FAILED;
+                if (Dispatch(doc, m) && failed)
+                    ++recordsAfter;
+            }
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_GE(recordsAfter, 1);
+        const std::string last = LastMessage();
+        EXPECT_EQ(last.rfind("Disk recording stopped!", 0), 0u) << last;
+        EXPECT_NE(last.find(base + ".qmr"), std::string::npos) << last;
+        EXPECT_NE(last.find(c.reason), std::string::npos) << last;
+        EXPECT_EQ(doc.m_bDiskRecording, 0);
+        EXPECT_EQ(doc.m_bCollecting, 1);
+        EXPECT_FALSE(doc.m_comm.IsDataFileOpen());
+        if (c.limit != 0) {
+            EXPECT_EQ(std::filesystem::file_size(base + ".qmr"), c.limit);
+        }
+        f.prompt.QueueAnswer(IDYES);
+        doc.OnStopDataCollection();
+        f.Close();
+    }
+}
+
+// The port goes away while the instrument streams (the simulator's end of
+// the line is closed): after a short time of failing reads the collection
+// ends as after a failed command, the recording keeps everything received,
+// and the person is told in the status bar and in a message.
+TEST_F(Online, ALostPortEndsTheCollectionAndSaysWhy)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < 10; ++i)
+        items.push_back(S(Profile(static_cast<std::int16_t>(i))));
+    inst.Sim().SetStream({items, 1, 200.0, 0, true});
+    CDeployDoc& doc = Make();
+    doc.m_settings.binaryFormat = 1;
+    doc.m_strDiskFile = dir.File("lost");
+    doc.OnStartDiskRecording();
+    doc.OnStartDataCollection();
+    ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
+    const std::string port = doc.m_comm.m_portName;
+    // Messages go to the document until the collection has ended, or long
+    // after it should have.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    testsupport::QueueMessageTarget::Message m{};
+    while (doc.m_bCollecting && std::chrono::steady_clock::now() < giveUp) {
+        if (owner.Take(m, 100))
+            Dispatch(doc, m);
+    }
+    EXPECT_EQ(doc.m_bCollecting, 0);
+    EXPECT_EQ(doc.m_bDiskRecording, 0);
+    EXPECT_FALSE(doc.m_comm.IsOpen());
+    EXPECT_FALSE(doc.m_comm.WorkerRunning());
+    EXPECT_EQ(f.frame.panes[2], "Disconnected");
+    const std::string where = port + ": " + std::strerror(EIO);
+    EXPECT_EQ(f.frame.panes[1], "Connection to the instrument lost (" + where + ")");
+    EXPECT_EQ(LastMessage(), "The connection to the instrument was lost.\r\r" + where + "\r\rData collection stopped.");
+    EXPECT_EQ(std::filesystem::file_size(dir.File("lost.qmr")), 784 + items.size() * items[0].size());
 }
 
 // Wave bursts streamed by the instrument and processed on this computer: a

@@ -14,6 +14,7 @@
 #include "document/recorder_dialogs.h"
 #include "online_fixture.h"
 #include "platform/string_table.h"
+#include "support/file_size_cap.h"
 #include "support/recorder_files.h"
 
 namespace
@@ -78,6 +79,16 @@ protected:
         EXPECT_EQ(got.substr(0, CXqConf::kHardwareSize + CXqConf::kHeadSize),
                   rec.configuration[static_cast<std::size_t>(index)].substr(0, CXqConf::kHardwareSize + CXqConf::kHeadSize));
         EXPECT_TRUE(got.substr(kHeaderBytes) == data) << path;
+    }
+
+    // A download of DEMO02 into name, cancelled during the transfer.
+    void CancelDownload(DataRetrievalModel& m, const std::string& name)
+    {
+        progress.cancelAtCheck = progress.checks + 2;
+        f.files.savePath = dir.File(name);
+        m.RetrieveSelectedFile(RowOf(m, "DEMO02"));
+        EXPECT_EQ(LastMessage().rfind("Data retrieval cancelled.", 0), 0u);
+        progress.cancelAtCheck = 0;
     }
 
     void SetUp() override
@@ -254,6 +265,20 @@ TEST_F(Retrieval, ListFailures)
     }
 }
 
+TEST_F(Retrieval, DamagedTableLeavesTheUsedSpaceUnknown)
+{
+    // The only entry ends inside the directory area: the free space the
+    // recorder reports (1 MiB - 0x2000) is more than the data area holds.
+    inst.Sim().ClearFileTable();
+    inst.Sim().SetFileEntry(0, {"LOW", 0, 2 << 2, 0x100, 0x2000});
+    Run([&](DataRetrievalModel& m) {
+        EXPECT_EQ(m.m_space.capacityBytes, std::to_string(16 * 65536 - 0x7000));
+        EXPECT_EQ(m.m_space.freeBytes, std::to_string(16 * 65536 - 0x2000));
+        EXPECT_EQ(m.m_space.usedBytes, "?");
+        EXPECT_EQ(m.m_space.usedMb, "?");
+    });
+}
+
 TEST_F(Retrieval, DownloadsByteForByteWithCrcFaultsReread)
 {
     f.dialogs.retrieval = nullptr;
@@ -352,14 +377,15 @@ TEST_F(Retrieval, EmptyFileAndCancelledDownload)
         EXPECT_EQ(LastMessage(), "File is empty!");
         EXPECT_FALSE(std::filesystem::exists(dir.File("never.qmr")));
 
-        // Cancel during the transfer: the partial file stays and the message
-        // says where.
+        // Cancel during the transfer: the part read stays under a ".part"
+        // name and the message says where.
         progress.cancelAtCheck = progress.checks + 2;
         f.files.savePath = dir.File("partial.qmr");
         m.RetrieveSelectedFile(RowOf(m, "DEMO02"));
         EXPECT_EQ(LastMessage(), "Data retrieval cancelled.\rThe data read before the cancel are kept in:\r" +
-                                     dir.File("partial.qmr"));
-        const std::string got = TempDir::Read(dir.File("partial.qmr"));
+                                     dir.File("partial.qmr.part"));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("partial.qmr")));
+        const std::string got = TempDir::Read(dir.File("partial.qmr.part"));
         EXPECT_GE(got.size(), kHeaderBytes);
         EXPECT_LT(got.size(), kHeaderBytes + rec.data[1].size());
         EXPECT_TRUE(got.substr(kHeaderBytes) == rec.data[1].substr(0, got.size() - kHeaderBytes));
@@ -410,6 +436,196 @@ TEST_F(Retrieval, TransfersRunAtTheRetrievalRateAndComeBack)
         EXPECT_EQ(f.frame.panes[3], inst.PortName() + " - 115200 - 1s");
     });
 }
+
+// A cancel is over once its transfer is: the next transfer that fails says
+// why, and no cancel message names a file that is not there.
+TEST_F(Retrieval, FailureAfterACancelIsReportedAsAFailure)
+{
+    Run([&](DataRetrievalModel& m) {
+        CancelDownload(m, "first.qmr");
+        f.files.savePath = dir.File("missing/second.qmr");
+        m.RetrieveSelectedFile(RowOf(m, "CAST01"));
+        EXPECT_EQ(LastMessage(), dir.File("missing/second.qmr.part") +
+                                     "\rUnable to write the retrieved data:\rcannot open: No such file or directory");
+        m.m_dump = 1;
+        f.files.savePath = dir.File("missing/dump.qmr");
+        m.OnRetrieve(-1);
+        EXPECT_EQ(LastMessage(), dir.File("missing/dump.qmr.part") +
+                                     "\rUnable to write the retrieved data:\rcannot open: No such file or directory");
+    });
+}
+
+// Retrieval at 1200000 Bd from a 115200 Bd link: after a cancel the
+// instrument listens at the link's rate again, and the next transfer in the
+// same dialog runs at the retrieval rate and succeeds.
+TEST_F(Retrieval, TransferAfterACancelAtTheRetrievalRateSucceeds)
+{
+    doc->m_settings.link.highBaudRate = 1200000;
+    Run([&](DataRetrievalModel& m) {
+        CancelDownload(m, "cancelled.qmr");
+        for (int i = 0; i < 2; ++i) {
+            f.files.savePath = dir.File("after_" + std::to_string(i) + ".qmr");
+            m.RetrieveSelectedFile(RowOf(m, "CAST01"));
+            EXPECT_EQ(LastMessage(), "Data saved in file:\r" + f.files.savePath);
+            ExpectRetrieved(f.files.savePath, 2, rec.data[2]);
+        }
+        EXPECT_EQ(f.frame.panes[3], inst.PortName() + " - 115200 - 1s");
+    });
+}
+
+// Split parts must not be smaller than the 1 KiB a split download writes:
+// 0 MB would turn every KiB of a file into a file of its own.
+TEST_F(Retrieval, SplitSizeBelowOneKibIsRefused)
+{
+    Run([&](DataRetrievalModel& m) {
+        struct Case {
+            double mb;
+            int split;
+            bool refused;
+        } cases[] = {
+            {0.0, 1, true}, {0.0009, 1, true}, {-1.0, 1, true},
+            {0.0009765625, 1, false}, {2.0, 1, false}, {0.0, 0, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.mb);
+            m.m_maxSize = c.mb;
+            m.m_split = c.split;
+            EXPECT_EQ(m.SplitSizeTooSmall(), c.refused);
+        }
+        m.m_split = 1;
+        m.m_maxSize = 0.0;
+        f.files.savePath = dir.File("tiny.qmr");
+        const std::size_t before = inst.Sim().BlockRequests().size();
+        m.RetrieveSelectedFile(RowOf(m, "DEMO01"));
+        EXPECT_EQ(LastMessage(),
+                  "The maximum part size must be at least 1 kB (0.0009765625 MB):\rno part of a split file is smaller.");
+        EXPECT_EQ(inst.Sim().BlockRequests().size(), before);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("tiny_1.qmr.part")));
+    });
+}
+
+// A download over an earlier file: a cancel, a lost line or a failed write
+// leave the earlier file (or parts) as they were, keep the part read under
+// its ".part" name and say so. A later good download replaces the earlier
+// file.
+struct Interrupted {
+    const char* what;
+    enum { File, Split, Dump } kind;
+    enum { Cancel, LineLost, WriteFails } how;
+    const char* message;   // the start of the message; "" for the file's read or write failure
+};
+
+class InterruptedDownload : public Retrieval, public ::testing::WithParamInterface<Interrupted>
+{
+};
+
+// Cuts the line (the port goes away) at the instrument's next block once
+// the transfer has passed a number of progress checks.
+class LineCut : public testsupport::ScriptedProgress
+{
+public:
+    explicit LineCut(testsupport::InstrumentSimulator& sim) : sim_(sim) {}
+    bool CheckCancel() override
+    {
+        if (++checks == cutAtCheck)
+            sim_.InjectFault({testsupport::InstrumentSimulator::Fault::Vanish, "DC", 1});
+        return false;
+    }
+    int cutAtCheck = 0;
+
+private:
+    testsupport::InstrumentSimulator& sim_;
+};
+
+TEST_P(InterruptedDownload, KeepsTheEarlierFileAndThePartRead)
+{
+    const Interrupted& c = GetParam();
+    const double partMb = static_cast<double>(rec.data[1].size()) / 2.5 / 1048576.0;
+    std::vector<std::string> targets;
+    if (c.kind == Interrupted::Split) {
+        for (int k = 1; k <= 3; ++k)
+            targets.push_back(dir.File("cast_" + std::to_string(k) + ".qmr"));
+    } else {
+        targets.push_back(dir.File(c.kind == Interrupted::Dump ? "Dump.qmr" : "cast.qmr"));
+    }
+    for (const std::string& t : targets)
+        dir.Write(t.substr(dir.File("").size()), "earlier complete file " + t);
+    const std::string part = targets.front() + ".part";
+    LineCut cut(inst.Sim());
+    Run([&](DataRetrievalModel& m) {
+        m.m_split = c.kind == Interrupted::Split;
+        m.m_maxSize = partMb;
+        m.m_dump = c.kind == Interrupted::Dump;
+        m.m_amount = 64.0;
+        f.files.savePath = dir.File(c.kind == Interrupted::Dump ? "Dump.qmr" : "cast.qmr");
+        auto transfer = [&] {
+            if (m.m_dump)
+                m.OnRetrieve(-1);
+            else
+                m.RetrieveSelectedFile(RowOf(m, "DEMO02"));
+        };
+        std::string message;
+        if (c.how == Interrupted::Cancel) {
+            progress.cancelAtCheck = progress.checks + 2;
+            transfer();
+        } else if (c.how == Interrupted::LineLost) {
+            m.Comm().SetProgress(&cut);
+            cut.cutAtCheck = 1;
+            transfer();
+        } else {
+            testsupport::FileSizeCap cap(kHeaderBytes + 1000);
+            transfer();
+        }
+        message = LastMessage();
+        SCOPED_TRACE(message);
+        std::string expected = c.message;
+        if (c.how == Interrupted::WriteFails)
+            expected = part + "\rUnable to write the retrieved data:\rwrite failed: File too large";
+        else if (expected.empty())
+            expected = f.files.savePath + "\rRead data failed.";
+        EXPECT_EQ(message.rfind(expected, 0), 0u);
+        const std::string kept = c.how == Interrupted::Cancel ? "\rThe data read before the cancel are kept in:\r"
+                                                              : "\rThe data read are kept in:\r";
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), kept.size() + part.size())), kept + part);
+        for (const std::string& t : targets)
+            EXPECT_EQ(TempDir::Read(t), "earlier complete file " + t);
+        // The part read is what the instrument holds, as far as it got.
+        const std::string got = TempDir::Read(part);
+        if (c.kind == Interrupted::Dump) {
+            EXPECT_GT(got.size(), 0u);
+            EXPECT_TRUE(got == inst.Sim().RecorderImage().substr(10752, got.size()));
+        } else {
+            ASSERT_GT(got.size(), kHeaderBytes);
+            EXPECT_LT(got.size(), kHeaderBytes + rec.data[1].size());
+            EXPECT_TRUE(got.substr(kHeaderBytes) == rec.data[1].substr(0, got.size() - kHeaderBytes));
+        }
+        if (c.how == Interrupted::LineLost)
+            return;
+        // Once the transfer goes through, the new file takes the name.
+        progress.cancelAtCheck = 0;
+        transfer();
+        EXPECT_EQ(LastMessage().rfind("Data saved in file", 0), 0u);
+        EXPECT_FALSE(std::filesystem::exists(part));
+        if (c.kind == Interrupted::File)
+            ExpectRetrieved(targets.front(), 1, rec.data[1]);
+        else
+            EXPECT_NE(TempDir::Read(targets.front()), "earlier complete file " + targets.front());
+    });
+}
+
+const Interrupted kInterrupted[] = {
+    {"FileCancelled", Interrupted::File, Interrupted::Cancel, "Data retrieval cancelled."},
+    {"FileLineLost", Interrupted::File, Interrupted::LineLost, ""},
+    {"FileWriteFails", Interrupted::File, Interrupted::WriteFails, ""},
+    {"SplitCancelled", Interrupted::Split, Interrupted::Cancel, "Data retrieval cancelled."},
+    {"SplitLineLost", Interrupted::Split, Interrupted::LineLost, ""},
+    {"DumpCancelled", Interrupted::Dump, Interrupted::Cancel, "Unable to read data or\rcancelled by user."},
+    {"DumpLineLost", Interrupted::Dump, Interrupted::LineLost, "Unable to read data or\rcancelled by user."},
+    {"DumpWriteFails", Interrupted::Dump, Interrupted::WriteFails, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Retrieval, InterruptedDownload, ::testing::ValuesIn(kInterrupted),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Retrieval, CommandReachesTheDialogThroughTheTable)
 {
@@ -509,6 +725,37 @@ TEST_F(SdCard, RefusedDirectories)
         EXPECT_TRUE(m->m_rows.empty());
         EXPECT_EQ(m->m_space.capacityBytes, "");
         EXPECT_EQ(LastMessage(), c.message);
+    }
+}
+
+// The card module's free space and capacity are unsigned 64-bit values: an
+// answer of all FF bytes is 2^64 - 1 bytes, never -1; more free space than
+// capacity leaves the used space unknown.
+TEST_F(SdCard, SpaceFiguresAreUnsigned)
+{
+    testsupport::InstallCardDirectory(inst.Sim(), testsupport::BuildCardDirectory({{"A", 1, {}, 0}}));
+    struct Case {
+        const char* what;
+        std::uint64_t free, capacity;
+        const char *capacityText, *freeText, *usedText, *usedMb;
+    } cases[] = {
+        {"all FF", ~0ULL, ~0ULL, "18446744073709551615", "18446744073709551615", "0", "0.00"},
+        {"free above capacity", 5000, 4096, "4096", "5000", "?", "?"},
+        {"capacity above 2^63", 1048576, 0x8000000000100000ULL, "9223372036855824384", "1048576",
+         "9223372036854775808", "8796093022208.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 0; k < 8; ++k) {
+            doc->m_comm.m_oviFileInfo[static_cast<std::size_t>(k)] = static_cast<BYTE>(c.free >> (8 * k));
+            doc->m_comm.m_oviFileInfo[static_cast<std::size_t>(8 + k)] = static_cast<BYTE>(c.capacity >> (8 * k));
+        }
+        SdCardModel* m = nullptr;
+        List(m, 1);
+        EXPECT_EQ(m->m_space.capacityBytes, c.capacityText);
+        EXPECT_EQ(m->m_space.freeBytes, c.freeText);
+        EXPECT_EQ(m->m_space.usedBytes, c.usedText);
+        EXPECT_EQ(m->m_space.usedMb, c.usedMb);
     }
 }
 

@@ -119,6 +119,14 @@ void InstrumentSimulator::ClearFaults()
     faults_.clear();
 }
 
+void InstrumentSimulator::SetBaudRate(std::uint32_t rate)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    baud_ = rate;
+    rateBeforeChange_ = 0;
+    readAtChangedRate_ = false;
+}
+
 #define SIM_SETTER(Name, Type, member)            \
     void InstrumentSimulator::Name(Type value)    \
     {                                             \
@@ -126,7 +134,6 @@ void InstrumentSimulator::ClearFaults()
         member = value;                           \
     }
 SIM_SETTER(SetState, std::uint16_t, state_)
-SIM_SETTER(SetBaudRate, std::uint32_t, baud_)
 SIM_SETTER(SetIdentification, const std::string&, id_)
 SIM_SETTER(SetHeadIdentification, const std::string&, headId_)
 SIM_SETTER(SetBattery, std::uint16_t, battery_)
@@ -466,6 +473,14 @@ void InstrumentSimulator::AnswerBreak(bool commandModeRequest)
     std::string text;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // A break ends a retrieval at a changed rate: the instrument answers
+        // at that rate and then listens at its rate from before the change.
+        std::uint32_t backTo = 0;
+        if (readAtChangedRate_ && state_ != protocol::kStateFirmwareUpgrade) {
+            backTo = rateBeforeChange_;
+            rateBeforeChange_ = 0;
+            readAtChangedRate_ = false;
+        }
         if (state_ == protocol::kStateFirmwareUpgrade) {
             text = "\r\nFirmware upgrade mode\r\n";
         } else if (commandModeRequest) {
@@ -481,6 +496,8 @@ void InstrumentSimulator::AnswerBreak(bool commandModeRequest)
         }
         if (!breakAnswer_.empty())
             text = breakAnswer_;
+        if (backTo != 0)
+            baud_ = backTo;
     }
     Fault fault;
     if (TakeFault("break", fault)) {
@@ -595,12 +612,22 @@ void InstrumentSimulator::InstallDefaultCommands()
         if (rate == 0 || !inState(sim, {0, 2, 5}))
             return Reply::Refused();
         sim.Send(Reply::Data({}), "BR");
-        sim.SetBaudRate(rate);
+        std::lock_guard<std::mutex> lock(sim.mutex_);
+        if (sim.rateBeforeChange_ == 0)
+            sim.rateBeforeChange_ = sim.baud_;
+        sim.baud_ = rate;
+        if (rate == sim.rateBeforeChange_) {
+            sim.rateBeforeChange_ = 0;
+            sim.readAtChangedRate_ = false;
+        }
         return Reply::None();
     }};
-    table_["SB"] = {4, [](S&, const std::string& args) {
+    table_["SB"] = {4, [](S& sim, const std::string& args) {
         if (ArgWord(args, 0) != protocol::kCommitBaudGuard1 || ArgWord(args, 2) != protocol::kCommitBaudGuard2)
             return Reply::Refused();
+        std::lock_guard<std::mutex> lock(sim.mutex_);
+        sim.rateBeforeChange_ = 0;
+        sim.readAtChangedRate_ = false;
         return Reply::Data({});
     }};
 

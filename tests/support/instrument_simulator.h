@@ -86,7 +86,11 @@ public:
     // Instrument properties (thread-safe).
     void SetState(std::uint16_t state);
     std::uint16_t State() const;
-    void SetBaudRate(std::uint32_t rate);   // the instrument's own rate
+    // The instrument's own rate. "BR" changes it for a while, "SB" keeps the
+    // change; a break after recorder data were read at a changed rate (a
+    // cancelled retrieval) puts the instrument back at the rate it had
+    // before the change.
+    void SetBaudRate(std::uint32_t rate);
     std::uint32_t BaudRate() const;
     void SetIdentification(const std::string& eightChars);
     void SetHeadIdentification(const std::string& eightChars);
@@ -414,6 +418,8 @@ private:
 
     std::uint16_t state_ = 2;
     std::uint32_t baud_ = 9600;
+    std::uint32_t rateBeforeChange_ = 0;   // 0: no change pending
+    bool readAtChangedRate_ = false;
     std::string id_ = "QMR 1234";
     std::string headId_ = "QHD 5678";
     std::uint16_t battery_ = 135;

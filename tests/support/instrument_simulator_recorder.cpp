@@ -170,6 +170,7 @@ void InstrumentSimulator::InstallRecorderCommands()
                             const std::uint32_t end = GetU32(args, 4);
                             std::lock_guard<std::mutex> lock(sim.mutex_);
                             sim.blockRequests_.push_back({name, start, end});
+                            sim.readAtChangedRate_ = sim.rateBeforeChange_ != 0;
                             if (name == "DC" && !sim.answersDataCommand_)
                                 return Reply::Refused();
                             if (end <= start || end > sim.recorder_.size())

@@ -1,0 +1,40 @@
+// A file-size limit on this process while the object lives: a write past it
+// fails with EFBIG, as a write onto a full disk fails with ENOSPC. The signal
+// the system sends for such a write (which would end the process) is ignored
+// meanwhile. Needs no privileges; the earlier limit and signal action come
+// back when the object goes.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+
+namespace testsupport {
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousAction_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = static_cast<rlim_t>(bytes);
+        if (previous_.rlim_max != RLIM_INFINITY && limit.rlim_cur > previous_.rlim_max)
+            limit.rlim_cur = previous_.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousAction_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousAction_)(int) = SIG_DFL;
+};
+
+}  // namespace testsupport
