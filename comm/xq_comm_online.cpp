@@ -3,6 +3,7 @@
 // the recordings and tells the owner window about new records.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "comm/xq_comm.h"
@@ -18,6 +19,9 @@ constexpr std::size_t kMinStructureBytes = 6;
 // Announcements of other types than Stilon and Pointelo are at least this far apart.
 constexpr DWORD kAnnounceIntervalMs = 100;
 constexpr WPARAM kBurstCompleteId = 0x34;
+// Reads that fail this long without a good one in between: the port is gone
+// (a USB adapter unplugged, the far end closed).
+constexpr std::uint64_t kLinkLostMs = 2000;
 
 bool IsAcceptedId(int id)
 {
@@ -115,6 +119,8 @@ int CXqComm::AcquisitionLoop()
     ResetReader();
     if (m_readBuffer.size() < static_cast<std::size_t>(m_bufferSize) + 10)
         m_readBuffer.assign(static_cast<std::size_t>(m_bufferSize) + 10, 0);
+    // Tick count of the first of the read failures in a row; none while reads succeed.
+    std::optional<std::uint64_t> failingSince;
     while (m_running) {
         if (!WorkerPassAllowed())
             continue;
@@ -137,9 +143,21 @@ int CXqComm::AcquisitionLoop()
         if (!m_running)
             break;
         if (!ok && m_lastError != 0) {
+            const std::uint64_t now = plat::GetClock().TickCount();
+            if (!failingSince)
+                failingSince = now;
+            if (now - *failingSince >= kLinkLostMs) {
+                // The owner ends the collection; the worker ends here, so
+                // nothing waits on the dead port any longer.
+                m_running = 0;
+                PostToOwner(WM_LINK_LOST, static_cast<WPARAM>(m_lastErrno.load()), reinterpret_cast<LPARAM>(this));
+                break;
+            }
             // A failing port (one that went away) answers at once: wait a
             // little before the next try, or until the stop wakes the worker.
             m_dataReady.Wait(100);
+        } else {
+            failingSince.reset();
         }
         if ((!ok || got == 0) && m_reader.pending < 4)
             continue;
@@ -253,8 +271,10 @@ void CXqComm::AnnounceRecord(int id)
         return;
     {
         plat::CriticalSectionLock lock(m_fileLock);
-        if (m_dataFile.IsOpen())
-            m_dataFile.Flush();
+        if (m_dataFile.IsOpen() && !m_dataFile.Flush()) {
+            AbandonDataFileLocked();
+            RecordingFailed(m_dataFileFailure);
+        }
     }
     PostToOwner(WM_NEW_RECORD, m_reader.burstComplete ? kBurstCompleteId : static_cast<WPARAM>(id), self);
     m_reader.lastPost = now;
