@@ -21,7 +21,9 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QAbstractEventDispatcher>
 #include <QThread>
+#include <QTimer>
 
 #include <condition_variable>
 #include <ctime>
@@ -103,6 +105,8 @@ CMainFrame::CMainFrame(FrameInfo info, QWidget* parent) : QMainWindow(parent), i
 
 CMainFrame::~CMainFrame()
 {
+    if (linkBusy_)
+        QApplication::restoreOverrideCursor();
     if (plat::MainWindow() == this)
         plat::SetMainWindow(nullptr);
 }
@@ -599,6 +603,28 @@ void CMainFrame::EndWaitCursor()
         QApplication::restoreOverrideCursor();
 }
 
+void CMainFrame::LinkBusy()
+{
+    if (linkBusy_ || QThread::currentThread() != thread())
+        return;
+    linkBusy_ = true;
+    // Shown at once (the GUI thread is about to wait for the instrument),
+    // taken back when the event loop has nothing left to do and waits: after
+    // the operation, or in a dialog that waits for the person. Events sent
+    // on the way (a pane repainted) do not count as idle.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!idleWatch_) {
+        if (auto* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+            idleWatch_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (!linkBusy_)
+                    return;
+                linkBusy_ = false;
+                QApplication::restoreOverrideCursor();
+            });
+        }
+    }
+}
+
 int CMainFrame::ToolbarIconSize() const
 {
     return toolBar_->iconSize().width();
@@ -620,6 +646,11 @@ void CMainFrame::RedrawAll()
     update();
     for (QWidget* w : findChildren<QWidget*>())
         w->update();
+    // Painted now: the commands call this before they wait for the
+    // instrument, where the event loop does not run (the place of a dialog
+    // just closed would stay empty until the link work ends).
+    if (isVisible())
+        repaint();
 }
 
 void CMainFrame::ApplySchemeToPanes()

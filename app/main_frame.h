@@ -64,6 +64,9 @@ public:
     bool TimerArmed(int id) const override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    void LinkBusy() override;
+    // The link's wait cursor is showing (until the event loop waits again).
+    bool LinkBusyShown() const { return linkBusy_; }
     void SetLargeButtons(bool large) override;
     void RedrawAll() override;
     void PostCommand(UINT id) override;
@@ -207,6 +210,8 @@ private:
     // Column 0's width until the splitter has been laid out on screen.
     int splitterIdeal_ = 260;
     int waitCursor_ = 0;
+    bool linkBusy_ = false;
+    QMetaObject::Connection idleWatch_;
     std::string docTitle_;
     std::string titleSuffix_;
     // Long link operations: the progress window, and the commands that

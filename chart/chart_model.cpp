@@ -153,6 +153,17 @@ void ChartModel::Range(Axis axis, double& minimum, double& maximum) const
     }
     if (scale.mode == ScaleMode::MaximumFixed)
         maximum = scale.maximum;
+    if (kind_ != GraphKind::Polar && scale.mode == ScaleMode::Automatic) {
+        // A margin of a twentieth of the span on each side keeps the data off
+        // the frame; one value stands in the middle of a small range.
+        const double span = maximum - minimum;
+        const double margin = span > 0.0 ? span * 0.05
+                              : minimum == 0.0 ? 0.5
+                                               : std::fabs(minimum) * 0.05;
+        minimum -= margin;
+        maximum += margin;
+        return;
+    }
     if (maximum <= minimum) {
         // One value (or a fixed maximum below the data): a small range around it.
         const double pad = minimum == 0.0 ? 1.0 : std::fabs(minimum) * 0.1;

@@ -41,6 +41,18 @@ SYSTEMTIME CSerialPort::TimeStamp() const
     return m_timeStamp;
 }
 
+void CSerialPort::SetActivityNotice(std::function<void()> notice)
+{
+    m_activityNotice = std::move(notice);
+    m_activityThread = std::this_thread::get_id();
+}
+
+void CSerialPort::NoteActivity() const
+{
+    if (m_activityNotice && std::this_thread::get_id() == m_activityThread)
+        m_activityNotice();
+}
+
 plat::ReadTimeouts CSerialPort::CurrentReadTimeouts() const
 {
     return plat::ReadTimeouts{m_readInterval, m_readMultiplier, m_readConstant};
@@ -48,6 +60,7 @@ plat::ReadTimeouts CSerialPort::CurrentReadTimeouts() const
 
 BOOL CSerialPort::Open(const std::string& portName)
 {
+    NoteActivity();
     m_lastError = 0;
     Close();
     if (m_device)
@@ -180,7 +193,11 @@ plat::Event* CSerialPort::StartWatch(BYTE wakeMode, BYTE timeStampMode, const BY
     m_watchRunning = 1;
     if (int err = m_device->SetDtr(true); err != 0)
         m_lastError = plat::WinErrorFromErrno(err);   // recorded only
-    m_device->PurgeOutput();
+    // Input that arrived before the watch is dropped; output already written
+    // is left to go out. A start command written without waiting for its
+    // acknowledge (the sensors-only start) comes just before the watch
+    // starts, and discarding it would leave the instrument idle while the
+    // program reports a collection.
     m_device->PurgeInput();
     m_dataReady.Reset();
     m_consumed.Set();
@@ -258,6 +275,7 @@ BOOL CSerialPort::StopWatch()
 
 BOOL CSerialPort::Read(void* buffer, DWORD count, DWORD& bytesRead)
 {
+    NoteActivity();
     bytesRead = 0;
     m_lastError = 0;
     if (!m_device)
@@ -272,6 +290,7 @@ BOOL CSerialPort::Read(void* buffer, DWORD count, DWORD& bytesRead)
 
 BOOL CSerialPort::ReadWait(void* buffer, DWORD size, DWORD timeoutMs, DWORD& bytesRead)
 {
+    NoteActivity();
     bytesRead = 0;
     m_lastError = 0;
     if (!m_device)
@@ -315,6 +334,7 @@ BOOL CSerialPort::ReadWait(void* buffer, DWORD size, DWORD timeoutMs, DWORD& byt
 
 BOOL CSerialPort::Write(const void* buffer, DWORD count, DWORD& bytesWritten)
 {
+    NoteActivity();
     bytesWritten = 0;
     m_lastError = 0;
     if (!m_device)
@@ -343,6 +363,7 @@ BOOL CSerialPort::ReadString(std::string& text)
 
 BOOL CSerialPort::HoldBreak(DWORD ms)
 {
+    NoteActivity();
     m_lastError = 0;
     if (!m_device)
         return FailCode(plat::kErrorInvalidHandle);

@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/calendar.h"
@@ -90,6 +92,11 @@ public:
     // The time stamp of the last data taken (m_timeStamp, read under its lock).
     SYSTEMTIME TimeStamp() const;
 
+    // A notice the owner gets each time the thread that set it opens, writes,
+    // reads or breaks the port: the link is busy on that thread (the program
+    // shows its wait cursor). The reader and watch threads never call it.
+    void SetActivityNotice(std::function<void()> notice);
+
 protected:
     // Records an errno value as the Windows code and clears the error state.
     BOOL Fail(int err);
@@ -100,6 +107,10 @@ protected:
 private:
     void WatchLoop();
     plat::ReadTimeouts CurrentReadTimeouts() const;
+    void NoteActivity() const;
+
+    std::function<void()> m_activityNotice;
+    std::thread::id m_activityThread;
 
     std::unique_ptr<plat::SerialDevice> m_device;
     plat::JoiningThread m_watchThread;

@@ -425,10 +425,11 @@ public:
     WORD m_distanceValue = 0;
     DWORD m_distanceFlag = 0;
 
-    // Online recording.
-    BOOL m_binaryOutput = 1;
-    BOOL m_asciiOutput = 0;
-    BOOL m_asciiReopen = 0;
+    // Online recording. The GUI thread sets the flags while the reader,
+    // which tests them for every chunk, may run.
+    std::atomic<BOOL> m_binaryOutput{1};
+    std::atomic<BOOL> m_asciiOutput{0};
+    std::atomic<BOOL> m_asciiReopen{0};
     std::string m_binaryExtension = ".qmr";
     std::string m_asciiFilePath;
     plat::TextFileWriter m_asciiFile;

@@ -116,7 +116,6 @@ void CXqComm::ResetReader()
 
 int CXqComm::AcquisitionLoop()
 {
-    PurgeInput();
     ResetReader();
     if (m_readBuffer.size() < static_cast<std::size_t>(m_bufferSize) + 10)
         m_readBuffer.assign(static_cast<std::size_t>(m_bufferSize) + 10, 0);

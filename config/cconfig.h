@@ -141,6 +141,9 @@ public:
     void SetDefaults();
     void SetInstrument(int beams, int family, int subType, double frequency);
     std::int32_t Recalculate();
+    // The settings derived from the plan's entries (registers, averaging,
+    // pings, cells), the first step of Recalculate.
+    void DeriveSettings();
 
     // ---- Validation -------------------------------------------------------
     std::int32_t Validate();

@@ -342,7 +342,7 @@ void DeriveWaveCell(CConfig& p)
 
 }  // namespace
 
-std::int32_t CConfig::Recalculate()
+void CConfig::DeriveSettings()
 {
     const double f = Frequency;
     const bool follow = IsSet(FollowRegisters);
@@ -518,10 +518,26 @@ std::int32_t CConfig::Recalculate()
         MeasurementLoad = LoadFromPings(Signed16(NumberOfPings), Signed16(NumberOfBeams), Flag1154);
         break;
     }
+}
 
+std::int32_t CConfig::Recalculate()
+{
+    DeriveSettings();
     std::int32_t result = 0;
-    if (!IsSet(Vl4rxPlatform))
+    if (!IsSet(Vl4rxPlatform)) {
+        const std::uint16_t derivedFor = ProfileInterval;
         result = Validate();
+        // The checks of families 2 and 3 may raise the measurement interval
+        // (to leave room for the wave bursts or a modem transfer) after the
+        // averaging, pings and compass rate were derived from the interval
+        // as entered. They are derived again from the interval that stands,
+        // so that one recalculation gives the plan the next one would.
+        const bool profiler = InstrumentType == kCorvaneProfiler || InstrumentType == kQumo;
+        if (profiler && !IsSet(FollowRegisters) && ProfileInterval != derivedFor) {
+            DeriveSettings();
+            result = Validate();
+        }
+    }
     CalcPerformance();
     return result;
 }

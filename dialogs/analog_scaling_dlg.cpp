@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "dialogs/qt_text.h"
+#include "platform/string_table.h"
 
 CAnalogScalingDlg::CAnalogScalingDlg(QWidget* parent) : DialogBase(parent)
 {
@@ -94,6 +95,13 @@ void CAnalogScalingDlg::DoDataExchange(DataExchange& dx)
     dx.Text(kUnitMax2, m_dUnitMax2);
     dx.Text(kOffset1, m_dOffset1);
     dx.Text(kOffset2, m_dOffset2);
+    // The scaling divides by the sensor range: an empty range is refused.
+    if (dx.m_bSaveAndValidate && !dx.Failed()) {
+        if (m_dSensorMin1 == m_dSensorMax1)
+            dx.Fail(kSensorMax1, IDS_ANALOG_SENSOR_RANGE);
+        else if (m_dSensorMin2 == m_dSensorMax2)
+            dx.Fail(kSensorMax2, IDS_ANALOG_SENSOR_RANGE);
+    }
 }
 
 void CAnalogScalingDlg::OnOK()

@@ -1,5 +1,7 @@
 #include "dialogs/aux_devices_dlg.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -86,6 +88,40 @@ void CAddDeviceDlg::OnOK()
 
 // ---------------------------------------------------------------------------
 
+CAuxDevicePropertiesDlg::CAuxDevicePropertiesDlg(const std::string& title, const LinkSettings& link, QWidget* parent)
+    : QDialog(parent), link_(link)
+{
+    setWindowTitle(QString::fromStdString(title));
+    auto* v = new QVBoxLayout(this);
+    auto* tabs = new QTabWidget(this);
+    page_ = new CPortSettingsPpg(tabs);
+    page_->setWindowFlags(Qt::Widget);
+    page_->m_ports = plat::ListSerialPorts();
+    page_->m_values = PortPageFromLink(link);
+    page_->InitDialog();
+    tabs->addTab(page_, QStringLiteral("Port"));
+    v->addWidget(tabs);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    v->addWidget(box);
+    // The title bar adds its icon and buttons to the (often bold) title.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 160;
+    setMinimumWidth(std::max(sizeHint().width(), titleWidth));
+}
+
+LinkSettings CAuxDevicePropertiesDlg::Edited() const
+{
+    page_->OnOK();
+    LinkSettings edited = link_;
+    PortPageToLink(page_->m_values, edited);
+    return edited;
+}
+
+// ---------------------------------------------------------------------------
+
 CAuxDevicesDlg::CAuxDevicesDlg(QWidget* parent) : DialogBase(parent)
 {
     setWindowTitle(QStringLiteral("Auxiliary Devices"));
@@ -124,28 +160,10 @@ CAuxDevicesDlg::CAuxDevicesDlg(QWidget* parent) : DialogBase(parent)
         return dlg.m_nType;
     };
     editLink = [this](const std::string& title, const LinkSettings& link) -> std::optional<LinkSettings> {
-        QDialog sheet(this);
-        sheet.setWindowTitle(QString::fromStdString(title));
-        auto* v = new QVBoxLayout(&sheet);
-        auto* tabs = new QTabWidget(&sheet);
-        auto* page = new CPortSettingsPpg(tabs);
-        page->setWindowFlags(Qt::Widget);
-        page->m_ports = plat::ListSerialPorts();
-        page->m_values = PortPageFromLink(link);
-        page->InitDialog();
-        tabs->addTab(page, QStringLiteral("Port"));
-        tabs->addTab(new QWidget(tabs), QStringLiteral("Settings"));
-        v->addWidget(tabs);
-        auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
-        connect(box, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
-        connect(box, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
-        v->addWidget(box);
+        CAuxDevicePropertiesDlg sheet(title, link, this);
         if (sheet.exec() != QDialog::Accepted)
             return std::nullopt;
-        page->OnOK();
-        LinkSettings edited = link;
-        PortPageToLink(page->m_values, edited);
-        return edited;
+        return sheet.Edited();
     };
 }
 

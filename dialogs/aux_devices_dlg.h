@@ -1,7 +1,8 @@
 // "Auxiliary Devices": the devices attached beside the instrument in a tree
 // under "Devices", with Add (through "Add Device"), Remove (the root removes
-// all) and Properties (the device's serial line in a "Port" page). The tree's
-// items name devices, so removing one leaves the others' items right.
+// all) and Properties (the device's serial line in a "Port" page; a device
+// has no other settings to show). The tree's items name devices, so removing
+// one leaves the others' items right.
 #pragma once
 
 #include <functional>
@@ -28,6 +29,23 @@ public slots:
 
 protected:
     bool OnInitDialog() override;
+};
+
+class CPortSettingsPpg;
+
+// "<type> Properties": the device's serial line on the "Port" page. The
+// sheet is at least as wide as its title, so the title shows whole.
+class CAuxDevicePropertiesDlg : public QDialog {
+    Q_OBJECT
+public:
+    CAuxDevicePropertiesDlg(const std::string& title, const LinkSettings& link, QWidget* parent = nullptr);
+    // The link with the page's values (after OK).
+    LinkSettings Edited() const;
+    CPortSettingsPpg* Page() const { return page_; }
+
+private:
+    LinkSettings link_;
+    CPortSettingsPpg* page_;
 };
 
 class CAuxDevicesDlg : public DialogBase {

@@ -201,6 +201,7 @@ double MagPlotLogic::ScalingLimit() const
 
 void MagPlotLogic::ApplyScaling(double limit)
 {
+    followData_ = false;
     const double a = std::fabs(limit);
     SetLimits(-a, a, -a, a);
     SquareAxes(lastWidth_, lastHeight_);
@@ -228,15 +229,28 @@ void MagPlotLogic::ShowLive(const CSensorData& s, double x, double y, double z)
 
 void MagPlotLogic::StorePoint(const double* xs, const double* ys, double r)
 {
-    for (int s = 0; s < plot.SubsetCount(); ++s)
+    double reach = 0.0;
+    bool outside = false;
+    for (int s = 0; s < plot.SubsetCount(); ++s) {
         plot.SetCell(s, pointCounter, static_cast<float>(xs[s]), static_cast<float>(ys[s]));
+        reach = std::max({reach, std::fabs(xs[s]), std::fabs(ys[s])});
+        outside = outside || std::fabs(xs[s]) > std::min(-xMin, xMax) || std::fabs(ys[s]) > std::min(-yMin, yMax);
+    }
     if (pointCounter == 0 && autoscalePending) {
         autoscalePending = false;
+        followData_ = true;
         const double limit = RoundHalfAway(1.2 * r);
         if (limit > 0.0) {
             SetLimits(-limit, limit, -limit, limit);
             SquareAxes(lastWidth_, lastHeight_);
         }
+    } else if (outside && followData_) {
+        // The field of a turn is seldom centred on the first point: the axes
+        // widen (both alike, so the circle stays round) to take in a point
+        // beyond them, until the person sets a scale.
+        const double limit = RoundHalfAway(1.2 * reach);
+        SetLimits(-limit, limit, -limit, limit);
+        SquareAxes(lastWidth_, lastHeight_);
     }
     pointCounter = (pointCounter + 1) % kRingSize;
 }

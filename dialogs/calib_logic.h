@@ -104,7 +104,8 @@ protected:
     // The live texts of a record with its magnetometer sample x, y, z (counts).
     void ShowLive(const CSensorData& s, double x, double y, double z);
     // Stores one point per subset at the counter, autoscales on the first
-    // point of a run with radius r, and moves the counter on.
+    // point of a run with radius r and widens the axes for a later point
+    // beyond them (unless the person set a scale), and moves the counter on.
     void StorePoint(const double* xs, const double* ys, double r);
     void SetLimits(double x0, double x1, double y0, double y1);
     // "Update instrument?" after a run; on Yes the result of a calculation
@@ -114,6 +115,8 @@ protected:
     CXqComm* comm_;
     FileDialogs* files_;
     int lastWidth_ = 0, lastHeight_ = 0;
+    // The axes widen for points beyond them until a scale is set by hand.
+    bool followData_ = true;
 };
 
 // "Compass Calibration": one turn about the vertical axis.

@@ -1,5 +1,7 @@
 #include "dialogs/compass_calib_dlg.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -48,6 +50,20 @@ QLabel* Note(QWidget* parent, int id, const QString& text)
     auto* l = WithId(new QLabel(text, parent), id);
     l->setWordWrap(true);
     return l;
+}
+
+// An instruction in a wrapped label: at least minChars wide and as tall as
+// its text needs at that width, so that no line is cut off at its top or
+// bottom (a layout does not grow a wrapped label with its text).
+void ShowInstruction(QWidget* dlg, const QString& text, int minChars = 34)
+{
+    auto* label = qobject_cast<QLabel*>(FindControl(dlg, CCompassCalibDlg::kInstruction));
+    if (label == nullptr)
+        return;
+    const QFontMetrics fm(label->font());
+    const int width = std::max(label->minimumWidth(), fm.averageCharWidth() * minChars);
+    label->setMinimumSize(width, fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height() + 4);
+    label->setText(text);
 }
 
 QPushButton* Button(QWidget* parent, int id, const char* text)
@@ -173,10 +189,7 @@ CCompassCalibDlg::CCompassCalibDlg(CXqComm* comm, FileDialogs* files, QWidget* p
 
     auto* calibrate = new QGroupBox(QStringLiteral("Calibrate"), this);
     auto* cl = new QVBoxLayout(calibrate);
-    auto* instruction = Note(calibrate, kInstruction, QString());
-    // Two lines of text, however narrow the column.
-    instruction->setMinimumHeight(2 * instruction->fontMetrics().lineSpacing() + 4);
-    cl->addWidget(instruction);
+    cl->addWidget(Note(calibrate, kInstruction, QString()));
     tilt_ = WithId(new QCheckBox(QStringLiteral("&Transformation with pitch and roll"), calibrate), kTilt);
     resetScaling_ = WithId(new QCheckBox(QStringLiteral("&Reset axis scaling"), calibrate), kResetScaling);
     startStop_ = Button(calibrate, kStartStop, "&Start");
@@ -204,8 +217,7 @@ bool CCompassCalibDlg::OnInitDialog()
     if (!m_bExpert)
         resetScaling_->setChecked(false);
     save_->setVisible(m_bShowSave);
-    FindControl(this, kInstruction)
-        ->setProperty("text", QStringLiteral("Rotate the instrument slowly at least 360 degrees around the Z-axis."));
+    ShowInstruction(this, QStringLiteral("Rotate the instrument slowly at least 360 degrees around the Z-axis."));
     FindControl(this, kWarning)
         ->setProperty("text", QStringLiteral("Please be aware that all data on the recorder will be erased when "
                                              "calibrating the compass."));
@@ -337,7 +349,7 @@ void CMagnetometerCalibDlg::Refresh()
     samples_->setText(QString::fromStdString(logic_.SamplesText()));
     live_.Show(logic_.live);
     steps_[static_cast<std::size_t>(logic_.step)]->setChecked(true);
-    FindControl(this, kInstruction)->setProperty("text", QString::fromStdString(logic_.Instruction()));
+    ShowInstruction(this, QString::fromStdString(logic_.Instruction()));
     startStop_->setText(logic_.running ? QStringLiteral("&Stop") : QStringLiteral("&Start"));
     for (QRadioButton* r : steps_)
         r->setEnabled(!logic_.running);
@@ -353,9 +365,7 @@ void CMagnetometerCalibDlg::OnStep(int index)
 void CMagnetometerCalibDlg::OnStartStop()
 {
     if (!logic_.running) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         logic_.Start();
-        QGuiApplication::restoreOverrideCursor();
     } else {
         logic_.Stop();
     }

@@ -43,7 +43,12 @@ CPlaybackDlg::CPlaybackDlg(FileDialogs* files, QWidget* parent) : DialogBase(par
     layout->addWidget(file, 0, 1);
     layout->addWidget(browse, 0, 2);
     layout->addWidget(BuddyLabel("Playback &rate:", rate, this), 1, 0);
-    layout->addWidget(rate, 1, 1, Qt::AlignLeft);
+    // The rate is the time between two played records.
+    auto* rateRow = new QHBoxLayout;
+    rateRow->addWidget(rate);
+    rateRow->addWidget(new QLabel(QStringLiteral("ms between records"), this));
+    rateRow->addStretch();
+    layout->addLayout(rateRow, 1, 1);
     layout->addLayout(OkCancelRow(this), 2, 0, 1, 3);
     connect(browse, &QPushButton::clicked, this, &CPlaybackDlg::OnBrowse);
 }
@@ -57,10 +62,14 @@ void CPlaybackDlg::DoDataExchange(DataExchange& dx)
 
 void CPlaybackDlg::OnBrowse()
 {
+    // The dialog opens in the folder of the file chosen before, with no
+    // name preset.
+    const std::size_t slash = m_strFile.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : m_strFile.substr(0, slash + 1);
     std::string path;
     if (files_ == nullptr ||
         !files_->OpenFile(plat::LoadString(IDS_PLAYBACK_FILE_TITLE), plat::LoadString(IDS_CONN_DISK_FILES_FILTER),
-                          std::string(), path))
+                          folder, path))
         return;
     m_strFile = path;
     // The members go back into the controls: a rate typed before browsing

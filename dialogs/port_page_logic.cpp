@@ -59,8 +59,8 @@ PortPageValues ValuesOf(const PortPageSelection& s, const std::vector<std::strin
                         const PortPageValues& previous)
 {
     PortPageValues v = previous;
-    v.port = s.port >= 0 && static_cast<std::size_t>(s.port) < ports.size() ? ports[static_cast<std::size_t>(s.port)]
-                                                                            : std::string();
+    if (s.port >= 0 && static_cast<std::size_t>(s.port) < ports.size())
+        v.port = ports[static_cast<std::size_t>(s.port)];
     if (s.baudRate >= 0 && s.baudRate < 10)
         v.baudRate = static_cast<unsigned>(kPortPageBaudRates[s.baudRate]);
     if (s.dataBits >= 0 && s.dataBits < 4)

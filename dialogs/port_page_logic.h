@@ -43,8 +43,9 @@ struct PortPageSelection {
     int flowControl = -1;
 };
 PortPageSelection SelectionOf(const PortPageValues& values, const std::vector<std::string>& ports);
-// The values of a selection. No port selected gives an empty name; a rate
-// not offered (one found by the instrument's baud-rate search) stays as it
-// was, and so does every other list without a selection.
+// The values of a selection. A list without a selection keeps the value it
+// was opened with: a port the system no longer lists (an unplugged adapter)
+// stays the stored port, a rate not offered (one found by the instrument's
+// baud-rate search) stays the stored rate.
 PortPageValues ValuesOf(const PortPageSelection& selection, const std::vector<std::string>& ports,
                         const PortPageValues& previous);

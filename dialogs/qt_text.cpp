@@ -14,13 +14,32 @@ QString DisplayText(const std::string& text)
 
 QString QtFilter(const std::string& filter)
 {
-    QStringList parts = QString::fromStdString(filter).split(QStringLiteral(" | "));
+    // The string table pairs each description with its patterns:
+    // "QUMO Files (*.qmr;*.qmb) | *.qmr;*.qmb; | All Files (*.*) | *.*; ||".
+    // Qt takes the patterns of an entry from the text in its parentheses,
+    // separated by blanks (a ";" would join them into one pattern that
+    // matches no file), and separates the entries with ";;". So each entry
+    // becomes its description's name with the patterns of its pair:
+    // "QUMO Files (*.qmr *.qmb)", "*.*" written as Qt's "*".
+    const QStringList parts = QString::fromStdString(filter).split(QStringLiteral(" | "));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i].trimmed();
-        description.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
-        if (!description.isEmpty())
-            out << description;
+        QString name = parts[i].trimmed();
+        const qsizetype open = name.indexOf(QLatin1Char('('));
+        if (open >= 0)
+            name = name.left(open).trimmed();
+        QStringList patterns;
+        QString field = parts[i + 1];
+        field.remove(QLatin1Char('|'));
+        for (const QString& p : field.split(QLatin1Char(';'))) {
+            const QString pattern = p.trimmed();
+            if (pattern == QStringLiteral("*.*"))
+                patterns << QStringLiteral("*");
+            else if (!pattern.isEmpty())
+                patterns << pattern;
+        }
+        if (!name.isEmpty() && !patterns.isEmpty())
+            out << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -3,7 +3,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -131,9 +130,7 @@ void CTemperatureCalibDlg::Refresh()
 void CTemperatureCalibDlg::OnStartStop()
 {
     if (!logic_.running) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         logic_.Start(OleNow());
-        QGuiApplication::restoreOverrideCursor();
     } else {
         // A known temperature that is not a number keeps the one before.
         UpdateData(true);

@@ -299,6 +299,10 @@ void AnalogInputsCmd(CDeployDoc& d, UINT)
 {
     d.OnAnalogInputs();
 }
+void FilterCmd(CDeployDoc& d, UINT)
+{
+    d.OnFilter();
+}
 // Companion-service deployment.
 void StartBrinemarDeploymentCmd(CDeployDoc& d, UINT)
 {
@@ -437,6 +441,7 @@ const std::vector<Command>& Commands()
         {kColorWhite, "White", "", D, ColorScheme, nullptr, SchemeIs<kSchemeWhite>},
         {kColorBlack, "Black", "", D, ColorScheme, nullptr, SchemeIs<kSchemeBlack>},
         {kAnalogInputs, "Analog Inputs...", "", D, AnalogInputsCmd, nullptr, nullptr},
+        {kFilter, "F&ilter...", "", D, FilterCmd, nullptr, nullptr},
         {kViewReset, "&Reset", "", F, nullptr, nullptr, nullptr},
         // Help.
         {kQuickGuide, "&Quick Guide (PDF)", "", D, QuickGuideCmd, nullptr, nullptr},

@@ -107,6 +107,7 @@ enum : UINT {
     kColorWhite = 32947,
     kColorBlack = 32948,
     kAnalogInputs = 32939,
+    kFilter = 32833,   // no menu item
     kViewReset = 33026,
     // Help.
     kQuickGuide = 32881,

@@ -155,10 +155,21 @@ bool DataConversionModel::ViewFiles(const std::vector<std::string>& files)
     return shown;
 }
 
+void DataConversionModel::SetReadingOptions(CXqFile& data) const
+{
+    data.m_prod = m_prod;
+    data.m_dvlMode = m_dvl;
+    data.m_tr731 = m_tr731;
+    if (m_fourBeams)
+        data.m_beams = 4;
+    data.m_defaultPlan = m_defaultPlan;
+}
+
 bool DataConversionModel::FillRow(ConversionSourceRow& row)
 {
     WaitCursor wait(m_frame);
     CXqFile data;
+    SetReadingOptions(data);
     std::string path = row.path;
     if (!data.OpenDataFile(path, m_checksumControl != 0, true)) {
         plat::GetPrompt().MessageBox(ConversionRowText(row.path, m_showPathNames != 0) + Text(IDS_CONV_NOT_FOUND),
@@ -297,6 +308,7 @@ int DataConversionModel::ConvertFile(const std::string& path, const std::string&
     CXqFile& data = *file;
     data.m_copyBase = OutputBase(headerPath) + fs::path(path).extension().string();
     data.m_ignoreTimeDiscrepancies = m_ignoreDiscrepancies != 0;
+    SetReadingOptions(data);
     std::string opened = path;
     if (!data.OpenDataFile(opened, m_checksumControl != 0, true))
         return 0;
@@ -311,7 +323,7 @@ int DataConversionModel::ConvertFile(const std::string& path, const std::string&
         progress(0);
     const bool ok = data.Convert(headerPath, 0, windowStart, windowEnd, m_flags, m_burstFiles != 0,
                                  m_checksumControl != 0, m_includeVelocityTime != 0, m_interpolate != 0, 0,
-                                 m_ignoreDiscrepancies != 0, m_analogScaling != 0, false, m_delimiter,
+                                 m_ignoreDiscrepancies != 0, m_analogScaling != 0, m_prod, m_delimiter,
                                  progress ? progress : [](int) {});
     checksumErrors = data.m_checksumErrors;
     data.Close();

@@ -76,6 +76,14 @@ public:
     XqProcPar m_procPar{};
     const CAnalogInput* m_analog1 = nullptr;
     const CAnalogInput* m_analog2 = nullptr;
+    // How each data file is read: the program's switches "prod", "dvl",
+    // "tr731" and "b4", and the plan a file without configuration records
+    // is repaired from (none: the default plan).
+    bool m_prod = false;
+    bool m_dvl = false;
+    bool m_tr731 = false;
+    bool m_fourBeams = false;
+    const CConfig* m_defaultPlan = nullptr;
 
     std::vector<ConversionSourceRow> m_sources;
     std::vector<ConvertedRow> m_converted;
@@ -119,6 +127,8 @@ public:
     std::function<bool(const std::vector<std::string>&)> m_startProgram;
 
 private:
+    // Gives a data file the reading options before it opens.
+    void SetReadingOptions(CXqFile& data) const;
     bool FillRow(ConversionSourceRow& row);
     // 1 converted, 0 failed, 2 stopped part-way (its outputs are dropped).
     int ConvertFile(const std::string& path, const std::string& headerPath, const plat::OleDateTime& from,

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "document/recent_files.h"
 #include "brinemarapi.h"
 #include "config/dep_file.h"
@@ -38,6 +40,12 @@ CDeployDoc::CDeployDoc(DocAppInfo app, DocSeams seams) : m_app(std::move(app)), 
     m_strTitle = plat::LoadString(IDS_UNTITLED);
     // Every long operation of the link shows the frame's progress window.
     m_comm.SetProgress(Frame().LinkProgress());
+    // Every exchange on this (the GUI) thread shows the wait cursor, unless
+    // the progress window is up and shows the operation itself.
+    m_comm.SetActivityNotice([this] {
+        if (!m_comm.ProgressCreated())
+            Frame().LinkBusy();
+    });
 
     m_config.SetDefaults();
     m_comm.m_conf.SetDefaults(CConfig::kQumo);
@@ -73,6 +81,8 @@ CDeployDoc::CDeployDoc(DocAppInfo app, DocSeams seams) : m_app(std::move(app)), 
 
 CDeployDoc::~CDeployDoc()
 {
+    // The link closes after the document's seams are gone.
+    m_comm.SetActivityNotice({});
     SaveSettings();
 }
 
@@ -169,8 +179,18 @@ std::string CDeployDoc::GetLinkText(int baudRate) const
     return where + plat::Format(" - %ds", link.commTimeout);
 }
 
-void CDeployDoc::SetPathName(const std::string& path, bool addToRecent)
+void CDeployDoc::SetPathName(const std::string& given, bool addToRecent)
 {
+    // The document keeps its file's full path: a name given relative to the
+    // folder the program started in still names that file's folder later
+    // (Save As opens there).
+    std::string path = given;
+    if (!path.empty() && path.front() != '/') {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(path, ec);
+        if (!ec)
+            path = full.lexically_normal().string();
+    }
     m_strPathName = path;
     SetTitle(FileTitle(path));
     if (addToRecent && m_seams.recent != nullptr && !path.empty())

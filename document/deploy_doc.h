@@ -405,6 +405,8 @@ public:
     void OnTemperatureCalibration();
     // The scaling of the two analog inputs, into the settings and the live scalers.
     void OnAnalogInputs();
+    // The time constant of the tables' display filter; OK restarts the filters.
+    void OnFilter();
     // The model the calibration dialogs get.
     CalibrationModel MakeCalibrationModel();
 

@@ -260,8 +260,8 @@ void CDeployDoc::OnStartBrinemarDeployment()
     const double localStart = ClockTimeToSet(false, model.startDate, model.startTime, 0.0);
     m_config.DeploymentStart = LocalToUtcDate(localStart);
     SetField(m_config.Comment, model.comment);
-    SetModifiedFlag(true);
 
+    // The command asks itself whether the plan goes to a file.
     if (!AskSaveDeployment("Online"))
         return;
     Frame().RedrawAll();
@@ -272,9 +272,7 @@ void CDeployDoc::OnStartBrinemarDeployment()
     if (!Connect(true, false, true))
         return;
     {
-        Frame().BeginWaitCursor();
         m_comm.SetClock(plat::GetClock().UtcNow());
-        Frame().EndWaitCursor();
         if (m_comm.m_lastError != 0) {
             // The link is closed whatever failed after it was opened.
             Disconnect();
@@ -305,9 +303,7 @@ void CDeployDoc::OnStartBrinemarDeployment()
         return;
     }
 
-    Frame().BeginWaitCursor();
     const bool started = m_comm.StartDeployment() != 0;
-    Frame().EndWaitCursor();
     if (!started) {
         Say(DeploymentFailedText(recorderFree, files));
         Disconnect();

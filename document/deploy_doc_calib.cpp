@@ -1,5 +1,6 @@
 // The sensor calibration commands (compass, magnetometer, pressure offset,
-// zero pressure, temperature) and the scaling of the analog inputs.
+// zero pressure, temperature), the display filter and the scaling of the
+// analog inputs.
 //
 // The calibration dialogs own the link while they run: the command connects,
 // hands the dialog the link, runs it and disconnects afterwards. Every
@@ -51,10 +52,8 @@ void CDeployDoc::OnSetZeroPressure()
         Disconnect();
         return;
     }
-    Frame().BeginWaitCursor();
     double left = 0.0;
     const bool calibrated = m_comm.CalibratePressure(0.0, left) != FALSE;
-    Frame().EndWaitCursor();
     Disconnect();
     if (calibrated)
         return;
@@ -154,4 +153,14 @@ void CDeployDoc::OnAnalogInputs()
     m_analog[0] = {s.conversion1, s.sensorMin1, s.sensorMax1, s.unitMin1, s.unitMax1, s.scalingOffset1};
     m_analog[1] = {s.conversion2, s.sensorMin2, s.sensorMax2, s.unitMin2, s.unitMax2, s.scalingOffset2};
     Views().RefreshAnalogInputs();
+}
+
+void CDeployDoc::OnFilter()
+{
+    FilterModel model;
+    model.timeConstant = m_settings.timeConst;
+    if (Dialogs().RunFilter(model) != DialogResult::OK)
+        return;
+    m_settings.timeConst = model.timeConstant;
+    Reset();
 }

@@ -116,7 +116,6 @@ void CDeployDoc::RunCheck(int check)
             Disconnect();
         return;
     }
-    WaitCursor wait(Frame());
     if (!WriteStartConfiguration(mode))
         return;
     Views().ShowProbeView(kRightPaneProbe, check);

@@ -77,11 +77,8 @@ void CDeployDoc::OnFirmwareUpgrade()
     Frame().RedrawAll();
     if (plat::GetPrompt().MessageBox(plat::LoadString(IDS_MAINT_FIRMWARE_ERASES), MB_OKCANCEL) != IDOK)
         return;
-    Frame().BeginWaitCursor();
-    if (!OpenLinkForUpload(true)) {
-        Frame().EndWaitCursor();
+    if (!OpenLinkForUpload(true))
         return;
-    }
     const LinkSettings& link = m_settings.link;
     // The boot loader runs at most at 115200 baud; a link that must stay as it
     // is (a modem, the recorder module in between) keeps its own rate.
@@ -94,7 +91,6 @@ void CDeployDoc::OnFirmwareUpgrade()
         ReconfigurePort();
     ShowLinkText(link.baudRate);
     Disconnect();
-    Frame().EndWaitCursor();
 }
 
 void CDeployDoc::OnSensorHeadCommand()
@@ -110,11 +106,8 @@ void CDeployDoc::OnSensorHead()
     Frame().RedrawAll();
     if (plat::GetPrompt().MessageBox(plat::LoadString(IDS_MAINT_HEAD_ERASES), MB_OKCANCEL) != IDOK)
         return;
-    Frame().BeginWaitCursor();
-    if (!OpenLinkForUpload(false)) {
-        Frame().EndWaitCursor();
+    if (!OpenLinkForUpload(false))
         return;
-    }
     // The link reports its own failures.
     bool written = false;
     {
@@ -126,7 +119,6 @@ void CDeployDoc::OnSensorHead()
         UpdateAllViews(0);
     }
     Disconnect();
-    Frame().EndWaitCursor();
 }
 
 void CDeployDoc::OnGainTable()
@@ -135,11 +127,8 @@ void CDeployDoc::OnGainTable()
     if (!PickBinaryFile(Files(), IDS_MAINT_HEAD_TITLE, path))
         return;
     Frame().RedrawAll();
-    Frame().BeginWaitCursor();
-    if (!OpenLinkForUpload(true)) {
-        Frame().EndWaitCursor();
+    if (!OpenLinkForUpload(true))
         return;
-    }
     bool written = false;
     {
         LinkWait wait(m_comm, IDS_GAIN_UPLOAD_TITLE, IDS_LOADING_GAIN_TABLE);
@@ -150,5 +139,4 @@ void CDeployDoc::OnGainTable()
         UpdateAllViews(0);
     }
     Disconnect();
-    Frame().EndWaitCursor();
 }

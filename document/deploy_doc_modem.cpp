@@ -1,6 +1,8 @@
 // The modem settings: the dialog on the document's settings, handed on to
 // the link; the automatic download ticks on timer 1 every second while it is
 // on. Nothing here dials.
+#include <tuple>
+
 #include "document/deploy_doc.h"
 
 void CDeployDoc::OnModem()
@@ -22,8 +24,17 @@ void CDeployDoc::OnModem()
     model.exportAscii = m_settings.asciiFormat;
     model.recorderAddress = m_settings.address;
     model.options = m_settings.onlineExport;
+    // What the dialog can change, to tell an OK without a change.
+    auto edited = [](const ModemModel& m) {
+        return std::tie(m.autoDownload, m.startTime, m.connectInterval, m.maxRedials, m.redialWait, m.phoneNumber,
+                        m.initString, m.dialTimeout, m.dataFolder, m.asciiFolder, m.exportAscii, m.recorderAddress,
+                        m.options.fileTypes, m.options.velocityTime, m.options.interpolate,
+                        m.options.analogInputScaling, m.options.ignoreTimeDiscrepancies, m.options.delimiter);
+    };
+    const ModemModel shown = model;
     if (Dialogs().RunModem(model) != DialogResult::OK)
         return;
+    const bool changed = edited(model) != edited(shown);
 
     m_settings.autoDownload = model.autoDownload;
     m_settings.startTime = model.startTime;
@@ -51,7 +62,8 @@ void CDeployDoc::OnModem()
     m_comm.m_binaryOutput = m_settings.binaryFormat != 0;
     m_comm.m_asciiOutput = m_settings.asciiFormat != 0;
     m_comm.m_binaryExtension = ".qmr";
-    SetModifiedFlag();
+    if (changed)
+        SetModifiedFlag();
 
     if (m_settings.autoDownload) {
         if (Frame().TimerArmed(1))

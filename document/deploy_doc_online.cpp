@@ -91,7 +91,6 @@ void CDeployDoc::StartCollection(WORD mode)
         m_config.FileWrapping = 0;
         m_comm.m_conf.SetUserWord(23, 0);
     }
-    WaitCursor wait(Frame());
     if (!WriteStartConfiguration(mode))
         return;
     Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_STARTING));
@@ -169,7 +168,6 @@ bool CDeployDoc::StartReaderOnly()
 
 void CDeployDoc::OnStopDataCollection()
 {
-    Frame().BeginWaitCursor();
     if (m_bListenOnly) {
         StopDiskRecording();
         Disconnect();
@@ -191,13 +189,18 @@ void CDeployDoc::OnStopDataCollection()
                 Frame().RedrawAll();
                 if (answer != IDYES) {
                     UpdateAllViews(0);
-                    Frame().EndWaitCursor();
                     return;
                 }
             }
             Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_STOPPING));
-            const BOOL stopped = m_comm.StopMeasuring();
-            StopDiskRecording();
+            BOOL stopped = FALSE;
+            {
+                // The stop takes seconds (the reader ends, the instrument
+                // answers the break): the window shows it and keeps painting.
+                LinkWait wait(m_comm, IDS_STOP_COLLECTION_TITLE, IDS_STOPPING_COLLECTION);
+                stopped = m_comm.StopMeasuring();
+                StopDiskRecording();
+            }
             const WORD word = m_comm.m_conf.GetStartCommand();
             if (stopped && (word == kStartNone || word == kStartRecorderDeployment ||
                             word == kStartSerialOutputWithRecorder))
@@ -215,7 +218,6 @@ void CDeployDoc::OnStopDataCollection()
     m_bCheckRunning = 0;
     m_bBrinemarRunning = 0;
     UpdateAllViews(0);
-    Frame().EndWaitCursor();
 }
 
 void CDeployDoc::ReportDeploymentStopped()

@@ -1,5 +1,6 @@
 // The deployment planning commands and the set-clock command of the document.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "document/commands.h"
@@ -26,6 +27,15 @@ std::string DateTimeText(double oleDate)
     return plat::GetDateFormatter().ShortDate(st) +
            plat::Format(" %02u:%02u:%02u", static_cast<unsigned>(st.wHour), static_cast<unsigned>(st.wMinute),
                         static_cast<unsigned>(st.wSecond));
+}
+
+// Two plans that a deployment file would hold alike.
+bool SamePlan(const CConfig& a, const CConfig& b)
+{
+    std::array<std::uint8_t, CConfig::kBlockSize> x{}, y{};
+    a.Encode(x);
+    b.Encode(y);
+    return x == y;
 }
 
 }  // namespace
@@ -59,9 +69,11 @@ void CDeployDoc::OnDeploymentPlanning()
         if (m_bCollecting) {
             ShowMessage(IDS_PLAN_CHANGES_DISCARDED);
         } else {
+            // The document differs from its file only when the plan did change.
+            if (!SamePlan(m_config, model.config))
+                SetModifiedFlag(true);
             m_config = model.config;
             m_station = model.station;
-            SetModifiedFlag(true);
             Reset();
         }
     }
@@ -78,10 +90,8 @@ void CDeployDoc::OnDeploymentPlanning()
     } else if (result == DialogResult::Update) {
         if (!Connect(true, false, false))
             return;
-        Frame().BeginWaitCursor();
         if (!WriteConfiguration()) {
             Disconnect();
-            Frame().EndWaitCursor();
             return;
         }
         // The instrument takes the plan without starting a measurement.
@@ -93,7 +103,6 @@ void CDeployDoc::OnDeploymentPlanning()
             // The link stays open after a successful update.
             ShowMessage(IDS_PLAN_CONFIGURED);
         }
-        Frame().EndWaitCursor();
     }
 }
 
@@ -102,10 +111,8 @@ void CDeployDoc::OnUseExisting() { OnDeploymentPlanning(); }
 void CDeployDoc::OnLoadFromInstrument()
 {
     if (Connect(true, false, false)) {
-        Frame().BeginWaitCursor();
         Disconnect();
         LoadConfigFromInstrument(true);
-        Frame().EndWaitCursor();
     } else {
         ShowMessage(IDS_PLAN_USING_EXISTING);
     }
@@ -133,13 +140,11 @@ void CDeployDoc::OnEraseRecorder()
         return;
     if (!Connect(true, false, false))
         return;
-    Frame().BeginWaitCursor();
     bool erased = false;
     {
         LinkWait wait(m_comm, IDS_ERASE_RECORDER_TITLE, IDS_ERASING_RECORDER);
         erased = m_comm.Format(TRUE) != 0;
     }
-    Frame().EndWaitCursor();
     Disconnect();
     if (!erased) {
         Show(plat::LoadString(IDS_PLAN_UNABLE_TO_ERASE_RECORDER) + m_comm.m_errorText);
@@ -155,7 +160,6 @@ BOOL CDeployDoc::SetClock(int deployment)
     BOOL result = TRUE;
     if (!Connect(true, false, false))
         return TRUE;
-    Frame().BeginWaitCursor();
     SetClockModel model;
     model.deployment = deployment;
     model.date = model.timeOfDay = m_comm.GetClock();
@@ -173,7 +177,6 @@ BOOL CDeployDoc::SetClock(int deployment)
             result = FALSE;
         }
     }
-    Frame().EndWaitCursor();
     Disconnect();
     return result;
 }

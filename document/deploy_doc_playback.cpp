@@ -6,12 +6,17 @@
 // measurements and shows a chosen one; Show Last shows the newest data file.
 // The file mark and the mounting height belong here too: both use the small
 // dialogs of the playback group.
+#include <algorithm>
 #include <cmath>
 
 #include "document/deploy_doc.h"
 #include "platform/string_table.h"
 
 namespace {
+
+// The playback rates the dialog accepts, in ms between records.
+constexpr int kMinPlaybackRate = 1;
+constexpr int kMaxPlaybackRate = 3600000;
 
 // Head configuration words 11-14 of the head whose scour profile has its
 // fixed beam geometry.
@@ -83,7 +88,14 @@ void CDeployDoc::OnShowLast()
 
 void CDeployDoc::OnPlaybackFile()
 {
-    PlaybackModel model{m_settings.playbackFile, m_settings.playbackRate};
+    // A rate never set (0) or out of the dialog's range opens with the rate
+    // the link plays at now, so that OK alone is accepted.
+    const int rate = m_settings.playbackRate;
+    PlaybackModel model{m_settings.playbackFile,
+                        rate >= kMinPlaybackRate && rate <= kMaxPlaybackRate
+                            ? rate
+                            : static_cast<int>(std::clamp<DWORD>(m_comm.m_playbackInterval, kMinPlaybackRate,
+                                                                 kMaxPlaybackRate))};
     if (Dialogs().RunPlayback(model) != DialogResult::OK)
         return;
     m_settings.playbackFile = model.path;
@@ -132,7 +144,9 @@ bool CDeployDoc::StartPlayback()
 
 void CDeployDoc::OnPlay()
 {
-    StartPlayback();
+    // Nothing plays when the playback cannot start: the status stays.
+    if (!StartPlayback())
+        return;
     // Only a paused worker goes back to the remembered position: one that
     // plays owns the file, and a second Play must not replay its records.
     if (m_comm.m_playbackFile.IsOpen() && m_comm.m_paused) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 #include "document/deploy_doc.h"
 #include "platform/serial_ports.h"
@@ -55,6 +56,10 @@ void CDeployDoc::OnSerialPort()
         m_comm.Close();
 
     if (Dialogs().RunComm(model) == DialogResult::OK) {
+        const LinkSettings before = link;
+        const int searchBefore = m_settings.baudSearch;
+        const int sdCardBefore = m_settings.sdMemoryCard;
+        const int breakBefore = m_comm.m_breakMode;
         link.linkType = 0;
         link.serialPort = model.port;
         link.baudRate = model.baudRate;
@@ -67,7 +72,14 @@ void CDeployDoc::OnSerialPort()
         m_settings.sdMemoryCard = model.sdCard;
         m_comm.m_breakMode = model.hardBreak ? 0 : 1;
         m_settings.breakMode = m_comm.m_breakMode;
-        SetModifiedFlag();
+        // OK without a change leaves the document as it was.
+        auto fields = [](const LinkSettings& l) {
+            return std::tie(l.linkType, l.serialPort, l.baudRate, l.highBaudRate, l.commTimeout, l.latencyTimer,
+                            l.rtsControl);
+        };
+        if (fields(link) != fields(before) || m_settings.baudSearch != searchBefore || m_settings.sdMemoryCard != sdCardBefore ||
+            m_comm.m_breakMode != breakBefore)
+            SetModifiedFlag();
         ShowLinkText(link.baudRate);
     }
     // The port opens again with the new settings (read time-outs, command

@@ -30,15 +30,6 @@ void Say(const std::string& text)
 
 
 
-// Ends the wait cursor however the command ends.
-struct WaitCursor {
-    explicit WaitCursor(DocFrame& f) : frame(f) { frame.BeginWaitCursor(); }
-    ~WaitCursor() { frame.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    DocFrame& frame;
-};
-
 // The planned start as the instrument will see it: the days, hours and
 // minutes still to go, or that recording starts at once.
 std::string StartSentence(double plannedStart, double instrumentTime)
@@ -101,9 +92,14 @@ bool CDeployDoc::AskSaveDeployment(const std::string& proposedName)
 {
     if (!AskYes(IDS_DEPLOY_ASK_SAVE))
         return true;
+    // The proposed name goes beside the document's own file when it has one.
+    std::string proposed = proposedName + ".dep";
+    const std::size_t slash = m_strPathName.find_last_of('/');
+    if (slash != std::string::npos)
+        proposed = m_strPathName.substr(0, slash + 1) + proposed;
     std::string path;
-    if (!Files().SaveFile(plat::LoadString(IDS_DEP_SAVE_TITLE), plat::LoadString(IDS_DEP_FILTER), ".dep",
-                          proposedName + ".dep", path))
+    if (!Files().SaveFile(plat::LoadString(IDS_DEP_SAVE_TITLE), plat::LoadString(IDS_DEP_FILTER), ".dep", proposed,
+                          path))
         return true;
     plat::FileError error;
     if (!StoreDeploymentFile(path, &error)) {
@@ -178,8 +174,8 @@ void CDeployDoc::OnStartRecorderDeployment()
     m_settings.serialOutput = out.serial ? 1 : 0;
     SetField(m_config.DeploymentName, model.name);
     SetField(m_config.Comment, model.comment);
-    SetModifiedFlag(true);
 
+    // The command asks itself whether the plan goes to a file.
     if (!AskSaveDeployment(FieldText(m_config.DeploymentName)))
         return;
     Frame().RedrawAll();
@@ -195,7 +191,6 @@ void CDeployDoc::OnStartRecorderDeployment()
 
     if (!Connect(true, false, false))
         return;
-    WaitCursor wait(Frame());
     // From here every way out closes the link.
     auto refuse = [this] { Disconnect(); };
     if (!CheckBaudRate())
@@ -308,7 +303,6 @@ void CDeployDoc::OnStartSDI12Mode()
     Frame().RedrawAll();
     if (!Connect(true, false, false))
         return;
-    WaitCursor wait(Frame());
     if (!WriteConfiguration()) {
         Disconnect();
         return;
@@ -352,7 +346,6 @@ void CDeployDoc::OnStopRecorderDeployment()
         state = m_comm.QueryState();
     if (IsRunningState(state) &&
         plat::GetPrompt().MessageBox(plat::LoadString(IDS_ONLINE_ASK_STOP), MB_YESNO) == IDYES) {
-        WaitCursor wait(Frame());
         Frame().SetStatusPaneText(2, plat::LoadString(IDS_ONLINE_STOPPING));
         if (m_comm.StopMeasuring()) {
             ReportDeploymentStopped();

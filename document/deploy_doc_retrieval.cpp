@@ -6,10 +6,7 @@
 
 void CDeployDoc::OnRecorderDataRetrieval()
 {
-    Frame().BeginWaitCursor();
-    const bool connected = Connect(false, false, false);
-    Frame().EndWaitCursor();
-    if (!connected)
+    if (!Connect(false, false, false))
         return;
     DataRetrievalModel model(m_comm, Files(), Frame(), Switches().m_bFixedBaud != 0);
     model.m_linkBaud = m_comm.m_baudRate;

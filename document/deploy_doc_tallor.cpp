@@ -10,7 +10,6 @@ void CDeployDoc::OnTallorUpgrade()
     if (!Files().OpenFile(plat::LoadString(IDS_OTHER_TALLOR_TITLE), plat::LoadString(IDS_MAINT_BIN_FILTER), {}, path))
         return;
     Frame().RedrawAll();
-    WaitCursor wait(Frame());
     if (!OpenLinkForUpload(false))
         return;
     // The link refuses without a word when there is no logger or the

@@ -348,8 +348,15 @@ public:
     virtual void SetTimer(int id, unsigned ms) = 0;
     virtual void KillTimer(int id) = 0;
     virtual bool TimerArmed(int id) const = 0;
+    // The wait cursor around work of the program's own (a computation, a
+    // file read); the link's work shows it through LinkBusy.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+    // The link talks to the instrument on the GUI thread now: the wait
+    // cursor shows until the program waits for the person again (its event
+    // loop runs). Called at every exchange; the one place that shows the
+    // link's busy state.
+    virtual void LinkBusy() {}
     // Toolbar buttons of 36 x 36 (large) or 24 x 24 pixels.
     virtual void SetLargeButtons(bool large) = 0;
     // Redraws the whole window and all its children.

@@ -18,17 +18,21 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// An absolute path that is a folder, or a file in a folder, that exists.
+bool HasOwnFolder(const std::string& path)
+{
+    return !path.empty() && path.front() == '/' &&
+           (IsFolder(path) || IsFolder(std::filesystem::path(path).parent_path().string()));
+}
+
 }  // namespace
 
 std::string FileDialogStartPath(const std::string& initial, const std::string& lastFolder,
                                 const std::string& dataFolder)
 {
     namespace fs = std::filesystem;
-    if (!initial.empty() && initial.front() == '/') {
-        const fs::path given(initial);
-        if (IsFolder(initial) || IsFolder(given.parent_path().string()))
-            return initial;
-    }
+    if (HasOwnFolder(initial))
+        return initial;
     // A name without a usable folder keeps only its file name.
     const std::string name = initial.empty() || IsFolder(initial) ? std::string()
                                                                    : fs::path(initial).filename().string();
@@ -50,7 +54,13 @@ FileDialogStart& FileDialogStart::Instance()
 
 std::string FileDialogStart::StartPath(const std::string& initial) const
 {
-    return FileDialogStartPath(initial, last_, dataFolder_ ? dataFolder_() : std::string());
+    const std::string data = dataFolder_ ? dataFolder_() : std::string();
+    // The data folder is made the first time a dialog is to open in it.
+    if (!HasOwnFolder(initial) && !IsFolder(last_) && !data.empty() && data.front() == '/') {
+        std::error_code ec;
+        std::filesystem::create_directories(data, ec);
+    }
+    return FileDialogStartPath(initial, last_, data);
 }
 
 void FileDialogStart::RememberFile(const std::string& path)

@@ -22,7 +22,8 @@ public:
     // Where the data folder is read from when a dialog opens (it follows the
     // settings).
     void SetDataFolder(std::function<std::string()> folder) { dataFolder_ = std::move(folder); }
-    // The path a dialog opens with for initial.
+    // The path a dialog opens with for initial; a missing data folder is
+    // made when the dialog is to open in it.
     std::string StartPath(const std::string& initial) const;
     // A chosen file's folder (or a chosen folder) becomes the folder used last.
     void RememberFile(const std::string& path);

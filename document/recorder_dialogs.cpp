@@ -1,7 +1,6 @@
 // The recorder data retrieval and the SD-card listing: what their dialogs
 // show and do, on the document's instrument link.
 #include "document/recorder_dialogs.h"
-#include "document/wait_cursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +126,6 @@ int DataRetrievalModel::ReadFileList()
         Say(Text(IDS_REC_NOT_CONNECTED));
         return 0;
     }
-    WaitCursor wait(m_frame);
     m_comm.m_userCancelled = 0;
     const WORD count = m_comm.ReadFileList();
     if (m_comm.m_userCancelled) {
@@ -377,7 +375,6 @@ int SdCardModel::ReadCardDirectory()
         plat::GetPrompt().MessageBox(Text(IDS_REC_NOT_CONNECTED), MB_OK);
         return 0;
     }
-    WaitCursor wait(m_frame);
     std::vector<BYTE> reply;
     std::vector<CardFileEntry> entries;
     const CardDirectoryRead read =

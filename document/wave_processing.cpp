@@ -91,7 +91,9 @@ WaveProcessingModel PresetWaveProcessing(XqProcPar& p, const WaveProcessingConte
     m.directionSmoothing = p.crossSmoothing;
     m.pressureOffset = p.pressureOffset;
     m.mountingHeight = p.mountingHeight;
-    m.directionFrom = p.directionTowards != 0 ? 1 : 0;
+    // The box reads "Direction from": checked while the library reports the
+    // direction the waves come from (its flag 0).
+    m.directionFrom = p.directionTowards == 0 ? 1 : 0;
     return m;
 }
 
@@ -122,7 +124,7 @@ void StoreWaveProcessing(const WaveProcessingModel& m, int method, XqProcPar& p)
     p.crossSmoothing = m.directionSmoothing;
     p.autoSmoothing = m.spectrumSmoothing;
     p.pressureOffset = m.pressureOffset;
-    p.directionTowards = m.directionFrom != 0 ? 1 : 0;
+    p.directionTowards = m.directionFrom != 0 ? 0 : 1;
 }
 
 }  // namespace waveproc

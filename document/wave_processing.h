@@ -24,7 +24,7 @@ struct WaveProcessingModel {
     int spectrumSource = -1;            // 0 pressure, 1 velocity, 2 ZLR, 3 optimized
     float compassOffset = 0.0f;         // degrees
     float pressureOffset = 0.0f;        // m
-    int directionFrom = 0;              // the direction convention box
+    int directionFrom = 1;              // "Direction from": directions the waves come from
 };
 
 // What decides the frequency limits: the plan's instrument type, head

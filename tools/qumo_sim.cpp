@@ -31,11 +31,30 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: qumo-sim [--baud RATE] [--state 0-5] [--id TEXT] [--module] [--speed 1-1000]\n"
+    "                [--hs METRES] [--tp SECONDS] [--from DEGREES]\n"
+    "                [--recorder 1-31] [--logger] [--help]\n";
+
+const char kOptions[] =
+    "Plays the instrument on a pseudo-terminal and prints the terminal's path.\n"
+    "  --baud RATE       line rate the instrument answers at (default 9600)\n"
+    "  --state 0-5       state at start: 0 firmware upgrade, 1 measuring, 2 command\n"
+    "                    mode (default), 3 other, 4 data retrieval, 5 confirmation\n"
+    "  --id TEXT         identification (up to 8 characters)\n"
+    "  --module          recorder module with an SD card of a few files in the link\n"
+    "  --speed 1-1000    instrument time runs this many times faster (default 1)\n"
+    "  --hs METRES       significant wave height of the synthetic sea (0.01-20)\n"
+    "  --tp SECONDS      peak period of the synthetic sea (2-25)\n"
+    "  --from DEGREES    direction the waves come from (0-360)\n"
+    "  --recorder 1-31   that many files of current profiles on the recorder\n"
+    "  --logger          data logger with an SD card fitted\n"
+    "  --help            this text\n"
+    "Stops on SIGINT or SIGTERM.\n";
+
 void Usage()
 {
-    std::fprintf(stderr, "usage: qumo-sim [--baud RATE] [--state 0-5] [--id TEXT] [--module] [--speed 1-1000]\n"
-                         "                [--hs METRES] [--tp SECONDS] [--from DEGREES]\n"
-                         "                [--recorder 1-31] [--logger]\n");
+    std::fputs(kUsage, stderr);
 }
 
 bool NumberArg(int argc, char** argv, int& i, long long low, long long high, long long& value)
@@ -71,6 +90,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool ok = true;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            std::fputs(kOptions, stdout);
+            return 0;
+        }
         if (arg == "--baud") {
             ok = NumberArg(argc, argv, i, 1, 20000000, baud);
         } else if (arg == "--state") {

@@ -88,6 +88,21 @@ double SampleStep(const CWaveDataEx& wave)
     return wave.m_samplingRateCode > 0 ? 1.0 / wave.m_samplingRateCode : 1.0;
 }
 
+// The fourth amplitude of the wave chart: with surface tracking it is the
+// tracking quality, on an axis of its own.
+void SetWaveAmpFourth(chart::ChartModel& m, bool zlr)
+{
+    if (zlr) {
+        m.At(3).label = "ZLR Quality";
+        m.rightAxisSubsets = 1;
+        m.rightScale.mode = ScaleMode::Automatic;
+        m.rightLabel = "Quality";
+    } else {
+        m.At(3).label = "Beam 4";
+        m.rightAxisSubsets = 0;
+    }
+}
+
 bool WaveErrors(const CWaveDataEx& wave)
 {
     return (wave.m_wavePar.errorCode & 0x30u) != 0;
@@ -276,6 +291,9 @@ void CChartView::SetupGraph(bool colors)
         a.SetLabels(kBeamLabels);
         a.SetLineTypes(ZeroStyles(4));
         a.SetColors(SeriesColors(1, 4));
+        // The legend follows the instrument before any burst is drawn.
+        if (m_nGraphType == kGraphWaveAmp)
+            SetWaveAmpFourth(a, Zlr(*m_doc));
         break;
     case kGraphWavePos:
         texts(a, "Wave position", "Time (s)", "Distance (m)");
@@ -398,6 +416,8 @@ void CChartView::SetProfileScale()
             g->Model().SetPointCount(m_nPoints);
         }
     SetupDataPoints();
+    // The graphs draw the new distance axis now, not at the next redraw.
+    Redraw();
 }
 
 void CChartView::Clear()
@@ -512,6 +532,9 @@ void CChartView::OnScaling()
     v.automatic = s.automatic;
     v.minimum = xAxis ? s.xMin : s.yMin;
     v.maximum = xAxis ? s.xMax : s.yMax;
+    // An automatic axis shows the range it has now.
+    if (s.automatic != 0)
+        ClickedGraph()->Model().Range(xAxis ? Axis::X : Axis::Y, v.minimum, v.maximum);
     v.timeSpan = m_doc->m_settings.historyTimeSpan;
     const int span = v.timeSpan;
     if (!m_scalingDialog(this, v))
@@ -654,15 +677,7 @@ void CChartView::FillWaveVel(const CWaveDataEx& w, ChartModel& m, int n, double 
 void CChartView::FillWaveAmp(const CWaveDataEx& w, ChartModel& m, int n, double dt)
 {
     m.SetPointCount(n);
-    if (Zlr(*m_doc)) {
-        m.At(3).label = "ZLR Quality";
-        m.rightAxisSubsets = 1;
-        m.rightScale.mode = ScaleMode::Automatic;
-        m.rightLabel = "Quality";
-    } else {
-        m.At(3).label = "Beam 4";
-        m.rightAxisSubsets = 0;
-    }
+    SetWaveAmpFourth(m, Zlr(*m_doc));
     for (int i = 0; i < n; ++i) {
         const CWaveData::Sample& s = w.m_samples[static_cast<std::size_t>(i)];
         const double t = i * dt;
@@ -763,8 +778,12 @@ void CChartView::FillPolar()
     if (m_graph[1] == nullptr)
         return;
     ChartModel& b = m_graph[1]->Model();
+    // The wave arrow runs from the rim at the direction the waves come from
+    // to the centre: the mean direction itself when the library reports
+    // where the waves come from, turned back by 180 degrees when it reports
+    // where they travel to.
     double direction = w.m_wavePar.meanDir;
-    if (w.m_procPar.directionTowards == 0) {
+    if (w.m_procPar.directionTowards != 0) {
         direction -= 180.0;
         if (direction < 0.0)
             direction += 360.0;
@@ -872,7 +891,10 @@ void CChartView::FillContour()
             if (!(e > 0.0) && results)
                 continue;
             const double theta = 10.0 * d;
-            double shifted = theta + (w.m_procPar.directionTowards != 0 ? 180.0 : 0.0);
+            // The coefficients describe the direction the waves travel to;
+            // the rows follow the convention of the wave table, which by
+            // default gives the direction they come from.
+            double shifted = theta + (w.m_procPar.directionTowards == 0 ? 180.0 : 0.0);
             shifted = std::fmod(shifted, 360.0);
             const double alpha = kPi / 2.0 - shifted / kDegreesPerRadian;
             const cplx denom = 1.0 - phi1 * std::exp(cplx(0.0, -alpha)) - phi2 * std::exp(cplx(0.0, -2.0 * alpha));

@@ -531,10 +531,17 @@ void CSingleSweepView::SetupAnalogLabels()
     if (!m_doc)
         return;
     const DeploySettings& set = m_doc->m_settings;
-    m_yMin[0] = set.unitMin1;
-    m_yMax[0] = set.unitMax1;
-    m_y2Min = set.unitMin2;
-    m_y2Max = set.unitMax2;
+    // Without a conversion the series carry raw counts: the axis runs from 0
+    // to the analog chart's scale of the full 16-bit count plus its offset.
+    // A stored scale that gives no range above 0 shows the counts as they are.
+    auto countsMax = [](double scale, double offset) {
+        const double top = scale * 65536.0 + offset;
+        return std::isfinite(top) && top > 0.0 ? top : 65536.0;
+    };
+    m_yMin[0] = 0.0;
+    m_yMax[0] = countsMax(set.chartScale1, set.chartOffset1);
+    m_y2Min = 0.0;
+    m_y2Max = countsMax(set.chartScale2, set.chartOffset2);
     const double salinity = m_doc->m_config.SalinitySetting;
     if (set.conversion1) {
         m_yMin[0] = ScaleAnalogInput(m_doc->m_analog[0], 0.0, 20.0, salinity);

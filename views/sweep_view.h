@@ -200,7 +200,9 @@ public:
     // Titles, labels, series and colours of the quantity (colours: the
     // colour scheme is applied first).
     void SetupQuantity(bool colors);
-    // The analog-input ranges from the settings (quantity 15).
+    // The analog-input axes from the settings (quantity 15): an input with a
+    // conversion shows the converted range of its counts, one without runs
+    // from 0 to the analog chart's scale x 65536 + offset.
     void SetupAnalogLabels();
 
     int Beams() const { return m_nBeams; }

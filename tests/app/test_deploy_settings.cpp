@@ -232,6 +232,14 @@ TEST(DeploySettings, StoredValuesThatAreIgnoredOrConverted)
     // No digits give 0, which no line runs at: the default rate.
     EXPECT_EQ(s.link.baudRate, 9600);
 
+    // A filter time constant outside the filter dialog's range takes the default.
+    for (const auto& [stored, loaded] : {std::pair{"nan", 5.0}, {"-1", 5.0}, {"65535.5", 5.0}, {"1e308", 5.0},
+                                         {"65535", 65535.0}, {"0", 0.0}}) {
+        store.WriteProfileString("Settings", "TimeConst", stored);
+        s.Load(store, "Settings", kFolder, MessageFont());
+        EXPECT_EQ(s.timeConst, loaded) << stored;
+    }
+
     // A frequency no instrument has falls back to the default; others stay.
     for (const auto& [stored, loaded] : {std::pair{"0", 1000000}, {"-600000", 1000000}, {"x", 1000000},
                                          {"2000000", 2000000}, {"600000", 600000}}) {

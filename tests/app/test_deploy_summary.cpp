@@ -604,7 +604,8 @@ TEST(DeployLog, RefusesWhatItCannotOpen)
         {"", "../ab", "../ab.log\rUnable to open file."},
         {"", "sub/x", "sub/x.log\rUnable to open file."},
         {"", "/tmp/", "/tmp/.log\rUnable to open file."},
-        {"missing/site.dep", "HARB01", "missing/site.log\rUnable to open file."},
+        // The document keeps its file's full path: the log is named by it.
+        {"missing/site.dep", "HARB01", "<here>/missing/site.log\rUnable to open file."},
     };
     testsupport::TempDir outer;
     std::filesystem::create_directory(outer.Path() / "here");
@@ -619,7 +620,10 @@ TEST(DeployLog, RefusesWhatItCannotOpen)
         s.Build();
         s.Doc().WriteDeploymentLog();
         ASSERT_EQ(s.f.prompt.Count(), 1u);
-        EXPECT_EQ(s.f.prompt.History()[0].text, c.message);
+        std::string message = c.message;
+        if (message.rfind("<here>", 0) == 0)
+            message.replace(0, 6, (outer.Path() / "here").string());
+        EXPECT_EQ(s.f.prompt.History()[0].text, message);
     }
     // Nothing was written outside the current folder, nor into a folder of it.
     EXPECT_FALSE(std::filesystem::exists(outer.Path() / "ab.log"));

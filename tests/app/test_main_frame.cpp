@@ -10,7 +10,9 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 
@@ -160,7 +162,7 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
                             cmd::kStopDataCollection, cmd::kDiskRecording, cmd::kStartDiskRecording,
                             cmd::kStopDiskRecording, cmd::kSerialPort, cmd::kFirmwareUpgrade, cmd::kSensorHead,
                             cmd::kSetPressureOffset, cmd::kCompassCalibration, cmd::kMagnetometerCalibration,
-                            cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs,
+                            cmd::kTemperatureCalibration, cmd::kSetZeroPressure, cmd::kAnalogInputs, cmd::kFilter,
                             // Terminal, probe, gain table and CT sensor.
                             cmd::kTerminal, cmd::kPointeloProbe, cmd::kGainTable, cmd::kSerialCtSensor,
                             // Recorder deployment.
@@ -206,6 +208,37 @@ TEST(MainWindow, EnableRulesFollowTheDocument)
     w.doc->m_bDataRecordOpen = false;
     w.doc->m_settings.autoDownload = 1;
     EXPECT_FALSE(enabled(cmd::kFileNew));
+}
+
+TEST(MainWindow, LinkBusyShowsTheWaitCursorUntilTheEventLoopRuns)
+{
+    Window w;
+    // The event loop once it has nothing left to do and waits.
+    auto idle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    idle();
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    // Each exchange of an operation asks again; the cursor is set once.
+    for (int exchange = 0; exchange < 3; ++exchange)
+        w.frame->LinkBusy();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_TRUE(w.frame->LinkBusyShown());
+    // Events handled on the way (a pane repainted, a queued call) leave it.
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.frame->LinkBusyShown());
+    // Back in the waiting event loop (the operation ended, or a dialog waits
+    // for the person) the cursor is the normal one again.
+    idle();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(w.frame->LinkBusyShown());
+    // A notice from another thread is not the window's business.
+    std::thread([&] { w.frame->LinkBusy(); }).join();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(MainWindow, RulesOfCommandsNotYetBuilt)

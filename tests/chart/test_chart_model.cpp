@@ -35,12 +35,13 @@ TEST(ChartModel, NoDataCellsLeaveGapsAndDoNotStretchTheAxes)
     m.SetCell(0, 1, 1, kNoData);
     m.SetCell(2, 3, kNoData, kNoData);
     double lo, hi;
+    // 10 to 32 with the automatic margin of 5 % on each side.
     m.Range(Axis::Y, lo, hi);
-    EXPECT_EQ(lo, 10.0);
-    EXPECT_EQ(hi, 32.0);
+    EXPECT_DOUBLE_EQ(lo, 8.9);
+    EXPECT_DOUBLE_EQ(hi, 33.1);
     m.Range(Axis::X, lo, hi);
-    EXPECT_EQ(lo, 0.0);
-    EXPECT_EQ(hi, 3.0);
+    EXPECT_DOUBLE_EQ(lo, -0.15);
+    EXPECT_DOUBLE_EQ(hi, 3.15);
     // The gaps stay empty in the exported cells.
     const std::string csv = m.CellsCsv();
     EXPECT_NE(csv.find("1,1,1,\r\n"), std::string::npos) << csv;
@@ -52,7 +53,7 @@ TEST(ChartModel, NoDataCellsLeaveGapsAndDoNotStretchTheAxes)
     m.SetCell(1, 0, 0, -9.0);
     m.shownSubsets = {1};
     m.Range(Axis::Y, lo, hi);
-    EXPECT_EQ(lo, 21.0);
+    EXPECT_DOUBLE_EQ(lo, 21.0 - 0.1);
 }
 
 TEST(ChartModel, CountsKeepCellsThatStillFit)
@@ -78,11 +79,11 @@ TEST(ChartModel, TrailingSubsetsUseTheRightAxis)
     EXPECT_TRUE(m.OnRightAxis(2));
     double lo, hi;
     m.Range(Axis::Y, lo, hi);
-    EXPECT_EQ(lo, 10.0);
-    EXPECT_EQ(hi, 13.0);
+    EXPECT_DOUBLE_EQ(lo, 10.0 - 0.15);
+    EXPECT_DOUBLE_EQ(hi, 13.0 + 0.15);
     m.Range(Axis::RightY, lo, hi);
-    EXPECT_EQ(lo, 20.0);
-    EXPECT_EQ(hi, 33.0);
+    EXPECT_DOUBLE_EQ(lo, 20.0 - 0.65);
+    EXPECT_DOUBLE_EQ(hi, 33.0 + 0.65);
     m.rightScale = {ScaleMode::Fixed, -45, 45};
     m.Range(Axis::RightY, lo, hi);
     EXPECT_EQ(lo, -45.0);
@@ -113,6 +114,38 @@ TEST(ChartModel, ScaleModes)
     ChartModel empty;
     empty.Range(Axis::Y, lo, hi);
     EXPECT_LT(lo, hi);
+}
+
+// An automatic axis keeps its data off the frame: a margin of a twentieth of
+// the span on each side, and one value (a constant amplitude) in the middle
+// of a small range. Fixed axes show exactly their limits.
+TEST(ChartModel, AutomaticAxesKeepAMarginAroundTheData)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        double lo, hi;
+    } cases[] = {
+        {"a constant amplitude", {120, 120, 120}, 114.0, 126.0},
+        {"a constant negative value", {-2, -2}, -2.1, -1.9},
+        {"a constant zero", {0, 0}, -0.5, 0.5},
+        {"a spread of values", {-1, 3, 1}, -1.2, 3.2},
+    };
+    for (const Case& c : cases) {
+        ChartModel m;
+        m.SetSubsetCount(1);
+        m.SetPointCount(static_cast<int>(c.values.size()));
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            m.SetCell(0, static_cast<int>(i), static_cast<double>(i), c.values[i]);
+        double lo, hi;
+        m.Range(Axis::Y, lo, hi);
+        EXPECT_DOUBLE_EQ(lo, c.lo) << c.what;
+        EXPECT_DOUBLE_EQ(hi, c.hi) << c.what;
+        m.yScale = {ScaleMode::Fixed, 120, 130};
+        m.Range(Axis::Y, lo, hi);
+        EXPECT_EQ(lo, 120.0) << c.what;
+        EXPECT_EQ(hi, 130.0) << c.what;
+    }
 }
 
 TEST(ChartModel, AnnotationsByIndex)

@@ -2,6 +2,12 @@
 // in-process line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -218,6 +224,54 @@ TEST_P(SerialPortOnLine, VanishedOtherEndIsAnErrorNotAHang)
 
 INSTANTIATE_TEST_SUITE_P(Lines, SerialPortOnLine, ::testing::Values(LineKind::Pty, LineKind::InProcess),
                          [](const auto& info) { return std::string(testsupport::LineKindName(info.param)); });
+
+// A command written just before the watch starts still goes out (the
+// sensors-only start does not wait for its acknowledge), even when the other
+// end has not read it yet; what had arrived before is dropped.
+TEST(SerialPort, StartingTheWatchKeepsUnreadOutputAndDropsOldInput)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+    CSerialPort port;
+    port.m_readConstant = 20;
+    ASSERT_TRUE(port.Open(slave)) << port.m_lastError;
+    ASSERT_EQ(::write(master, "stale", 5), 5);
+    for (int i = 0; i < 400 && port.QueuedBytes() < 5; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(port.QueuedBytes(), 5u);
+
+    // The kernel hands a terminal's output to the other end a moment after
+    // the write; a purge of the output in that moment would drop it, so the
+    // start is repeated enough times to meet that moment.
+    int lost = 0;
+    for (int round = 0; round < 300; ++round) {
+        DWORD written = 0;
+        ASSERT_TRUE(port.Write("SS", 2, written));
+        ASSERT_NE(port.StartWatch(0, 0, nullptr, 0), nullptr);
+        if (round == 0) {
+            EXPECT_EQ(port.QueuedBytes(), 0u);
+        }
+        // Only now does the other end read.
+        std::string got;
+        for (int i = 0; i < 20 && got.size() < 2; ++i) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, i == 0 ? 0 : 10) == 1) {
+                char buf[16];
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n > 0)
+                    got.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+        lost += got == "SS" ? 0 : 1;
+        port.StopWatch();
+    }
+    EXPECT_EQ(lost, 0);
+    port.Close();
+    ::close(master);
+}
 
 TEST(SerialPort, BreakReachesTheOtherEndOfTheInProcessLine)
 {

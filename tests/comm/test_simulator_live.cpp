@@ -12,6 +12,7 @@
 #include "comm/xq_comm.h"
 #include "data/waves/wave_data_ex.h"
 #include "config/xq_conf.h"
+#include "platform/process.h"
 #include "support/instrument_simulator_live.h"
 #include "support/simulated_instrument.h"
 #include "support/wave_burst_stream.h"
@@ -417,4 +418,64 @@ TEST(LiveSimulator, AStartedPlanStreamsProfilesAndACalibrationItsReadings)
         ASSERT_GE(first.size(), 2u);
         EXPECT_EQ(U8(first, 1), c.id) << c.average << "/" << c.interval;
     }
+}
+
+// What the program reads from qumo-sim outside the records agrees with
+// them: the battery query in millivolts (the deployment checks read it so)
+// at the voltage the first records carry, and one firmware version in the
+// break banner and the hardware configuration.
+TEST(LiveSimulator, BatteryAndFirmwareAgreeWithTheRecordsAndConfiguration)
+{
+    testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess);
+    InstrumentSimulator& sim = inst.Sim();
+    testsupport::SetUpLiveInstrument(sim, {});
+    WritePlan(sim, 20, 1.0, 60, 0, false);
+    const std::string user = sim.User();
+    SetUserWord(sim, 29, static_cast<WORD>(U16(user, 58) | 0x0020));
+    const std::string profile = FirstItemOfAStart(sim);
+    ASSERT_GE(profile.size(), 16u);
+    const double recordVolts = U16(profile, 14) / 10.0;
+
+    CXqComm link;
+    ASSERT_TRUE(link.Open(inst.PortName())) << link.m_lastError;
+    ASSERT_TRUE(link.Configure(9600, 8, 0, 0, 2, 5, 1000));
+    link.m_showErrors = 0;
+    link.m_state = protocol::kStateCommand;
+    const int millivolts = link.GetBattery();
+    EXPECT_NEAR(millivolts * 0.001, recordVolts, 0.1);
+    link.Close();
+
+    const std::string hardware = sim.Hardware();
+    ASSERT_GE(hardware.size(), 46u);
+    std::string firmware = hardware.substr(42, 4);
+    firmware.erase(firmware.find_last_not_of(std::string(" \0", 2)) + 1);
+    EXPECT_NE(sim.CommandModeBanner().find("Firmware version " + firmware + "\r\n"), std::string::npos)
+        << sim.CommandModeBanner();
+}
+
+// qumo-sim --help names every option of its usage line, one line each, and
+// succeeds; an unknown option still fails with the usage.
+TEST(LiveSimulator, HelpListsEveryOption)
+{
+    plat::ProcessOptions options;
+    options.timeoutMs = 10000;
+    const plat::ProcessResult help = plat::RunProcess({QUMO_SIM_TOOL, "--help"}, options);
+    ASSERT_TRUE(help.started) << help.error;
+    EXPECT_EQ(help.exitCode, 0);
+    const std::string& text = help.out;
+    const std::size_t usageEnd = text.find("\nPlays");
+    ASSERT_NE(usageEnd, std::string::npos) << text;
+    const std::string usage = text.substr(0, usageEnd);
+    int named = 0;
+    for (std::size_t at = usage.find("[--"); at != std::string::npos; at = usage.find("[--", at + 1)) {
+        const std::size_t end = usage.find_first_of(" ]", at + 1);
+        const std::string option = usage.substr(at + 1, end - at - 1);
+        EXPECT_NE(text.find("\n  " + option + " "), std::string::npos) << option << " has no line of its own";
+        ++named;
+    }
+    EXPECT_EQ(named, 11);
+
+    const plat::ProcessResult bad = plat::RunProcess({QUMO_SIM_TOOL, "--no-such-option"}, options);
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("usage: qumo-sim"), std::string::npos);
 }

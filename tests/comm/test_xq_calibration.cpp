@@ -362,6 +362,17 @@ protected:
         Install("QMR 1234", head);
     }
 
+    // Starts the run with the turn held until the start has returned, so
+    // that every sample reaches the collector however slowly the reader
+    // starts on a loaded machine.
+    bool StartRun(int kind, BOOL tilt)
+    {
+        inst.Sim().HoldStream();
+        const bool started = link.StartMagCalibration(kind, tilt, 0, 0) != FALSE;
+        inst.Sim().ReleaseStream();
+        return started;
+    }
+
     // Waits (at most 5 s) until a system record with id 0x02 has been taken
     // by the reader since the last call, so what follows is read after it.
     bool WaitForSystemRecord()
@@ -379,10 +390,11 @@ protected:
         return false;
     }
 
-    // Waits until the collector holds n samples.
+    // Waits until the collector holds n samples (generous: a loaded machine
+    // may take long to schedule the reader).
     bool WaitForSamples(std::size_t n)
     {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             std::array<double, 9> m{};
             std::array<double, 3> o{};
             std::size_t stored = 0;
@@ -412,14 +424,16 @@ TEST_F(MagCalibration, CompassTurnIsCollectedFittedAndStored)
         const std::size_t erased = inst.Sim().CountOf("FO");
 
         // No calibration in the head yet: it is reset to the unit matrix first.
-        ASSERT_TRUE(link.StartMagCalibration(CCompassCalib::kCompass, FALSE, 0, 0)) << link.m_errorText;
+        ASSERT_TRUE(StartRun(CCompassCalib::kCompass, FALSE)) << link.m_errorText;
+        // The start goes out without an answer to wait for.
+        ASSERT_TRUE(inst.Sim().WaitIdle(20000));
         EXPECT_EQ(inst.Sim().LastStart(), "SS");
         const std::string reset = inst.Sim().HeadWrites().back();
         EXPECT_EQ(WordOf(reset.substr(2), 75), 0x7FFF);
         EXPECT_EQ(WordOf(reset.substr(2), 79), 0x7FFF);
         EXPECT_EQ(WordOf(reset.substr(2), 83), 0x7FFF);
         EXPECT_EQ(inst.Sim().CountOf("FO"), erased + 1);
-        ASSERT_TRUE(inst.Sim().WaitStreamDone());
+        ASSERT_TRUE(inst.Sim().WaitStreamDone(30000));
         ASSERT_TRUE(WaitForSamples(128));
         ASSERT_TRUE(link.StopMeasuring());
         EXPECT_FALSE(link.m_calibrationMode);
@@ -460,7 +474,7 @@ TEST_F(MagCalibration, TiltedSamplesAreLevelledWithPitchAndRoll)
     turn.roll = -7.5;
     turn.samplesPerTurn = 36;
     inst.Sim().SetMagnetometerTurn(turn);
-    ASSERT_TRUE(link.StartMagCalibration(CCompassCalib::kCompass, TRUE, 0, 0));
+    ASSERT_TRUE(StartRun(CCompassCalib::kCompass, TRUE));
     ASSERT_TRUE(inst.Sim().WaitStreamDone());
     ASSERT_TRUE(WaitForSamples(36));
     ASSERT_TRUE(link.StopMeasuring());
@@ -501,7 +515,7 @@ TEST_F(MagCalibration, CompassRunStartsFromTheCalibrationHeld)
     turn.samplesPerTurn = 48;
     inst.Sim().SetMagnetometerTurn(turn);
     const std::size_t headWrites = inst.Sim().HeadWrites().size();
-    ASSERT_TRUE(link.StartMagCalibration(CCompassCalib::kCompass, FALSE, 0, 0));
+    ASSERT_TRUE(StartRun(CCompassCalib::kCompass, FALSE));
     EXPECT_EQ(inst.Sim().HeadWrites().size(), headWrites);
     EXPECT_DOUBLE_EQ(link.m_compassCalib.m_matrix[0], 30000 / 32767.0);
     EXPECT_DOUBLE_EQ(link.m_compassCalib.m_offset[0], 1.0);
@@ -524,7 +538,7 @@ TEST_F(MagCalibration, FirstMagnetometerStepResetsTheHeadAndSamplesStopWithTheRu
     InstrumentSimulator::MagTurn turn;
     turn.samplesPerTurn = 16;
     inst.Sim().SetMagnetometerTurn(turn);
-    ASSERT_TRUE(link.StartMagCalibration(CCompassCalib::kStepDown, FALSE, 0, 0));
+    ASSERT_TRUE(StartRun(CCompassCalib::kStepDown, FALSE));
     EXPECT_EQ(WordOf(inst.Sim().Head(), 75), 0x7FFF);
     EXPECT_EQ(WordOf(inst.Sim().Head(), 84), 0);
     EXPECT_EQ(link.m_compassCalib.m_nMode, CCompassCalib::kStepDown);
@@ -549,6 +563,39 @@ TEST_F(MagCalibration, FirstMagnetometerStepResetsTheHeadAndSamplesStopWithTheRu
     EXPECT_FALSE(link.StartMagCalibration(CCompassCalib::kStepY, FALSE, 0, 0));
     EXPECT_FALSE(link.m_calibrationMode);
     EXPECT_EQ(link.m_compassCalib.m_nMode, CCompassCalib::kStepY);
+}
+
+}  // namespace
+
+namespace {
+
+// The simulated operator of qumo-sim follows the magnetometer calibration's
+// two steps: Z-axis down for the step that resets the calibration, turned
+// over for the next, so both steps pass the dialog's orientation check and
+// the fit sees the field from both sides.
+TEST_F(MagCalibration, SimulatedOperatorTurnsTheInstrumentOverBetweenTheSteps)
+{
+    Setup();
+    InstrumentSimulator::MagTurn turn;
+    turn.horizontal = 1000;
+    turn.vertical = 400;
+    turn.offset = {300, -200, 50};
+    turn.samplesPerTurn = 32;
+    turn.followSteps = true;
+    inst.Sim().SetMagnetometerTurn(turn);
+    struct Step {
+        int kind;
+        bool down;
+    };
+    for (const Step& step : {Step{CCompassCalib::kStepDown, true}, Step{CCompassCalib::kStepUp, false},
+                             Step{CCompassCalib::kStepUp, false}}) {
+        SCOPED_TRACE(step.kind);
+        ASSERT_TRUE(link.StartMagCalibration(step.kind, FALSE, 0, 0)) << link.m_errorText;
+        ASSERT_TRUE(inst.Sim().WaitStreamDone());
+        ASSERT_TRUE(WaitForSystemRecord());
+        ASSERT_TRUE(link.StopMeasuring());
+        EXPECT_EQ(link.m_orientationDown != 0, step.down);
+    }
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ protected:
     }
 
     explicit MeasureOn(LineKind kind) : inst(kind) {}
+    // A test that ended early leaves no reader posting to the owner below.
+    ~MeasureOn() override { link.StopWorker(); }
 
     SimulatedInstrument inst;
     CXqComm link;

@@ -225,6 +225,13 @@ TEST(DepFile, RefusedAndSuspiciousFiles)
         {"a bad real in a file of another version", [](Bytes& b) { PutWord(b, 18, 20001); PutReal(b, 1090, kNaN); },
          DepLoadStatus::InvalidFile, kInvalidFileText},
         {"a sound speed of 1480 m/s", [](Bytes& b) { PutReal(b, 1090, 1480.0); }, DepLoadStatus::Loaded, ""},
+        // Each range just passed.
+        {"a frequency of 100 MHz and one Hz", [](Bytes& b) { PutReal(b, 10, 1e8 + 1.0); }, DepLoadStatus::InvalidFile,
+         kInvalidFileText},
+        {"a sound speed of 2000.5 m/s", [](Bytes& b) { PutReal(b, 1090, 2000.5); }, DepLoadStatus::InvalidFile,
+         kInvalidFileText},
+        {"a salinity of 100.5 ppt", [](Bytes& b) { PutReal(b, 1098, 100.5); }, DepLoadStatus::InvalidFile,
+         kInvalidFileText},
     };
 
     const Bytes stored = StoredImage();

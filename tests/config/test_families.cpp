@@ -208,6 +208,44 @@ TEST_F(FamiliesTest, RecalculateIsIdempotentForValidPlans)
     }
 }
 
+// A measurement interval too short for the plan is raised by the checks
+// (for the wave bursts, or for the modem transfer); the averaging, pings and
+// figures follow the raised interval at once, so one recalculation gives the
+// plan a second one gives, and the message box comes once.
+TEST_F(FamiliesTest, ARaisedIntervalGivesItsPlanInOneRecalculation)
+{
+    const struct {
+        const char* name;
+        int family;
+        bool waves, modem;
+        std::uint16_t interval, average;  // after the first recalculation
+    } cases[] = {
+        {"Qumo with wave bursts", CConfig::kQumo, true, false, 60, 55},
+        {"Qumo with the modem", CConfig::kQumo, false, true, 120, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConfig p;
+        p.SetDefaults();
+        p.SetInstrument(3, c.family, 0, 1000000.0);
+        p.NumberOfCells = 40;
+        p.WavesEnabled = c.waves ? 1 : 0;
+        p.ImmEnabled = c.modem ? 1 : 0;
+        p.ProfileInterval = 10;
+        prompt.Clear();
+        p.Recalculate();
+        EXPECT_EQ(p.ProfileInterval, c.interval);
+        EXPECT_EQ(p.AverageInterval, c.average);
+        EXPECT_EQ(prompt.Count(), 1u);
+        const auto first = Image(p);
+        const CConfig once = p;
+        p.Recalculate();
+        EXPECT_EQ(Image(p), first);
+        EXPECT_EQ(DiffFields(p, once, {"BatteryUtilization", "VerticalPrecision", "HorizontalPrecision", "NumberOfPings"}), "");
+        EXPECT_EQ(prompt.Count(), 1u);
+    }
+}
+
 TEST_F(FamiliesTest, StilonFollowingRegistersDerivesTheSamplingRate)
 {
     struct Case {

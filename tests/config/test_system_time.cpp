@@ -35,30 +35,7 @@ double OleOf(int y, int mo, int d)
     return ole;
 }
 
-// Pins the time zone for one test and restores it afterwards.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char* tz)
-    {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        saved_ = old ? old : "";
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~TimeZoneScope()
-    {
-        if (had_)
-            ::setenv("TZ", saved_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    bool had_;
-    std::string saved_;
-};
+using testsupport::TimeZoneScope;
 
 class FixedDateFormatter : public plat::DateFormatter {
 public:

@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "data/records/analog_input.h"
 #include "dialogs/analog_scaling_dlg.h"
 #include "dialogs/aux_devices_dlg.h"
+#include "dialogs/port_page.h"
 #include "support/gui_app.h"
 #include "support/scripted.h"
 
@@ -113,6 +115,30 @@ TEST_F(AuxAnalogTest, DeviceTable)
     EXPECT_EQ(AuxDeviceTable::TypeText(1) + " Properties", "LoadCell Properties");
 }
 
+// A device's properties: the "Port" page alone (a device has no other
+// settings to show), the whole title in the title bar's width, and the link
+// with the page's choice after OK.
+TEST_F(AuxAnalogTest, DevicePropertiesShowThePortPage)
+{
+    LinkSettings link;
+    link.baudRate = 9600;
+    link.commTimeout = 7;
+    CAuxDevicePropertiesDlg sheet("LoadCell Properties", link);
+    EXPECT_EQ(sheet.windowTitle(), "LoadCell Properties");
+    auto* tabs = sheet.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), "Port");
+    EXPECT_GT(sheet.minimumWidth(), sheet.fontMetrics().horizontalAdvance(sheet.windowTitle()));
+
+    auto* rate = qobject_cast<QComboBox*>(FindControl(sheet.Page(), CPortSettingsPpg::kBaudRate));
+    ASSERT_NE(rate, nullptr);
+    rate->setCurrentIndex(rate->findText("19200"));
+    const LinkSettings edited = sheet.Edited();
+    EXPECT_EQ(edited.baudRate, 19200);
+    EXPECT_EQ(edited.commTimeout, 7);
+}
+
 // The dialog's tree under "Devices": add, remove one, properties of the
 // right device after a removal, remove all from the root; Cancel keeps the
 // members as they were.
@@ -197,6 +223,7 @@ TEST_F(AuxAnalogTest, AnalogScalingDialog)
     dlg.m_strLabel1 = "Oxygen";
     dlg.m_strUnits1 = "mg/l";
     dlg.m_dSensorMax1 = 5.0;
+    dlg.m_dSensorMax2 = 5.0;
     dlg.m_dUnitMax1 = 100.0;
     dlg.m_dOffset2 = -0.5;
     dlg.InitDialog();
@@ -220,4 +247,20 @@ TEST_F(AuxAnalogTest, AnalogScalingDialog)
     bad.OnOK();
     EXPECT_NE(bad.result(), IDOK);
     EXPECT_EQ(prompt.Count(), 1u);
+
+    // A sensor range of no width (the scaling divides by it) is refused
+    // with a message, for either input; the dialog stays open on it.
+    for (int id : {CAnalogScalingDlg::kSensorMax1, CAnalogScalingDlg::kSensorMax2}) {
+        SCOPED_TRACE(id);
+        CAnalogScalingDlg empty;
+        empty.m_dSensorMax1 = 5.0;
+        empty.m_dSensorMax2 = 5.0;
+        empty.InitDialog();
+        qobject_cast<QLineEdit*>(FindControl(&empty, id))->setText("0");
+        const std::size_t before = prompt.Count();
+        empty.OnOK();
+        EXPECT_NE(empty.result(), IDOK);
+        ASSERT_EQ(prompt.Count(), before + 1);
+        EXPECT_EQ(prompt.History().back().text, "The sensor minimum and maximum must differ.");
+    }
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "comm/xq_comm.h"
@@ -65,6 +66,31 @@ protected:
     apptest::FakeFiles files;
 };
 
+// The instructions show whole: each wrapped instruction label is as tall as
+// its text needs at the width it got, in the window's first size and in its
+// smallest.
+TEST_F(CalibDlgTest, InstructionsShowWhole)
+{
+    auto whole = [](QWidget* dlg) {
+        auto* label = qobject_cast<QLabel*>(FindControl(dlg, CCompassCalibDlg::kInstruction));
+        if (label == nullptr || label->text().isEmpty())
+            return false;
+        return label->height() >= label->heightForWidth(label->width());
+    };
+    CCompassCalibDlg compass(&link, &files);
+    CMagnetometerCalibDlg magnetometer(&link, &files);
+    for (DialogBase* dlg : {static_cast<DialogBase*>(&compass), static_cast<DialogBase*>(&magnetometer)}) {
+        dlg->InitDialog();
+        dlg->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(whole(dlg)) << dlg->windowTitle().toStdString();
+        dlg->resize(dlg->minimumSizeHint());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(whole(dlg)) << dlg->windowTitle().toStdString() << " smallest";
+        dlg->close();
+    }
+}
+
 TEST_F(CalibDlgTest, CompassDialogTakesTheRecordsWhileOpenAndStopsTheRunWhenClosed)
 {
     InstrumentSimulator::MagTurn turn;
@@ -95,6 +121,45 @@ TEST_F(CalibDlgTest, CompassDialogTakesTheRecordsWhileOpenAndStopsTheRunWhenClos
     EXPECT_FALSE(inst.Sim().Streaming());
     EXPECT_EQ(link.m_calibrationMode, 0);
     EXPECT_EQ(prompt.Count(), 0u);
+}
+
+TEST_F(CalibDlgTest, PressureDialogsCloseBoxBeforeTheOffsetIsFoundAsksAndWarns)
+{
+    // The instrument and the link hold the same configuration.
+    const testsupport::Bytes user = testsupport::BuildUserConfig();
+    std::copy(user.begin(), user.end(), link.m_conf.User().begin());
+    link.m_conf.UpdateUserChecksum();
+    inst.Sim().SetConfiguration(
+        std::string(link.m_conf.Hardware().begin(), link.m_conf.Hardware().end()),
+        std::string(link.m_conf.Head().begin(), link.m_conf.Head().end()),
+        std::string(link.m_conf.User().begin(), link.m_conf.User().end()));
+    InstrumentSimulator::SensorReadings none;
+    none.items = 1;
+    none.repeat = 1;
+    inst.Sim().SetCalibrationStreams(InstrumentSimulator::MagTurn{}, none);
+    CPressureCalibDlg dlg(&link, false);
+    dlg.InitDialog();
+    dlg.show();
+    dlg.OnStartStop();
+    ASSERT_TRUE(dlg.Logic().running) << link.m_errorText;
+
+    // No: the run goes on and the window stays.
+    prompt.QueueAnswer(IDNO);
+    dlg.close();
+    ASSERT_EQ(prompt.Count(), 1u);
+    EXPECT_EQ(prompt.History().back().text, "Calibration running!\r\rAre you sure you want to cancel?");
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.Logic().running);
+
+    // Yes: stopped, the warning, and the window closes.
+    prompt.QueueAnswer(IDYES);
+    dlg.close();
+    ASSERT_EQ(prompt.Count(), 3u);
+    EXPECT_EQ(prompt.History().back().text.rfind("The pressure sensor calibration failed or is incomplete!", 0), 0u);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_FALSE(dlg.Logic().running);
+    EXPECT_FALSE(inst.Sim().Streaming());
 }
 
 TEST_F(CalibDlgTest, EnterInTheEditsKeepsTheDialogsOpen)

@@ -84,6 +84,29 @@ protected:
         return n;
     }
 
+    // Lets a held stream go one record at a time and hands each record to
+    // handle as the link announces it: the clock moves past the link's
+    // announcement interval (100 ms) in between, so every record is
+    // announced, whatever the load. The number handed.
+    template <class F>
+    int PumpEach(std::size_t items, F handle)
+    {
+        int n = 0;
+        testsupport::QueueMessageTarget::Message m{};
+        for (std::size_t i = 0; i < items; ++i) {
+            inst.Sim().LetItemsGo(1);
+            bool announced = false;
+            while (!announced && owner.Take(m, 20000))
+                announced = m.msg == WM_NEW_RECORD;
+            if (!announced)
+                break;
+            handle(static_cast<int>(m.wParam & 0xFF));
+            ++n;
+            inst.Clock().Sleep(100);
+        }
+        return n;
+    }
+
     testsupport::SimulatedInstrument inst{testsupport::LineKind::InProcess};
     CXqComm link;
     testsupport::QueueMessageTarget owner;
@@ -113,27 +136,37 @@ TEST_F(CalibLogic, CompassTurnIsPlottedFittedAndItsTwelveWordsStored)
     calib::CompassCalibLogic logic(&link, &files);
     EXPECT_EQ(logic.Title(), "Compass Calibration - [Head: " + link.m_conf.GetHeadSerialNumber() + "]");
     EXPECT_EQ(logic.MaxErrorText(), "N/A");
+    inst.Sim().HoldStream();
     ASSERT_TRUE(logic.Start(false));
+    // The start goes out without an answer to wait for.
+    ASSERT_TRUE(inst.Sim().WaitIdle(20000));
     EXPECT_EQ(inst.Sim().LastStart(), "SS");
     EXPECT_TRUE(logic.running);
 
     // The plot fills while the instrument turns: every point lies on the
     // circle of the horizontal field (10 counts / 100 about the offsets).
-    double firstRadius = -1.0;
-    const int records = Pump([&](int id) {
+    // The first point sets both axes to 1.2 times its magnitude; the axes
+    // then widen alike so that every point of the off-centre circle is
+    // inside them.
+    const int records = PumpEach(128, [&](int id) {
         const int before = logic.pointCounter;
         EXPECT_TRUE(logic.OnNewRecord(id));
         const auto& p = logic.plot.At(0);
         const double x = p.x[static_cast<std::size_t>(before)], y = p.y[static_cast<std::size_t>(before)];
-        if (firstRadius < 0)
-            firstRadius = std::hypot(x, y);
+        if (before == 0) {
+            EXPECT_EQ(logic.yMax, std::round(1.2 * std::hypot(x, y)));
+            EXPECT_EQ(logic.xMin, -std::round(1.2 * std::hypot(x, y)));
+        }
         EXPECT_NEAR(std::hypot(x - 3.0, y + 2.0), 10.0, 0.02);
+        EXPECT_LE(std::fabs(x), logic.xMax);
+        EXPECT_LE(std::fabs(y), logic.yMax);
+        EXPECT_EQ(logic.xMin, -logic.xMax);
+        EXPECT_EQ(logic.yMin, -logic.yMax);
     });
-    ASSERT_GE(records, 5);
+    ASSERT_EQ(records, 128);
     EXPECT_EQ(logic.pointCounter, records);
-    // The first point set both axes to 1.2 times its magnitude.
-    EXPECT_EQ(logic.yMax, std::round(1.2 * firstRadius));
-    EXPECT_EQ(logic.xMin, -std::round(1.2 * firstRadius));
+    // The circle reaches 13 counts / 100 to the right: the axes followed it.
+    EXPECT_GE(logic.xMax, 13.0);
     EXPECT_FALSE(logic.live.mx.empty());
 
     prompt.QueueAnswer(IDYES);
@@ -307,6 +340,26 @@ TEST_F(CalibLogic, MagnetometerStepsCheckTheOrientationAndStoreAfterStepTwo)
     EXPECT_EQ(inst.Sim().HeadWrites().size(), writes + 1);   // the store only
 }
 
+TEST_F(CalibLogic, StepOneShowsTheUnitCalibration)
+{
+    Install();
+    calib::MagnetometerCalibLogic logic(&link, &files);
+    // A result on screen from an earlier step.
+    logic.result.matrix = {0.9, 0.1, 0, 0, 1.1, 0, 0, 0, 1};
+    logic.result.offsets = {2.5, -1.0, 0.5};
+    logic.OnStep(calib::MagnetometerCalibLogic::kStepUp);
+    EXPECT_EQ(logic.ResultText(0), " 0.900 ");
+    EXPECT_EQ(logic.Instruction(),
+              "Rotate the instrument slowly at least 360 degrees around the Z-axis with the Z-axis pointing UP.");
+    // Back to step 1: the unit matrix and no offsets.
+    logic.OnStep(calib::MagnetometerCalibLogic::kStepDown);
+    const char* expected[12] = {" 1.000 ", " 0.000 ", " 0.000 ", " 0.000 ", " 1.000 ", " 0.000 ",
+                                " 0.000 ", " 0.000 ", " 1.000 ", " 0.000 ", " 0.000 ", " 0.000 "};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(logic.ResultText(i), expected[i]) << i;
+    EXPECT_NE(logic.Instruction().find("pointing DOWN"), std::string::npos);
+}
+
 TEST_F(CalibLogic, RawViewUndoesTheShownCalibration)
 {
     Install();
@@ -317,6 +370,41 @@ TEST_F(CalibLogic, RawViewUndoesTheShownCalibration)
     EXPECT_EQ(x, 120);
     EXPECT_EQ(y, -45);
     EXPECT_EQ(z, 300);
+}
+
+// The plot's axes follow the field: the first point of a run sets them, a
+// later point beyond them widens both alike (a square plot stays square),
+// and a scale set by hand stays until the next run.
+TEST_F(CalibLogic, CompassAxesFollowTheFieldUntilAScaleIsSet)
+{
+    Install();
+    calib::CompassCalibLogic logic(&link, &files);
+    logic.SquareAxes(300, 300);
+    auto sample = [&](int x, int y) {
+        link.m_sensorData.m_magX = x;
+        link.m_sensorData.m_magY = y;
+        ASSERT_TRUE(logic.OnNewRecord(2));
+    };
+    struct Step {
+        int x, y;
+        double limit;   // both axes after the sample
+    } steps[] = {
+        {500, 0, 6.0},        // first point: 1.2 x 5
+        {300, -400, 6.0},     // inside
+        {1300, -200, 16.0},   // beyond: 1.2 x 13
+        {-900, 1200, 16.0},   // inside again
+    };
+    for (const Step& st : steps) {
+        sample(st.x, st.y);
+        EXPECT_EQ(logic.xMax, st.limit) << st.x;
+        EXPECT_EQ(logic.yMax, st.limit) << st.x;
+        EXPECT_EQ(logic.xMin, -st.limit) << st.x;
+        EXPECT_EQ(logic.yMin, -st.limit) << st.x;
+    }
+    logic.ApplyScaling(8.0);
+    sample(2000, 0);
+    EXPECT_EQ(logic.xMax, 8.0);
+    EXPECT_EQ(logic.yMax, 8.0);
 }
 
 TEST_F(CalibLogic, MagneticAxesAreSquaredAndScaledSymmetrically)
@@ -443,6 +531,26 @@ TEST_F(CalibLogic, PressureFailureWarningHasTheWaveSentenceForWaveInstrumentsInD
             "\rThe instrument should not be deployed\rbefore the pressure sensor has been tested.";
         ASSERT_EQ(prompt.Count(), 1u);
         EXPECT_EQ(prompt.History().back().text, expected);
+    }
+}
+
+TEST_F(CalibLogic, SensorOnlyStartWordFollowsTheInstrumentKind)
+{
+    struct Case {
+        int type;
+        WORD startWord;   // user word 8
+    };
+    const Case cases[] = {{kInstrumentQumo, 1}, {kInstrumentStilon, 0x100}, {kInstrumentPointelo, 25000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Install({}, {{8, 7}, {226, 5}});
+        link.m_instrumentType = c.type;
+        ASSERT_TRUE(calib::PrepareSensorOnlyConfig(link, true));
+        EXPECT_EQ(link.m_conf.GetUserWord(8), c.startWord);
+        EXPECT_NE(link.m_conf.GetUserWord(29) & 0x20, 0);
+        if (c.type != kInstrumentQumo) {
+            EXPECT_EQ(link.m_conf.GetUserWord(226), 0);
+        }
     }
 }
 

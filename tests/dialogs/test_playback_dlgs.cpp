@@ -48,9 +48,10 @@ protected:
 // A file dialog that answers with a chosen path.
 class ChosenFile : public FileDialogs {
 public:
-    bool OpenFile(const std::string& t, const std::string&, const std::string&, std::string& path) override
+    bool OpenFile(const std::string& t, const std::string&, const std::string& start, std::string& path) override
     {
         title = t;
+        initial = start;
         path = chosen;
         return !chosen.empty();
     }
@@ -62,6 +63,7 @@ public:
     std::string BrowseForFolder(const std::string&, const std::string& initial) override { return initial; }
     std::string chosen;
     std::string title;
+    std::string initial;
 };
 
 }  // namespace
@@ -112,9 +114,9 @@ TEST_F(PlaybackDlgsTest, RangesOfRateAndTimeConstant)
     }
 }
 
-// "..." puts the chosen file into its edit and writes the rate member back,
-// so a rate typed before browsing returns to the preset one; a cancelled
-// file dialog changes nothing.
+// "..." opens in the folder of the file before, puts the chosen file into its
+// edit and writes the rate member back, so a rate typed before browsing
+// returns to the preset one; a cancelled file dialog changes nothing.
 TEST_F(PlaybackDlgsTest, BrowseWritesTheMembersBack)
 {
     ChosenFile files;
@@ -130,6 +132,8 @@ TEST_F(PlaybackDlgsTest, BrowseWritesTheMembersBack)
     files.chosen = "/data/new.qmr";
     Click(&dlg, CPlaybackDlg::kBrowse);
     EXPECT_EQ(files.title, "Playback File");
+    // The file dialog opened in the folder of the file before, no name preset.
+    EXPECT_EQ(files.initial, "/data/");
     EXPECT_EQ(Text(&dlg, CPlaybackDlg::kFile), "/data/new.qmr");
     EXPECT_EQ(Text(&dlg, CPlaybackDlg::kRate), "250");
     dlg.OnOK();

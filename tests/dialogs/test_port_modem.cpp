@@ -84,7 +84,8 @@ TEST(PortPage, PortAndRateTheListsDoNotHold)
     EXPECT_EQ(Combo(&page, CPortSettingsPpg::kPort)->currentIndex(), -1);
     EXPECT_EQ(Combo(&page, CPortSettingsPpg::kBaudRate)->currentIndex(), -1);
     page.OnOK();
-    EXPECT_EQ(page.m_values.port, "");
+    // Looking at the page and pressing OK loses neither of them.
+    EXPECT_EQ(page.m_values.port, "/dev/ttyUSB7");
     EXPECT_EQ(page.m_values.baudRate, 230400u);
 }
 
@@ -127,6 +128,10 @@ TEST(ModemDialog, IntervalChecksAgainstThePlan)
         // 600 profiles of 1320 bytes take 917 s at 9600 baud; 5 s are spare.
         {"too much for the spare time", Plan(60, 55, 4, 100), 600, 9600, {IDS_MODEM_TOO_LONG}},
         {"an hour at 115200", Plan(60, 30, 4, 100), 60, 115200, {}},
+        // 30 s spare: 53 profiles of 1320 bytes take 20.04 s + 10 s at 38400
+        // baud, 52 take 19.66 s + 10 s.
+        {"just too long at 38400", Plan(60, 30, 4, 100), 53, 38400, {IDS_MODEM_TOO_LONG}},
+        {"just fits at 38400", Plan(60, 30, 4, 100), 52, 38400, {}},
         // 300 + 9660 bytes take 21.4 s; 340 s spare at 2 Hz, 7 s at 0.75 Hz.
         {"burst fits at 2 Hz", waves, 10, 9600, {}},
         {"burst too long at 0.75 Hz", slowWaves, 10, 9600, {IDS_MODEM_TOO_LONG}},

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/deploy_doc.h"
@@ -26,8 +28,17 @@ public:
     void SetTimer(int id, unsigned ms) override { timers[id] = static_cast<int>(ms); }
     void KillTimer(int id) override { timers[id] = -1; }
     bool TimerArmed(int id) const override { return timers[id] >= 0; }
-    void BeginWaitCursor() override {}
+    void BeginWaitCursor() override { ++waitCursors; }
     void EndWaitCursor() override {}
+    // The link's busy notices, with the thread each came on.
+    void LinkBusy() override
+    {
+        std::lock_guard<std::mutex> lock(busyMutex);
+        busyThreads.push_back(std::this_thread::get_id());
+    }
+    int waitCursors = 0;
+    std::mutex busyMutex;
+    std::vector<std::thread::id> busyThreads;
     void SetLargeButtons(bool large) override { largeButtons.push_back(large); }
     void RedrawAll() override { ++redraws; }
     void PostCommand(UINT id) override { posted.push_back(id); }
@@ -249,6 +260,13 @@ public:
         fileMarkSeen.push_back(model);
         return fileMark ? fileMark(model) : DialogResult::Cancel;
     }
+    DialogResult RunFilter(FilterModel& model) override
+    {
+        filterSeen.push_back(model);
+        return filter ? filter(model) : DialogResult::Cancel;
+    }
+    std::function<DialogResult(FilterModel&)> filter;
+    std::vector<FilterModel> filterSeen;
     DialogResult RunMounting(MountingModel& model) override
     {
         mountingSeen.push_back(model);
@@ -376,20 +394,25 @@ public:
 
 class FakeFiles : public FileDialogs {
 public:
-    bool OpenFile(const std::string&, const std::string&, const std::string&, std::string& path) override
+    bool OpenFile(const std::string&, const std::string&, const std::string& initial, std::string& path) override
     {
+        openInitial.push_back(initial);
         path = openPath;
         return !openPath.empty();
     }
-    bool SaveFile(const std::string&, const std::string&, const std::string&, const std::string&,
+    bool SaveFile(const std::string&, const std::string&, const std::string&, const std::string& initial,
                   std::string& path) override
     {
+        saveInitial.push_back(initial);
         path = savePath;
         return !savePath.empty();
     }
     std::string BrowseForFolder(const std::string&, const std::string& initial) override { return initial; }
     std::string openPath;
     std::string savePath;
+    // The path each dialog was asked to open with.
+    std::vector<std::string> openInitial;
+    std::vector<std::string> saveInitial;
 };
 
 // A document with fakes; its settings store names a port that does not exist

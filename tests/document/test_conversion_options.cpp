@@ -354,6 +354,17 @@ TEST_F(ConversionWithOptions, CancelMismatchAndInvalidSpan)
     EXPECT_TRUE(m.m_converted.empty());
     EXPECT_FALSE(fs::exists(dir.File("q.hdr")));
 
+    // A from time equal to the to time is a span: no refusal, converted.
+    dialogs.customConvert = [](CustomConvertModel& o) {
+        o.from = o.to = kSeven + kSecond;
+        return DialogResult::OK;
+    };
+    const std::size_t said = prompt.Count();
+    EXPECT_EQ(m.Convert({0}), 0);
+    EXPECT_EQ(prompt.Count(), said);
+    ASSERT_EQ(m.m_converted.size(), 1u);
+    EXPECT_EQ(m.m_converted[0].from, m.m_converted[0].to);
+
     // Nothing selected: nothing happens.
     const std::size_t asked = dialogs.customConvertSeen.size();
     EXPECT_EQ(m.Convert({}), -1);

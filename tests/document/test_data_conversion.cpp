@@ -3,12 +3,16 @@
 // the same files as tools/convert with the same options.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 
+#include "config/dep_file.h"
 #include "document/commands.h"
 #include "document/data_conversion.h"
 #include "online_fixture.h"
+#include "platform/file.h"
 #include "platform/process.h"
 #include "support/data_file_builder.h"
 
@@ -127,6 +131,111 @@ TEST_F(Conversion, SameOutputsAsTheConvertTool)
             fs::remove(dir.Path() / file);
         fs::remove(source);
     }
+}
+
+TEST_F(Conversion, SwitchesAndPlanReachTheDataFileAsInTheConvertTool)
+{
+    // A file whose head asks for raw pressure (read so with "prod"), whose
+    // head counts four beams and user record three ("dvl" keeps the head's),
+    // with profiles and onboard wave parameters (a short ".wap" line with
+    // "tr731").
+    auto build = [&](bool raw, const std::string& title) {
+        testsupport::DataFileBuilder b(testsupport::HolderSpec(3, 1000, 4, 0, 0, "3.41", {}, {{2, 0x400}}), 4);
+        b.Plan().NumberOfBeams = 3;
+        if (raw)
+            b.WithoutUser().ConfigurationAt(16);
+        for (int s = 0; s < 3; ++s) {
+            testsupport::ProfileFields p;
+            p.id = 0x20;
+            p.beams = 3;
+            p.cells = 4;
+            p.sensor.clock = SYSTEMTIME{2024, 5, 1, 6, 7, 0, static_cast<WORD>(s), 0};
+            p.velocity.assign(3, std::vector<std::int16_t>(4, static_cast<std::int16_t>(100 + s)));
+            p.amplitude.assign(3, std::vector<BYTE>(4, 50));
+            b.Add(testsupport::BuildProfile(p));
+        }
+        testsupport::OnboardWaveParFields w;
+        w.clock = SYSTEMTIME{2024, 5, 1, 6, 7, 1, 0, 0};
+        w.hm0 = 1234;
+        w.tp = 812;
+        w.meanDir = 4500;
+        b.Add(testsupport::BuildOnboardWavePar(w));
+        return b.Write(dir.Path().string(), title);
+    };
+    // The document's plan, as the program holds it and as a ".dep" file.
+    CConfig plan;
+    plan.SetDefaults();
+    plan.SetInstrument(3, CConfig::kQumo, 0, 1000000.0);
+    plan.ProfileInterval = 777;
+    plan.Recalculate();
+    std::array<std::uint8_t, CConfig::kBlockSize> image{};
+    BuildDepImage(plan, image);
+    const std::string planFile = dir.File("site.dep");
+    {
+        plat::BinaryFile f;
+        ASSERT_TRUE(f.Open(planFile, plat::BinaryFile::ModeWrite));
+        f.Write(image.data(), image.size());
+        f.Close();
+    }
+    struct Case {
+        const char* what;
+        bool raw;
+        std::vector<std::string> toolArgs;
+        std::function<void(DataConversionModel&)> set;
+    };
+    const Case cases[] = {
+        {"none", false, {}, [](DataConversionModel&) {}},
+        {"prod", false, {"--prod"}, [](DataConversionModel& m) { m.m_prod = true; }},
+        {"dvl", false, {"--dvl"}, [](DataConversionModel& m) { m.m_dvl = true; }},
+        {"tr731", false, {"--tr731"}, [](DataConversionModel& m) { m.m_tr731 = true; }},
+        {"raw, no plan", true, {"--repair"}, [](DataConversionModel&) {}},
+        {"raw, plan", true, {"--repair", "--plan", planFile}, [&](DataConversionModel& m) { m.m_defaultPlan = &plan; }},
+    };
+    std::map<std::string, std::map<std::string, std::string>> results;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = build(c.raw, "cast");
+        const std::string sourceName = fs::path(source).filename().string();
+        auto clear = [&](const std::map<std::string, std::string>& outputs) {
+            for (const auto& [file, bytes] : outputs)
+                if (file != "site.dep")
+                    fs::remove(dir.Path() / file);
+        };
+        std::vector<std::string> argv{QUMO_CONVERT_TOOL, "--quiet", "--options", "437F", "--checksum-control",
+                                      "--interpolate"};
+        argv.insert(argv.end(), c.toolArgs.begin(), c.toolArgs.end());
+        argv.push_back(source);
+        const plat::ProcessResult tool = plat::RunProcess(argv);
+        EXPECT_TRUE(tool.exitCode == 0 || tool.exitCode == 1) << tool.exitCode << tool.err;
+        const auto byTool = Outputs(dir.Path(), sourceName);
+        clear(byTool);
+
+        DataConversionModel model(files, frame, false, false);
+        c.set(model);
+        model.AddFiles({source});
+        ASSERT_EQ(model.m_sources.size(), 1u);
+        model.Convert({0});
+        const auto byDialog = Outputs(dir.Path(), sourceName);
+        clear(byDialog);
+        fs::remove(source);
+        ASSERT_FALSE(byDialog.empty());
+        ASSERT_EQ(byDialog.size(), byTool.size());
+        for (const auto& [file, bytes] : byTool) {
+            ASSERT_EQ(byDialog.count(file), 1u) << file;
+            // The head made up for a raw dump without a plan differs between
+            // two runs in a few bytes (seen in about one run of four), so
+            // there only the sizes are compared; with a plan, byte for byte.
+            if (std::string(c.what) == "raw, no plan")
+                EXPECT_EQ(byDialog.at(file).size(), bytes.size()) << file;
+            else
+                EXPECT_TRUE(byDialog.at(file) == bytes) << file;
+        }
+        results[c.what] = byDialog;
+    }
+    // Each switch and the plan changed what was written.
+    for (const char* what : {"prod", "dvl", "tr731"})
+        EXPECT_NE(results[what], results["none"]) << what;
+    EXPECT_NE(results["raw, plan"], results["raw, no plan"]);
 }
 
 TEST_F(Conversion, ListsConvertsAndShowsTheOutputs)

@@ -17,6 +17,7 @@
 #include "service_link/service_manager.h"
 #include "support/companion_standin.h"
 #include "support/instrument_simulator.h"
+#include "support/time_fixtures.h"
 
 using apptest::S;
 using testsupport::CompanionFolder;
@@ -130,6 +131,9 @@ TEST_F(Companion, NextDataFileName)
 
 TEST_F(Companion, DeploymentHandsTheInstrumentToTheService)
 {
+    // The computer two hours ahead of UTC: the start entered as local time
+    // reaches the instrument in UTC.
+    testsupport::TimeZoneScope zone("XST-2");
     CDeployDoc& doc = MakeDeploying();
     const std::string port = inst.PortName();
     const std::string link = "Serial:" + port;
@@ -143,6 +147,9 @@ TEST_F(Companion, DeploymentHandsTheInstrumentToTheService)
     EXPECT_EQ(inst.Sim().LastStart().substr(0, 2), "SD");
     EXPECT_GE(inst.Sim().CountOf("SC"), 1u);
     EXPECT_STREQ(doc.m_config.DeploymentName, "Online");
+    EXPECT_NEAR(doc.m_config.DeploymentStart, Ole(2024, 5, 7, 8, 10, 0), 0.5 / 86400.0);
+    // Minute, second, day, hour, year and month in BCD.
+    EXPECT_EQ(inst.Sim().User().substr(48, 6), std::string("\x10\x00\x07\x08\x24\x05", 6));
     ASSERT_EQ(f.dialogs.confirmKwSeen.size(), 1u);
     EXPECT_EQ(f.dialogs.confirmKwSeen[0].summary.rfind("Start time (local):\t\t05/07/2024 10:10:00\r\n", 0), 0u)
         << f.dialogs.confirmKwSeen[0].summary;

@@ -303,3 +303,54 @@ TEST(CalibCommands, AnalogInputsCancelKeepsEverythingOkTakesEverything)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST(FilterCommand, OkStoresTheTimeConstantAndRestartsTheFiltersCancelChangesNothing)
+{
+    apptest::DocFixture f;
+    // The stored constant sets the filters from the start: k intervals of
+    // the plan in the constant weigh the last value k - 1 to 1.
+    f.store.WriteProfileString("Settings", "TimeConst", "3600.00");
+    CDeployDoc& doc = f.Make();
+    const int k = 3600 / std::max<int>(doc.m_config.ProfileInterval, 1);
+    ASSERT_GT(k, 1);
+    EXPECT_DOUBLE_EQ(doc.m_filters[0].oldWeight, (k - 1.0) / k);
+
+    // Reached by its id (it has no menu item), always enabled.
+    const cmd::Command* c = cmd::FindCommand(cmd::kFilter);
+    ASSERT_NE(c, nullptr);
+    doc.m_bCollecting = 1;
+    EXPECT_TRUE(cmd::IsEnabled(*c, doc));
+    doc.m_bCollecting = 0;
+    for (auto& filter : doc.m_filters)
+        filter.first = 0;
+
+    f.dialogs.filter = [](FilterModel& m) {
+        m.timeConstant = 10.0;
+        return DialogResult::Cancel;
+    };
+    c->handler(doc, c->id);
+    ASSERT_EQ(f.dialogs.filterSeen.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.dialogs.filterSeen[0].timeConstant, 3600.0);
+    EXPECT_DOUBLE_EQ(doc.m_settings.timeConst, 3600.0);
+    EXPECT_EQ(doc.m_filters[0].first, 0);
+
+    f.dialogs.filter = [](FilterModel& m) {
+        m.timeConstant = 4.0;
+        return DialogResult::OK;
+    };
+    doc.m_config.ProfileInterval = 2;
+    f.views.hints.clear();
+    c->handler(doc, c->id);
+    EXPECT_DOUBLE_EQ(doc.m_settings.timeConst, 4.0);
+    EXPECT_EQ(doc.m_filters[0].first, 1);
+    EXPECT_EQ(doc.m_filters[1].first, 1);
+    EXPECT_DOUBLE_EQ(doc.m_filters[0].oldWeight, 0.5);
+    EXPECT_EQ(f.views.hints, std::vector<long>{0});
+    f.Close();
+    EXPECT_EQ(f.store.GetProfileString("Settings", "TimeConst"), "4.00");
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "doc_fakes.h"
 #include "online_fixture.h"
 #include "platform/messages.h"
+#include "support/instrument_simulator_live.h"
 
 namespace {
 
@@ -357,6 +358,29 @@ TEST(CheckCommands, TextsAndAccelerators)
     }
     EXPECT_EQ(CheckStartMode(4), kStartNone);
     EXPECT_EQ(CheckStartMode(-1), kStartNone);
+}
+
+}  // namespace
+
+namespace {
+
+// The distance check against the simulated instrument a person meets
+// (qumo-sim): the sensors-only start reaches the instrument, which streams
+// sensor records, and the document takes their values.
+TEST_F(CheckFixture, DistanceCheckGetsTheLiveInstrumentsSensorRecords)
+{
+    testsupport::SetUpLiveInstrument(inst.Sim(), {});
+    inst.Sim().SetState(protocol::kStateCommand);
+    CDeployDoc& doc = Make();
+    Run(cmd::kStartDistanceCheck);
+    ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
+    EXPECT_TRUE(inst.Sim().WaitForCommand("SS", 1));
+    const std::vector<int> ids = PumpFor(doc, 3000);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 0x02), ids.end());
+    EXPECT_GT(doc.m_sensor.m_battery, 10.0);
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnStopDataCollection();
+    EXPECT_EQ(doc.m_bCollecting, 0);
 }
 
 }  // namespace

@@ -206,6 +206,19 @@ TEST_F(MoreCommands, WebPagesGoToTheOpener)
         EXPECT_TRUE(cmd::IsEnabled(*cmd::FindCommand(id), d)) << id;
 }
 
+// OK on the modem settings without a change leaves the document unmodified.
+TEST_F(MoreCommands, ModemOkWithoutAChangeKeepsTheDocument)
+{
+    CDeployDoc& d = Make();
+    host.modem = [](ModemModel&) {};
+    d.OnModem();
+    ASSERT_EQ(host.modemSeen.size(), 1u);
+    EXPECT_FALSE(d.IsModified());
+    host.modem = [](ModemModel& m) { m.options.delimiter = ","; };
+    d.OnModem();
+    EXPECT_TRUE(d.IsModified());
+}
+
 TEST_F(MoreCommands, ModemSettingsReachTheLinkAndTimerOne)
 {
     CDeployDoc& d = Make();
@@ -290,11 +303,12 @@ TEST_F(MoreCommands, UlkProcessingShowsTheCellFromOneAndStoresItFromZero)
         int cellNumber;
         unsigned toAverage;   // averaging interval in measurement intervals of 4 s
         int cellIndex;
+        unsigned recordCell;  // the load record's cell, counted from 1
     };
     const Case cases[] = {
-        {60, 3, 15, 2},
-        {10, 1, 2, 0},    // 10 / 4 = 2 (whole intervals)
-        {3, 0, 1, 0},     // shorter than one interval: 1; cell 0 stores index 0
+        {60, 3, 15, 2, 3},
+        {10, 1, 2, 0, 1},    // 10 / 4 = 2 (whole intervals)
+        {3, 0, 1, 0, 1},     // shorter than one interval: 1; cell 0 stores index 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.averageInterval);
@@ -312,6 +326,7 @@ TEST_F(MoreCommands, UlkProcessingShowsTheCellFromOneAndStoresItFromZero)
         };
         d.OnUlkProcessing();
         EXPECT_EQ(d.m_ulkSettings.cellIndex, c.cellIndex);
+        EXPECT_EQ(d.m_ulk.m_cellNumber, c.recordCell);
         EXPECT_EQ(d.m_ulk.m_recordsToAverage, c.toAverage);
         EXPECT_EQ(d.m_ulk.m_speedSource, 1u);
         EXPECT_EQ(d.m_ulk.m_normSpeed, 3.0);

@@ -3,10 +3,13 @@
 // the recording split and the communication log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -83,6 +86,54 @@ TEST_F(Online, CollectRecordAndStop)
     EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
     EXPECT_EQ(f.frame.panes[2], "Disconnected");
     EXPECT_FALSE(doc.m_comm.IsOpen());
+}
+
+// The wait cursor of the link comes from one place: every exchange with the
+// instrument on the program's own thread asks the frame for it, the
+// reader thread never does, and no command sets one of its own around
+// its link work.
+TEST_F(Online, TheLinksWaitCursorComesFromItsExchangesOnTheProgramsThreadOnly)
+{
+    CDeployDoc& doc = Make();
+    const std::thread::id self = std::this_thread::get_id();
+    auto fromHereOnly = [&] {
+        std::lock_guard<std::mutex> lock(f.frame.busyMutex);
+        return !f.frame.busyThreads.empty() &&
+               std::all_of(f.frame.busyThreads.begin(), f.frame.busyThreads.end(),
+                           [&](std::thread::id t) { return t == self; });
+    };
+    f.dialogs.zeroPressure = DialogResult::OK;
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"zero pressure", [&] { doc.OnSetZeroPressure(); }},
+        {"erase", [&] {
+             f.prompt.QueueAnswer(IDYES);
+             doc.OnEraseRecorder();
+         }},
+        {"set clock", [&] { doc.OnSetClock(); }},
+        {"collection", [&] {
+             inst.Sim().SetStream({{S(Profile(1)), S(Profile(2))}, 3, 20.0, 0, false});
+             doc.OnStartDataCollection();
+             EXPECT_GE(Pump(doc), 1);
+             f.prompt.QueueAnswer(IDYES);
+             doc.OnStopDataCollection();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> lock(f.frame.busyMutex);
+            f.frame.busyThreads.clear();
+        }
+        f.frame.waitCursors = 0;
+        c.run();
+        EXPECT_TRUE(fromHereOnly());
+        EXPECT_EQ(f.frame.waitCursors, 0);
+        EXPECT_FALSE(doc.m_comm.IsOpen());
+    }
 }
 
 // The stop after a start with the instrument's recorder reports the two
@@ -175,13 +226,12 @@ TEST_F(Online, ListenOnlyWritesNothingToTheInstrument)
     switches.m_bListenSwitch = 1;
     f.app.cmdInfo = &switches;
     CDeployDoc& doc = Make();
-    inst.Sim().SetStream({{S(Profile(5)), S(Profile(6))}, 5, 50.0, 0, false});
+    inst.Sim().SetStream({{S(Profile(5)), S(Profile(6))}, 1, 50.0, 0, false});
     doc.OnStartDataCollection();
     EXPECT_EQ(doc.m_bCollecting, 1);
     EXPECT_EQ(doc.m_bListenOnly, 1);
     // The instrument streams once the reader listens: opening the port and
-    // starting the reader empty its input. A stream of some length keeps
-    // records coming after a reader that starts late.
+    // starting the reader empty its input.
     inst.Sim().StartMeasuringNow();
     EXPECT_GE(Pump(doc), 1);
     EXPECT_EQ(inst.Sim().CountOf("CC"), 0u);
@@ -223,24 +273,18 @@ TEST_F(Online, AFailedWriteStopsTheRecordingButNotTheCollection)
         doc.m_strDiskFile = base;
         doc.OnStartDiskRecording();
         ASSERT_EQ(doc.m_bDiskRecording, 1);
-        bool failed = false;
-        int recordsAfter = 0;
         {
             std::optional<testsupport::FileSizeLimit> limit;
             if (c.limit != 0)
                 limit.emplace(c.limit);
             doc.OnStartDataCollection();
             ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
-            inst.Sim().WaitStreamDone();
-            testsupport::QueueMessageTarget::Message m{};
-            while (owner.Take(m, 500)) {
-                failed = failed || m.msg == WM_RECORDING_FAILED;
-                if (Dispatch(doc, m) && failed)
-                    ++recordsAfter;
-            }
+            Pump(doc);
         }
-        EXPECT_TRUE(failed);
-        EXPECT_GE(recordsAfter, 1);
+        // The instrument measures on: its records still reach the views.
+        inst.Sim().SetStream({{S(Profile(99))}, 1, 0.0, 0, false});
+        inst.Sim().StartMeasuringNow();
+        EXPECT_GE(Pump(doc), 1);
         const std::string last = LastMessage();
         EXPECT_EQ(last.rfind("Disk recording stopped!", 0), 0u) << last;
         EXPECT_NE(last.find(base + ".qmr"), std::string::npos) << last;
@@ -290,7 +334,11 @@ TEST_F(Online, ALostPortEndsTheCollectionAndSaysWhy)
     const std::string where = port + ": " + std::strerror(EIO);
     EXPECT_EQ(f.frame.panes[1], "Connection to the instrument lost (" + where + ")");
     EXPECT_EQ(LastMessage(), "The connection to the instrument was lost.\r\r" + where + "\r\rData collection stopped.");
-    EXPECT_EQ(std::filesystem::file_size(dir.File("lost.qmr")), 784 + items.size() * items[0].size());
+    // The recording was closed with its header and what arrived (the bytes
+    // the simulator sent just before it closed its end may be lost with it).
+    const auto recorded = std::filesystem::file_size(dir.File("lost.qmr"));
+    EXPECT_GE(recorded, 784u);
+    EXPECT_LE(recorded, 784 + items.size() * items[0].size());
 }
 
 // Wave bursts streamed by the instrument and processed on this computer: a

@@ -69,6 +69,81 @@ TEST(PlanningCommands, OkTakesThePlanAndSetsTheGraphSpan)
     }
 }
 
+// The document counts as changed (and asks to be saved at the end) only when
+// a command changed it: OK on the planning sheet or the serial-port dialog
+// without a change leaves it as it was, and so do the deployment commands,
+// which ask themselves whether the plan goes to a file.
+TEST(PlanningCommands, OnlyAChangeMarksTheDocumentModified)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DocFixture&, CDeployDoc&)> run;
+        bool modified;
+    } cases[] = {
+        {"planning sheet OK, nothing changed",
+         [](DocFixture& f, CDeployDoc& doc) {
+             f.dialogs.planning = [](PlanningModel&) { return DialogResult::OK; };
+             doc.OnUseExisting();
+         },
+         false},
+        {"planning sheet Start, nothing changed",
+         [](DocFixture& f, CDeployDoc& doc) {
+             f.dialogs.planning = [](PlanningModel&) { return DialogResult::Start; };
+             doc.OnUseExisting();
+         },
+         false},
+        {"planning sheet OK with a new interval",
+         [](DocFixture& f, CDeployDoc& doc) {
+             f.dialogs.planning = SheetSetting(30, DialogResult::OK);
+             doc.OnUseExisting();
+         },
+         true},
+        {"serial port OK, nothing changed",
+         [](DocFixture& f, CDeployDoc& doc) {
+             f.dialogs.comm = [](CommModel&) { return DialogResult::OK; };
+             doc.OnSerialPort();
+         },
+         false},
+        {"serial port OK with another rate",
+         [](DocFixture& f, CDeployDoc& doc) {
+             f.dialogs.comm = [](CommModel& m) {
+                 m.baudRate = 19200;
+                 return DialogResult::OK;
+             };
+             doc.OnSerialPort();
+         },
+         true},
+        {"recorder deployment, not saved",
+         [](DocFixture& f, CDeployDoc& doc) {
+             f.dialogs.deployment = [](DeploymentModel& m) {
+                 m.name = "SITE1";
+                 return DialogResult::OK;
+             };
+             f.prompt.QueueAnswer(IDNO);
+             doc.OnStartRecorderDeployment();
+         },
+         false},
+        {"companion deployment, not saved",
+         [](DocFixture& f, CDeployDoc& doc) {
+             f.dialogs.brinemar = [](BrinemarDeploymentModel& m) {
+                 m.comment = "North mooring";
+                 return DialogResult::OK;
+             };
+             f.prompt.QueueAnswer(IDNO);
+             doc.OnStartBrinemarDeployment();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        DocFixture f;
+        CDeployDoc& doc = f.Make();
+        doc.m_config.ProfileInterval = 600;
+        f.prompt.Clear();
+        c.run(f, doc);
+        EXPECT_EQ(doc.IsModified(), c.modified) << c.what;
+    }
+}
+
 TEST(PlanningCommands, TheSheetGetsCopiesAndTheSwitches)
 {
     CCmdLineInfo switches;

@@ -402,15 +402,18 @@ TEST_F(PlaybackTest, RefusedFiles)
     doc->OnPlaybackFile();
     EXPECT_EQ(doc->m_settings.playbackFile, before);
 
-    // Play on a file that is gone: no worker, the flag cleared.
+    // Play on a file that is gone: no worker, the flag cleared, and the
+    // status does not claim a running playback.
     doc->m_comm.m_showErrors = 1;
     doc->m_settings.playbackFile = dir.File("gone.qmr");
     f.prompt.Clear();
+    f.frame.panes[2] = "Disconnected";
     doc->OnPlay();
     EXPECT_EQ(doc->m_bPlayback, 0);
     EXPECT_FALSE(doc->m_comm.WorkerRunning());
     ASSERT_EQ(f.prompt.Count(), 1u);
     EXPECT_EQ(f.prompt.History().back().text, "Could not open " + dir.File("gone.qmr"));
+    EXPECT_EQ(f.frame.panes[2], "Disconnected");
 }
 
 // The playback rate: a rate above 0 becomes the worker's interval; 0 keeps
@@ -425,6 +428,26 @@ TEST_F(PlaybackTest, RateZeroKeepsTheInterval)
     doc->OnStopAndRewind();
     PrepareFile(path, 3600000);
     EXPECT_EQ(doc->m_comm.m_playbackInterval, 3600000u);
+}
+
+// The dialog opens with a rate it accepts: the stored one when it is within
+// 1 to 3600000 ms, else the rate the link plays at.
+TEST_F(PlaybackTest, DialogOpensWithAnAcceptedRate)
+{
+    doc->m_comm.m_playbackInterval = 100;
+    const struct {
+        int stored;
+        int shown;
+    } cases[] = {{0, 100}, {-5, 100}, {3600001, 100}, {1, 1}, {250, 250}, {3600000, 3600000}};
+    for (const auto& c : cases) {
+        doc->m_settings.playbackRate = c.stored;
+        f.dialogs.playbackSeen.clear();
+        doc->OnPlaybackFile();
+        ASSERT_EQ(f.dialogs.playbackSeen.size(), 1u);
+        EXPECT_EQ(f.dialogs.playbackSeen[0].rate, c.shown) << c.stored;
+        // Cancel keeps the stored rate.
+        EXPECT_EQ(doc->m_settings.playbackRate, c.stored);
+    }
 }
 
 // Foreign files play as current profiles: ".adp" profile records and ".dvl"

@@ -112,6 +112,7 @@ TEST_F(RecorderDeploy, StartAtWritesThePlanConfirmsAndLogs)
     };
     EXPECT_EQ(word(232), static_cast<unsigned>(kStartRecorderDeployment));
     EXPECT_EQ(word(29) & 0x20u, 0x20u);
+    const unsigned modeWithSerial = word(29);
     EXPECT_EQ(user.substr(40, 5), "SITE1");
     EXPECT_EQ(user.substr(256, 13), "North mooring");
 
@@ -138,7 +139,24 @@ TEST_F(RecorderDeploy, StartAtWritesThePlanConfirmsAndLogs)
     EXPECT_EQ(f.prompt.History().back().text,
               "Successful deployment!\r\rData recording will start immediately.\r\rDeployment log file:\r" + log);
     EXPECT_EQ(static_cast<unsigned char>(inst.Sim().User()[58]) & 0x20u, 0u);
+    // The serial output is that one bit of the mode word and no other.
+    const std::string second = inst.Sim().User();
+    const unsigned modeWithoutSerial =
+        static_cast<unsigned char>(second[58]) | (static_cast<unsigned char>(second[59]) << 8);
+    EXPECT_EQ(modeWithSerial, modeWithoutSerial | 0x20u);
     EXPECT_EQ(ReadFile(log), firstSummary + "\r\n\r\n" + doc.m_strSummary);
+
+    // A start on the instrument's clock to the second starts at once.
+    inst.Sim().SetState(protocol::kStateCommand);
+    f.prompt.QueueAnswer(IDNO);
+    f.dialogs.deployment = [](DeploymentModel& m) {
+        m.startMode = 0;
+        m.startDate = m.startTime = kInstrumentTime;
+        return DialogResult::OK;
+    };
+    doc.OnStartRecorderDeployment();
+    EXPECT_EQ(f.prompt.History().back().text,
+              "Successful deployment!\r\rData recording will start immediately.\r\rDeployment log file:\r" + log);
 }
 
 TEST_F(RecorderDeploy, StartNowSetsTheInstrumentsTimeAndStarts)
@@ -309,6 +327,136 @@ TEST_F(RecorderDeploy, RefusedStartShowsTheReasonAndTheRecorderHint)
               "restart the deployment.");
     EXPECT_FALSE(doc.m_comm.IsOpen());
     EXPECT_FALSE(std::filesystem::exists(dir.File("site.log")));
+}
+
+TEST(RecorderDeployFailure, TheHintNamesAFullRecorderOrAFullFileTable)
+{
+    const std::string failed = "Deployment failed!";
+    const std::string full =
+        "\r\rThe recorder is full or near its capacity.\rPlease erase the recorder and restart the deployment.";
+    const std::string fat = "\r\rThe recorder FAT is full.\rPlease erase the recorder and restart the deployment.";
+    const struct {
+        std::uint64_t free;
+        int files;
+        std::string text;
+    } cases[] = {
+        {0, 0, failed + full},
+        {0, 31, failed + full},      // no space says more than a full table
+        {4096, 31, failed + fat},    // space left, but no free entry
+        {4096, 30, failed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDeployDoc::DeploymentFailedText(c.free, c.files), c.text) << c.free << " bytes, " << c.files;
+}
+
+TEST_F(RecorderDeploy, AClockThatCannotBeSetStopsBeforeAnythingIsWritten)
+{
+    CDeployDoc& doc = MakeDeploying();
+    f.dialogs.setClock = [](SetClockModel&) { return DialogResult::OK; };
+    inst.Sim().InjectFault({testsupport::InstrumentSimulator::Fault::Refuse, "SC", 5});
+    f.prompt.QueueAnswer(IDNO);   // not saved
+    doc.OnStartRecorderDeployment();
+    EXPECT_EQ(LastMessage(), "Warning\rInstrument clock not set!");
+    EXPECT_EQ(inst.Sim().CountOf("CC"), 0u);
+    EXPECT_EQ(inst.Sim().CountOf("SD"), 0u);
+    EXPECT_FALSE(doc.m_comm.IsOpen());
+}
+
+TEST_F(RecorderDeploy, OldFirmwareIsToldToKeepThePowerOn)
+{
+    testsupport::HardwareFields hw;
+    hw.firmwareOption = kFirmwareOptionZlr;
+    hw.recorderSize = 16;
+    hw.firmwareVersion = "1.90";
+    inst.Sim().SetConfiguration(S(testsupport::BuildHardwareConfig(hw)), inst.Sim().Head(), inst.Sim().User());
+    CDeployDoc& doc = MakeDeploying();
+    f.prompt.QueueAnswer(IDNO);   // not saved
+    doc.OnStartRecorderDeployment();
+    const auto texts = Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1],
+              "The real time clock in this instrument\ronly retains the time for a few minutes,\rsufficient for "
+              "replacing a battery pack.\rMake sure to keep the instrument powered\runtil the deployment is finished.");
+    EXPECT_EQ(texts[2].rfind("Successful deployment!", 0), 0u);
+}
+
+TEST_F(RecorderDeploy, StartNowWhoseConfigurationWriteFailsStartsNothing)
+{
+    CDeployDoc& doc = MakeDeploying(1);
+    doc.m_comm.m_showErrors = 1;
+    // The plan is written; the write of the start time is refused.
+    f.dialogs.confirm = [this](ConfirmModel&) {
+        inst.Sim().InjectFault({testsupport::InstrumentSimulator::Fault::Refuse, "CC", 5});
+        return DialogResult::OK;
+    };
+    f.prompt.QueueAnswer(IDNO);   // not saved
+    doc.OnStartRecorderDeployment();
+    const auto texts = Texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], "Unable to write configuration!");
+    EXPECT_EQ(texts.back(), "Deployment failed!");
+    EXPECT_EQ(inst.Sim().CountOf("SD"), 0u);
+    EXPECT_FALSE(doc.m_comm.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("site.log")));
+}
+
+// The SD-card data logger: its own questions and the wrapping it cannot do.
+TEST_F(RecorderDeploy, SdCardLoggerAsksAboutWavesAndErasingAndTurnsWrappingOff)
+{
+    auto install = [this](WORD firmwareOption, WORD recorderUnits) {
+        testsupport::HardwareFields hw;
+        hw.firmwareOption = firmwareOption;
+        hw.recorderSize = recorderUnits;
+        hw.status = 0x10;   // the data logger is fitted
+        inst.Sim().SetConfiguration(S(testsupport::BuildHardwareConfig(hw)), inst.Sim().Head(),
+                                    inst.Sim().User());
+        inst.Sim().SetState(protocol::kStateCommand);
+        inst.Sim().ClearLog();
+    };
+
+    // Wave-processing firmware with onboard processing off in the plan.
+    install(kFirmwareOptionWaveProcessing, 16);
+    CDeployDoc& doc = MakeDeploying();
+    doc.m_config.WpEnabled = 0;
+    f.prompt.QueueAnswer(IDNO);   // not saved
+    f.prompt.QueueAnswer(IDNO);   // not without the onboard processing
+    doc.OnStartRecorderDeployment();
+    EXPECT_EQ(LastMessage(), "Onboard wave processing is not enabled.\r\rAre you sure you want to start?");
+    EXPECT_EQ(inst.Sim().CountOf("CC"), 0u);
+    EXPECT_FALSE(doc.m_comm.IsOpen());
+    f.Close();
+
+    // More than 1 GB with 15 files: erasing is advised.
+    install(kFirmwareOptionZlr, 16385);
+    for (int i = 0; i < 15; ++i)
+        inst.Sim().SetFileEntry(i, {"F" + std::to_string(i), 0, 2 << 2, static_cast<std::uint32_t>(0x7000 + i * 16),
+                                    static_cast<std::uint32_t>(0x7000 + i * 16 + 16)});
+    MakeDeploying();
+    f.prompt.QueueAnswer(IDNO);   // not saved
+    f.prompt.QueueAnswer(IDNO);   // not without erasing
+    f.doc->OnStartRecorderDeployment();
+    EXPECT_EQ(LastMessage(), "The recorder should be erased to ensure\rall file segments are available for download\r"
+                             "when recording more than 1 GB of data.\r\rDo you want to continue?");
+    EXPECT_EQ(inst.Sim().CountOf("CC"), 0u);
+    EXPECT_FALSE(f.doc->m_comm.IsOpen());
+    f.Close();
+
+    // Wrapping asked for: turned off in the plan and in the instrument.
+    install(kFirmwareOptionZlr, 16);
+    inst.Sim().ClearFileTable();
+    MakeDeploying();
+    f.doc->m_config.FileWrapping = 1;
+    f.doc->m_config.KeepExtraRegisters = 1;   // the plan's own registers, not the family's
+    f.prompt.QueueAnswer(IDNO);   // not saved
+    f.doc->OnStartRecorderDeployment();
+    // (The simulated logger has no card, so the start itself is refused.)
+    const auto texts = Texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "Note that wrap mode is not supported with\rSD card recorder and has been disabled.");
+    EXPECT_EQ(f.doc->m_config.FileWrapping, 0);
+    ASSERT_GE(inst.Sim().CountOf("CC"), 1u);
+    const std::string user = inst.Sim().User();
+    EXPECT_EQ(user[46] | user[47], 0);   // user word 23
 }
 
 TEST_F(RecorderDeploy, SdiModeStartsWithTheAddressAndLogsUnderItsName)

@@ -393,6 +393,32 @@ TEST_F(Retrieval, EmptyFileAndCancelledDownload)
     });
 }
 
+TEST_F(Retrieval, AFileMarkedAsWrappedIsReadOnFromTheDataStart)
+{
+    // The first file moved to run over the recorder's end and on from the
+    // start of the data area; only the second wrap bit is set.
+    const std::string& data = rec.data[0];
+    const std::size_t beforeEnd = 1000;
+    std::string image = inst.Sim().RecorderImage();
+    image.replace(rec.recorderBytes - beforeEnd, beforeEnd, data.substr(0, beforeEnd));
+    image.replace(0x7000, data.size() - beforeEnd, data.substr(beforeEnd));
+    inst.Sim().SetRecorderImage(image);
+    inst.Sim().ClearFileTable();
+    testsupport::InstrumentSimulator::RecorderFile wrapped;
+    wrapped.name = "WRAP";
+    wrapped.flags6 = 1;
+    wrapped.flags7 = (2 << 2) | 2;
+    wrapped.start = rec.recorderBytes - static_cast<std::uint32_t>(beforeEnd);
+    wrapped.end = 0x7000 + static_cast<std::uint32_t>(data.size() - beforeEnd);
+    inst.Sim().SetFileEntry(0, wrapped);
+    Run([&](DataRetrievalModel& m) {
+        f.files.savePath = dir.File("wrapped.qmr");
+        m.RetrieveSelectedFile(RowOf(m, "WRAP01.QMR"));
+        EXPECT_EQ(LastMessage(), "Data saved in file:\r" + dir.File("wrapped.qmr"));
+        ExpectRetrieved(dir.File("wrapped.qmr"), 0, data);
+    });
+}
+
 TEST_F(Retrieval, TransfersRunAtTheRetrievalRateAndComeBack)
 {
     doc->m_settings.link.highBaudRate = 1200000;
@@ -746,6 +772,17 @@ TEST(SdCardDirectory, CountIsBoundedByTheStructure)
     EXPECT_EQ(ParseCardDirectory(ByteView::OfText(s.substr(0, 9)), entries), CardDirectoryRead::Invalid);
     EXPECT_EQ(ParseCardDirectory(ByteView::OfText(s.substr(0, s.size() - 1)), entries), CardDirectoryRead::Invalid);
     EXPECT_TRUE(entries.empty());
+
+    // Room for two entries and 32 bytes more: the checksum word lies where a
+    // third entry would begin, and is no entry.
+    std::string padded = s;
+    padded.insert(padded.size() - 2, 32, '\0');
+    testsupport::Bytes b(padded.begin(), padded.end());
+    b[2] = static_cast<BYTE>((b.size() / 2) & 0xFF);
+    b[3] = static_cast<BYTE>((b.size() / 2) >> 8);
+    SetStructureChecksum(MutableByteView(b));
+    ASSERT_EQ(ParseCardDirectory(ByteView(b.data(), b.size()), entries), CardDirectoryRead::Ok);
+    EXPECT_EQ(entries.size(), 2u);
 }
 
 }  // namespace

@@ -91,14 +91,15 @@ TEST(WaveProcessingValues, PresetAndStoreTheOtherFields)
     EXPECT_EQ(m.spectrumSmoothing, 16);
     EXPECT_FLOAT_EQ(m.pressureOffset, -0.25f);
     EXPECT_FLOAT_EQ(m.mountingHeight, 0.45f);
-    EXPECT_EQ(m.directionFrom, 1);
+    // Directions the waves travel to: "Direction from" unchecked.
+    EXPECT_EQ(m.directionFrom, 0);
 
     // Back into parameters, for the standard and the surface-tracking method.
     m.beams = {0, 1, 1, 1};
     m.spectrumSource = 3;
     m.lowestFrequency = 0.04f;
     m.endFrequency = 0.6f;
-    m.directionFrom = 0;
+    m.directionFrom = 1;
     XqProcPar standard = DefaultProcPar();
     standard.directionBins = 33;
     waveproc::StoreWaveProcessing(m, 3, standard);
@@ -116,6 +117,10 @@ TEST(WaveProcessingValues, PresetAndStoreTheOtherFields)
     EXPECT_FLOAT_EQ(standard.pressureOffset, -0.25f);
     EXPECT_FLOAT_EQ(standard.mountingHeight, 0.45f);
     EXPECT_EQ(standard.directionTowards, 0);
+    m.directionFrom = 0;
+    XqProcPar towards = DefaultProcPar();
+    waveproc::StoreWaveProcessing(m, 3, towards);
+    EXPECT_EQ(towards.directionTowards, 1);
     EXPECT_EQ(standard.directionBins, 33);
     XqProcPar tracking = DefaultProcPar();
     waveproc::StoreWaveProcessing(m, 4, tracking);
@@ -179,25 +184,12 @@ TEST(WaveProcessingCommand, OpensOnceAndActivatesTheOpenWindow)
     EXPECT_EQ(w.dialogs.opened.size(), 2u);
 }
 
-// The wave configuration of the synthesised bursts (2 Hz, beam velocities).
-void ConfigureWaves(CWaveData& wave, const swelltest::SynthBurst& synth)
-{
-    wave.m_instrumentType = 3;
-    wave.m_samplingRateCode = 2;
-    wave.m_expectedSamples = 2048;
-    wave.m_acousticFrequency = 1.0e6;
-    wave.m_beamAngle = 25.0;
-    wave.m_waveModeCode = 2;
-    wave.m_blankingCount = synth.config.blankingCount;
-    std::memcpy(wave.m_headGeometry.data(), synth.config.beamMatrix, 32);
-}
+using testsupport::ConfigureWaveRecord;
 
 // Decodes the first count structures of a streamed burst (all when -1).
 void Feed(CWaveData& wave, const std::vector<std::string>& items, int count = -1)
 {
-    const std::size_t n = count < 0 ? items.size() : static_cast<std::size_t>(count);
-    for (std::size_t i = 0; i < n && i < items.size(); ++i)
-        ASSERT_TRUE(wave.Decode(nullptr, ByteView::OfText(items[i]), true)) << i;
+    ASSERT_TRUE(testsupport::DecodeBurstItems(wave, items, count));
 }
 
 // The result the wave library gives for a burst and parameters, worked out
@@ -206,7 +198,7 @@ XqWavePar LibraryResult(const testsupport::WaveBurstStream& stream, const XqProc
 {
     const swelltest::SynthBurst synth = swelltest::SynthesiseBurst(stream.sea, stream.samples, 2);
     auto wave = std::make_unique<CWaveDataEx>();
-    ConfigureWaves(*wave, synth);
+    ConfigureWaveRecord(*wave, synth);
     Feed(*wave, testsupport::WaveBurstItems(stream));
     wave->SetupProcessing(par);
     wave->ProcessBurst();
@@ -240,7 +232,7 @@ TEST(WaveProcessingApply, ProcessesTheLastBurstAgainAsTheLibraryDoes)
     entered.compassOffset = 30.0f;
     entered.pressureOffset = 0.0f;
     entered.mountingHeight = 1.0f;
-    entered.directionFrom = 0;
+    entered.directionFrom = 1;
     XqProcPar expected = DefaultProcPar();
     expected.lowFreqMin = 0.04f;
     expected.lowFreqMax = 0.4f;
@@ -261,7 +253,7 @@ TEST(WaveProcessingApply, ProcessesTheLastBurstAgainAsTheLibraryDoes)
         SCOPED_TRACE(nextBurstStarted ? "while the next burst is collected" : "the burst shown");
         WaveDoc w;
         CDeployDoc& doc = *w.doc;
-        ConfigureWaves(doc.m_comm.m_waveData, synth);
+        ConfigureWaveRecord(doc.m_comm.m_waveData, synth);
         Feed(doc.m_comm.m_waveData, items);
         doc.OnNewData(0x34);
         ASSERT_TRUE(doc.m_waveData.m_resultsValid);
@@ -308,7 +300,7 @@ TEST(WaveProcessingApply, OkStoresTheParametersApplyAlone)
     m.beams = {1, 1, 0, 1};
     m.spectrumSource = 2;
     m.pressureOffset = 0.1f;
-    m.directionFrom = 1;
+    m.directionFrom = 0;
 
     // No burst and no data file: the parameters change, nothing is processed.
     testsupport::TempDir empty;

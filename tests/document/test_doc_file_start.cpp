@@ -57,6 +57,63 @@ TEST(FileDialogStart, RemembersTheFolderOfTheChoice)
     EXPECT_EQ(start.LastFolder(), dir.File("data"));
 }
 
+// A dialog with no folder of its own makes the missing data folder and opens
+// in it; one that has its own folder, or a folder used last, makes nothing.
+TEST(FileDialogStart, MakesTheDataFolderWhenItOpensThere)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.File("own"));
+    const std::string data = dir.File("share/Velmar/Data");
+    FileDialogStart start;
+    start.SetDataFolder([&] { return data; });
+
+    EXPECT_EQ(start.StartPath(dir.File("own/site.dep")), dir.File("own/site.dep"));
+    EXPECT_FALSE(std::filesystem::exists(data));
+
+    EXPECT_EQ(start.StartPath("Dump.qmr"), data + "/Dump.qmr");
+    EXPECT_TRUE(std::filesystem::is_directory(data));
+
+    std::filesystem::remove(data);
+    start.RememberFolder(dir.File("own"));
+    EXPECT_EQ(start.StartPath("Dump.qmr"), dir.File("own") + "/Dump.qmr");
+    EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+// The document's file dialogs open beside its file, also when it was opened
+// by a name relative to the folder the program started in: Open, Save As and
+// the deployment's save (which proposes the deployment's name there).
+TEST(FileDialogStart, DocumentDialogsOpenBesideTheDocument)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.File("sites"));
+    DocFixture f;
+    CDeployDoc& doc = f.Make();
+    f.files.savePath = dir.File("sites/site40.dep");
+    doc.OnFileSaveAs();
+    const std::string relative =
+        std::filesystem::relative(f.files.savePath, std::filesystem::current_path()).string();
+    ASSERT_NE(relative.front(), '/');
+
+    DocFixture g;
+    CDeployDoc& other = g.Make();
+    ASSERT_TRUE(other.OpenDocumentFile(relative));
+    EXPECT_EQ(other.GetPathName(), f.files.savePath);
+    other.OnFileSaveAs();
+    other.OnFileOpen();
+    g.prompt.QueueAnswer(IDYES);
+    other.AskSaveDeployment("SITE1");
+    EXPECT_EQ(g.files.saveInitial, (std::vector<std::string>{f.files.savePath, dir.File("sites/SITE1.dep")}));
+    EXPECT_EQ(g.files.openInitial, std::vector<std::string>{f.files.savePath});
+
+    // An untitled document proposes the bare name: the dialog puts it in the
+    // folder used last or the data folder.
+    DocFixture h;
+    CDeployDoc& untitled = h.Make();
+    h.prompt.QueueAnswer(IDYES);
+    untitled.AskSaveDeployment("SITE1");
+    EXPECT_EQ(h.files.saveInitial, std::vector<std::string>{"SITE1.dep"});
+}
+
 // "Start" with no base name says why nothing is recorded, once, instead of
 // bringing the dialog back; Cancel says nothing.
 TEST(DiskRecordingName, StartWithoutANameSaysWhy)

@@ -38,11 +38,24 @@ std::string SoftBreakText()
            std::string(protocol::kWakeUpWord);
 }
 
-// What an instrument in command mode answers to a break: who it is, then
-// its mode.
-std::string BannerText(const std::string& id, const std::string& headId)
+// The firmware version the hardware configuration names (bytes 42-45),
+// without the blanks or NULs that pad it.
+std::string FirmwareVersionOf(const std::string& hardware)
 {
-    return "\r\n" + id + " / " + headId + "\r\nFirmware version 3.12\r\nCommand mode\r\n";
+    if (hardware.size() < 46)
+        return "3.41";
+    std::string version = hardware.substr(42, 4);
+    while (!version.empty() && (version.back() == '\0' || version.back() == ' '))
+        version.pop_back();
+    return version.empty() ? std::string("3.41") : version;
+}
+
+// What an instrument in command mode answers to a break: who it is, its
+// firmware, then its mode.
+std::string BannerText(const std::string& id, const std::string& headId, const std::string& hardware)
+{
+    return "\r\n" + id + " / " + headId + "\r\nFirmware version " + FirmwareVersionOf(hardware) +
+           "\r\nCommand mode\r\n";
 }
 
 std::string CommandModeRequestText()
@@ -464,7 +477,7 @@ bool InstrumentSimulator::ProcessSoftBreak(bool idle)
 std::string InstrumentSimulator::CommandModeBanner() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return BannerText(id_, headId_);
+    return BannerText(id_, headId_, hardware_);
 }
 
 void InstrumentSimulator::AnswerBreak(bool commandModeRequest)
@@ -489,7 +502,7 @@ void InstrumentSimulator::AnswerBreak(bool commandModeRequest)
         } else if (state_ == protocol::kStateCommand) {
             // An instrument already in command mode stays there and names
             // itself; only a measuring one asks for the confirmation.
-            text = BannerText(id_, headId_);
+            text = BannerText(id_, headId_, hardware_);
         } else {
             state_ = protocol::kStateConfirmation;
             text = "\r\nConfirm:\r\n";

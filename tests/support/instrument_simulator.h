@@ -158,6 +158,14 @@ public:
     std::size_t StreamedItems() const { return streamedItems_; }
     // Waits until the stream has sent everything (or was stopped).
     bool WaitStreamDone(unsigned timeoutMs = 5000) const;
+    // Held streams: a stream waits before each item while the hold lasts,
+    // until the test lets items go (LetItemsGo: that many more) or ends the
+    // hold (ReleaseStream: the rest goes at the stream's own pace). A test
+    // that must not lose the first items to a link still starting its
+    // reader holds the stream until the start has returned.
+    void HoldStream();
+    void LetItemsGo(std::size_t count);
+    void ReleaseStream();
     // The last start command with its argument bytes.
     std::string LastStart() const;
     // An instrument found measuring: the measuring state and the stream,
@@ -251,6 +259,12 @@ public:
         int samplesPerTurn = 64;
         int turns = 1;
         bool down = false;            // status bit 0 set
+        // The simulated operator follows the magnetometer calibration's
+        // steps instead of `down`: the first turn after a head configuration
+        // write that reset the calibration block (as step 1 does) is made
+        // with the Z-axis down (turned over: the sensor sees the field's y
+        // and z reversed), every other turn with the Z-axis up.
+        bool followSteps = false;
         double itemsPerSecond = 0.0;
         // A tilted instrument (degrees, sent in the records): the sensor sees
         // the level field turned back through pitch and roll.
@@ -414,7 +428,9 @@ private:
     bool readAtChangedRate_ = false;
     std::string id_ = "QMR 1234";
     std::string headId_ = "QHD 5678";
-    std::uint16_t battery_ = 135;
+    // The battery voltage the "BV" query answers, in millivolts: 13.2 V, as
+    // the live records begin.
+    std::uint16_t battery_ = 13200;
     std::uint16_t confError_ = 0;
     std::int16_t pressOffset_ = -12;
     std::uint16_t impedance_ = 470;
@@ -451,6 +467,13 @@ private:
     std::mutex streamThreadMutex_;
     std::atomic<bool> streaming_{false};
     std::atomic<bool> streamStop_{false};
+    // The hold: items let go and not yet sent (under holdMutex_).
+    std::mutex holdMutex_;
+    std::condition_variable holdCv_;
+    bool held_ = false;
+    std::size_t itemsLetGo_ = 0;
+    // Waits until the next item may go; false when the stream was stopped.
+    bool WaitToSendItem();
     std::atomic<bool> vanishRequested_{false};
     std::atomic<std::uint64_t> streamedBytes_{0};
     std::atomic<std::size_t> streamedItems_{0};

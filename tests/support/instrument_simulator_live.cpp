@@ -265,6 +265,9 @@ void SetUpLiveInstrument(InstrumentSimulator& sim, const LiveOptions& live)
     turn.samplesPerTurn = 72;
     turn.turns = 1000;
     turn.itemsPerSecond = 8;
+    // The operator turns the instrument over between the magnetometer
+    // calibration's two steps, as the dialog asks.
+    turn.followSteps = true;
     InstrumentSimulator::SensorReadings readings;
     readings.pressure = 10.35;
     readings.pressureWiggle = 0.01;

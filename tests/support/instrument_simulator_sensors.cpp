@@ -2,6 +2,7 @@
 // reading chosen per start, and a magnetometer turned about its Z axis.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "support/config_builders.h"
 #include "support/instrument_simulator.h"
@@ -48,7 +49,7 @@ std::string MagnetometerRecord(std::int16_t x, std::int16_t y, std::int16_t z, b
 {
     Bytes s = MakeStructureOfLength(0x02, 32);
     std::fill(s.begin() + 4, s.end() - 2, BYTE{0});
-    PutWord(s, 4, 120);   // battery 12.0 V
+    PutWord(s, 4, 132);   // battery 13.2 V, as the live profiles begin
     PutWord(s, 8, static_cast<WORD>(Counts(pitch * 10)));
     PutWord(s, 10, static_cast<WORD>(Counts(roll * 10)));
     s[12] = down ? 1 : 0;
@@ -57,6 +58,22 @@ std::string MagnetometerRecord(std::int16_t x, std::int16_t y, std::int16_t z, b
     PutWord(s, 22, static_cast<WORD>(z));
     FixChecksum(s);
     return AsString(s);
+}
+
+// The head's magnetometer calibration block (words 75 to 90) as the first
+// calibration step leaves it: the unit matrix and no offsets.
+bool MagnetometerBlockIsReset(const std::string& head)
+{
+    for (int w = 75; w <= 90; ++w) {
+        const std::size_t at = static_cast<std::size_t>(w) * 2;
+        if (head.size() < at + 2)
+            return false;
+        const unsigned value = static_cast<unsigned char>(head[at]) | (static_cast<unsigned char>(head[at + 1]) << 8);
+        const bool diagonal = w == 75 || w == 79 || w == 83;
+        if (value != (diagonal ? 0x7FFFu : 0u))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -98,11 +115,21 @@ void InstrumentSimulator::SetPressureReadings(const std::vector<double>& dbar, b
 
 void InstrumentSimulator::SetMagnetometerTurn(const MagTurn& turn)
 {
-    SetStreamSource([turn](InstrumentSimulator& sim) {
+    // Head writes seen at the previous turn.
+    auto writesSeen = std::make_shared<std::size_t>(0);
+    SetStreamSource([turn, writesSeen](InstrumentSimulator& sim) {
+        bool down = turn.down;
         {
             std::lock_guard<std::mutex> lock(sim.mutex_);
             sim.userAtStarts_.push_back(sim.user_);
+            if (turn.followSteps) {
+                down = *writesSeen != sim.headWrites_.size() && MagnetometerBlockIsReset(sim.head_);
+                *writesSeen = sim.headWrites_.size();
+            }
         }
+        // Turned over (Z-axis down), the sensor's y and z axes point the
+        // other way.
+        const double flip = turn.followSteps && down ? -1.0 : 1.0;
         Stream stream;
         // The levelling rotation (rows) for pitch p and roll r; the sensor
         // sees the level field through its transpose.
@@ -112,13 +139,14 @@ void InstrumentSimulator::SetMagnetometerTurn(const MagTurn& turn)
         const int n = std::max(1, turn.samplesPerTurn);
         for (int k = 0; k < n; ++k) {
             const double a = 2.0 * M_PI * k / n;
-            const double level[3] = {turn.horizontal * std::cos(a), turn.horizontal * std::sin(a), turn.vertical};
+            const double level[3] = {turn.horizontal * std::cos(a), flip * turn.horizontal * std::sin(a),
+                                     flip * turn.vertical};
             double f[3];
             for (int i = 0; i < 3; ++i)
                 f[i] = t[i] * level[0] + t[3 + i] * level[1] + t[6 + i] * level[2];
             stream.items.push_back(MagnetometerRecord(
                 Counts(turn.offset[0] + turn.gain[0] * f[0] + turn.zIntoX * f[2]),
-                Counts(turn.offset[1] + turn.gain[1] * f[1]), Counts(turn.offset[2] + turn.gain[2] * f[2]), turn.down,
+                Counts(turn.offset[1] + turn.gain[1] * f[1]), Counts(turn.offset[2] + turn.gain[2] * f[2]), down,
                 turn.pitch, turn.roll));
         }
         stream.repeat = static_cast<unsigned>(std::max(1, turn.turns));

@@ -106,6 +106,45 @@ bool InstrumentSimulator::WaitStreamDone(unsigned timeoutMs) const
     return true;
 }
 
+void InstrumentSimulator::HoldStream()
+{
+    std::lock_guard<std::mutex> lock(holdMutex_);
+    held_ = true;
+    itemsLetGo_ = 0;
+}
+
+void InstrumentSimulator::LetItemsGo(std::size_t count)
+{
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        itemsLetGo_ += count;
+    }
+    holdCv_.notify_all();
+}
+
+void InstrumentSimulator::ReleaseStream()
+{
+    {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        held_ = false;
+    }
+    holdCv_.notify_all();
+}
+
+bool InstrumentSimulator::WaitToSendItem()
+{
+    std::unique_lock<std::mutex> lock(holdMutex_);
+    // A stop does not notify: the wait looks at it every few milliseconds.
+    while (held_ && itemsLetGo_ == 0) {
+        if (streamStop_)
+            return false;
+        holdCv_.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    if (held_)
+        --itemsLetGo_;
+    return !streamStop_;
+}
+
 std::string InstrumentSimulator::Garbage(std::size_t count)
 {
     std::string out;
@@ -197,7 +236,7 @@ void InstrumentSimulator::StreamLoop(Stream stream)
         for (std::size_t index = 0; !streamStop_; ++index) {
             double gap = 0.0;
             item.clear();
-            if (!stream.next(index, item, gap))
+            if (!stream.next(index, item, gap) || !WaitToSendItem())
                 break;
             if (!SleepUntil(start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(at)),
                             streamStop_))
@@ -217,7 +256,7 @@ void InstrumentSimulator::StreamLoop(Stream stream)
     }
     for (unsigned round = 0; !streamStop_ && (stream.repeat == 0 || round < stream.repeat); ++round) {
         for (const std::string& item : stream.items) {
-            if (streamStop_)
+            if (streamStop_ || !WaitToSendItem())
                 break;
             if (items == 0 && !SleepUntil(start, streamStop_))
                 break;

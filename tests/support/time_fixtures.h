@@ -1,6 +1,10 @@
 // Calendar values for tests.
 #pragma once
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "platform/calendar.h"
 #include "platform/format.h"
 
@@ -42,6 +46,34 @@ public:
 
 private:
     plat::DateFormatter* previous_;
+};
+
+// Pins the time zone (a TZ value) for the life of the object and restores
+// the one before.
+class TimeZoneScope {
+public:
+    explicit TimeZoneScope(const char* tz)
+    {
+        const char* old = std::getenv("TZ");
+        had_ = old != nullptr;
+        saved_ = old ? old : "";
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (had_)
+            ::setenv("TZ", saved_.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+private:
+    bool had_;
+    std::string saved_;
 };
 
 }  // namespace testsupport

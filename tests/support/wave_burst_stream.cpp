@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "data/waves/wave_data.h"
 #include "support/data_builders.h"
 
 namespace testsupport
@@ -67,6 +69,27 @@ std::vector<std::string> WaveBurstItems(const WaveBurstStream& burst)
         items.push_back(Text(damaged ? bad : sample));
     }
     return items;
+}
+
+void ConfigureWaveRecord(CWaveData& wave, const swelltest::SynthBurst& synth)
+{
+    wave.m_instrumentType = 3;
+    wave.m_samplingRateCode = 2;
+    wave.m_expectedSamples = 2048;
+    wave.m_acousticFrequency = 1.0e6;
+    wave.m_beamAngle = 25.0;
+    wave.m_waveModeCode = 2;
+    wave.m_blankingCount = synth.config.blankingCount;
+    std::memcpy(wave.m_headGeometry.data(), synth.config.beamMatrix, 32);
+}
+
+bool DecodeBurstItems(CWaveData& wave, const std::vector<std::string>& items, int count)
+{
+    const std::size_t n = count < 0 ? items.size() : std::min(items.size(), static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < n; ++i)
+        if (!wave.Decode(nullptr, ByteView::OfText(items[i]), true))
+            return false;
+    return true;
 }
 
 } // namespace testsupport

@@ -10,6 +10,8 @@
 #include "platform/calendar.h"
 #include "support/wave_synth.h"
 
+class CWaveData;
+
 namespace testsupport
 {
 
@@ -22,5 +24,13 @@ struct WaveBurstStream {
 
 // The header and the samples, one structure per item.
 std::vector<std::string> WaveBurstItems(const WaveBurstStream& burst);
+
+// A burst record set up as the instrument that streams these bursts
+// configures it: 2 Hz, beam velocities, the synthesised head.
+void ConfigureWaveRecord(CWaveData& wave, const swelltest::SynthBurst& synth);
+
+// Decodes the first count items of a streamed burst into the record (all
+// when count is -1); false when an item does not decode.
+bool DecodeBurstItems(CWaveData& wave, const std::vector<std::string>& items, int count = -1);
 
 } // namespace testsupport

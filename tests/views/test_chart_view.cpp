@@ -10,7 +10,9 @@
 #include <QMenu>
 
 #include "document/deploy_doc.h"
+#include "document/wave_processing.h"
 #include "support/gui_app.h"
+#include "support/wave_burst_stream.h"
 #include "views/chart_view.h"
 
 namespace {
@@ -261,6 +263,39 @@ TEST(ChartView, WaveChartsWithSurfaceTracking)
     EXPECT_EQ(m.At(1).y[3], 5.0);
 }
 
+// A wave chart made anew (after a check brought the graph tabs back) names
+// the fourth amplitude by the instrument before any burst is drawn; its
+// Scaling dialog on an automatic axis shows the range drawn, with the margin
+// that keeps a constant amplitude off the frame.
+TEST(ChartView, WaveAmpLegendAndScalingShowWhatIsDrawn)
+{
+    ChartFixture f;
+    f.doc->m_config.ZlrCapable = 1;
+    auto amp = f.Make(kGraphWaveAmp);
+    amp->FillGraphs(nullptr);
+    EXPECT_EQ(M(*amp).At(3).label, "ZLR Quality");
+    EXPECT_EQ(M(*amp).rightAxisSubsets, 1);
+
+    f.Burst(4, 1);
+    amp->FillGraphs(nullptr);
+    ChartScaling seen;
+    amp->SetScalingDialog([&](QWidget*, ChartScaling& v) {
+        seen = v;
+        return false;
+    });
+    amp->m_nClickedGraph = CChartView::kFirstGraphId;
+    amp->OnScaling();
+    // The three beams hold 100, 101 and 102 throughout.
+    EXPECT_EQ(seen.automatic, 1);
+    EXPECT_DOUBLE_EQ(seen.minimum, 99.9);
+    EXPECT_DOUBLE_EQ(seen.maximum, 102.1);
+
+    f.doc->m_config.ZlrCapable = 0;
+    auto plain = f.Make(kGraphWaveAmp);
+    EXPECT_EQ(M(*plain).At(3).label, "Beam 4");
+    EXPECT_EQ(M(*plain).rightAxisSubsets, 0);
+}
+
 TEST(ChartView, BurstWithoutSamplesKeepsThePictureOnlyWhileCollecting)
 {
     ChartFixture f;
@@ -307,7 +342,8 @@ TEST(ChartView, PolarArrowsOfTheCurrentLayersAndTheWave)
     ASSERT_EQ(wave.points.size(), 1u);
     EXPECT_EQ(wave.points[0].text, "|cInsufficient wave data");
 
-    // Results: Hs towards the direction the waves come from.
+    // Results: Hs from the rim where the waves come from to the centre; a
+    // mean direction the waves travel to is turned back.
     CWaveDataEx& w = f.doc->m_waveData;
     w.m_resultsValid = true;
     w.m_wavePar.hm0 = 1.5f;
@@ -315,14 +351,14 @@ TEST(ChartView, PolarArrowsOfTheCurrentLayersAndTheWave)
     w.m_procPar.directionTowards = 0;
     v->FillGraphs(nullptr);
     EXPECT_TRUE(wave.points.empty());
-    EXPECT_EQ(wave.At(0).x[0], 225.0);
+    EXPECT_EQ(wave.At(0).x[0], 45.0);
     EXPECT_EQ(wave.At(0).y[0], 1.5);
     EXPECT_EQ(wave.At(0).y[1], 0.0);
-    EXPECT_EQ(wave.At(0).x[2], 190.0);
+    EXPECT_EQ(wave.At(0).x[2], 10.0);
     EXPECT_DOUBLE_EQ(wave.At(0).y[2], 0.1);
     w.m_procPar.directionTowards = 1;
     v->FillGraphs(nullptr);
-    EXPECT_EQ(wave.At(0).x[0], 45.0);
+    EXPECT_EQ(wave.At(0).x[0], 225.0);
     // Processing errors give no wave height.
     w.m_wavePar.errorCode = 0x10;
     v->FillGraphs(nullptr);
@@ -457,15 +493,89 @@ TEST(ChartView, ContourOfAnUndirectedSeaIsFlatOverDirections)
             best = m.At(d).z[4];
             bestBin = d;
         }
-    // a1 and a2 point at 90 degrees; the opposite side is nearly empty.
-    EXPECT_GE(bestBin, 8);
-    EXPECT_LE(bestBin, 10);
-    EXPECT_NEAR(m.At(8).z[4], m.At(10).z[4], 1e-6);
-    EXPECT_LT(m.At(27).z[4], best / 10);
+    // a1 and a2 describe waves travelling towards 90 degrees: they come
+    // from 270, and the side they travel to is nearly empty.
+    EXPECT_GE(bestBin, 26);
+    EXPECT_LE(bestBin, 28);
+    EXPECT_NEAR(m.At(26).z[4], m.At(28).z[4], 1e-6);
+    EXPECT_LT(m.At(9).z[4], best / 10);
 
     w.m_wavePar.errorCode = 0x10;
     v->FillGraphs(nullptr);
     EXPECT_EQ(m.At(9).z[4], kNoData);
+}
+
+double AngleApart(double a, double b)
+{
+    return std::fabs(std::fmod(a - b + 540.0, 360.0) - 180.0);
+}
+
+// The direction the contour's energy centres on: the energy-weighted
+// circular mean over the direction rows of one turn.
+double ContourDirection(const ChartModel& m)
+{
+    double east = 0.0, north = 0.0;
+    for (int d = 0; d < m.SubsetCount(); ++d) {
+        const chart::Subset& row = m.At(d);
+        for (std::size_t i = 0; i < row.z.size(); ++i)
+            if (row.z[i] > 0.0 && row.y[i] < 360.0) {
+                east += row.z[i] * std::sin(row.y[i] / 180.0 * kPi);
+                north += row.z[i] * std::cos(row.y[i] / 180.0 * kPi);
+            }
+    }
+    const double d = std::atan2(east, north) * 180.0 / kPi;
+    return d < 0.0 ? d + 360.0 : d;
+}
+
+// A simulated sea from 45 degrees processed by the document: with either
+// setting of "Direction from", the wave table, the polar wave arrow and the
+// contour tell the same sea. The arrow always comes in from the rim where
+// the waves come from; the table and the contour give the directions the
+// box chooses.
+TEST(ChartView, WaveViewsAgreeOnTheDirectionOfASimulatedSea)
+{
+    const struct {
+        int directionFrom;  // the box
+        double table;       // the wave table's mean direction, and the contour's
+        double arrowTail;
+    } cases[] = {{1, 45.0, 45.0}, {0, 225.0, 45.0}};
+    testsupport::WaveBurstStream stream;
+    stream.sea.hs = 1.5;
+    stream.sea.tp = 8.0;
+    stream.sea.fromDeg = 45.0;
+    const swelltest::SynthBurst synth = swelltest::SynthesiseBurst(stream.sea, stream.samples, 2);
+    const std::vector<std::string> items = testsupport::WaveBurstItems(stream);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.directionFrom ? "direction from" : "direction towards");
+        ChartFixture f;
+        f.switches.m_bZezoZurcessing = 1;
+        CDeployDoc& doc = *f.doc;
+        doc.m_settings.asciiFormat = 0;
+        testsupport::ConfigureWaveRecord(doc.m_comm.m_waveData, synth);
+        ASSERT_TRUE(testsupport::DecodeBurstItems(doc.m_comm.m_waveData, items));
+        doc.OnNewData(0x34);
+        WaveProcessingModel model = waveproc::PresetWaveProcessing(doc.m_settings.procPar, {});
+        model.directionFrom = c.directionFrom;
+        model.beams = {1, 1, 1, 0};  // the three beams of the synthesised head
+        ASSERT_TRUE(doc.ApplyZezoZurcessing(model));
+        const CWaveDataEx& w = doc.m_waveData;
+        ASSERT_TRUE(w.m_resultsValid);
+        ASSERT_EQ(w.m_wavePar.errorCode & 0x30u, 0u);
+        EXPECT_LT(AngleApart(w.m_wavePar.meanDir, c.table), 3.0) << w.m_wavePar.meanDir;
+
+        auto polar = f.Make(kGraphPolar);
+        polar->FillGraphs(nullptr);
+        const chart::Subset& arrow = M(*polar, 1).At(0);
+        // (tail on the rim), (head at the centre)
+        EXPECT_GT(arrow.y[0], 0.0);
+        EXPECT_EQ(arrow.y[1], 0.0);
+        EXPECT_LT(AngleApart(arrow.x[0], c.arrowTail), 3.0) << arrow.x[0];
+
+        auto contour = f.Make(kGraphContour);
+        contour->FillGraphs(nullptr);
+        const double centre = ContourDirection(M(*contour));
+        EXPECT_LT(AngleApart(centre, c.table), 5.0) << centre;
+    }
 }
 
 TEST(ChartView, ScalesChosenByThePersonSurviveTheNextFill)

@@ -6,10 +6,13 @@
 #include <QCoreApplication>
 #include <QTabBar>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "data/records/analog_input.h"
+#include "document/commands.h"
 #include "document/deploy_doc.h"
 #include "app/main_frame.h"
 #include "support/gui_app.h"
@@ -34,8 +37,11 @@ std::vector<std::string> Labels(const QTabWidget& tabs)
 struct Window {
     // allTabs: every tab made, as once shown; else only the first, as the
     // program starts.
-    explicit Window(bool waves, bool allTabs = true)
+    explicit Window(bool waves, bool allTabs = true, DialogHost* dialogs = nullptr,
+                    const std::function<void(plat::MemorySettingsStore&)>& stored = {})
     {
+        if (stored)
+            stored(store);
         GuiApp();
         switches.m_bZezoZurcessing = waves ? 1 : 0;
         app.cmdInfo = &switches;
@@ -46,6 +52,7 @@ struct Window {
         seams.settings = &store;
         seams.frame = frame.get();
         seams.views = frame.get();
+        seams.dialogs = dialogs;
         doc = std::make_unique<CDeployDoc>(app, seams);
         doc->OnNewDocument();
         frame->AttachDocument(doc.get());
@@ -168,6 +175,45 @@ TEST(GraphTabs, RefreshRoutesReachTheirCharts)
     w.doc->UpdateAllViews(6);
     EXPECT_EQ(M(t.m_pProfile).PointCount(), 6);
     EXPECT_EQ(M(t.m_pVelDir, 1).PointCount(), 6);
+}
+
+// The top of the distance axis a profile chart's graph has drawn (not only
+// what its model holds).
+double DrawnTop(const CChartView* v, int graph)
+{
+    const chart::ChartWidget* g = v->Graph(graph);
+    const QRect r = g->PlotRect();
+    double x = 0.0, y = 0.0;
+    if (!g->PixelToGraph(chart::Axis::Y, QPointF(r.center().x(), r.top()), x, y))
+        return -1.0;
+    return y;
+}
+
+// The Profile and Vel/Dir graphs draw the distance axis of the plan the
+// document holds now: after a new plan, a plan of other cells and File/New.
+TEST(GraphTabs, ProfileDistanceAxisFollowsEachPlan)
+{
+    Window w(false);
+    w.frame->resize(900, 700);
+    w.frame->show();
+    CGraphTabbedView& t = w.Tabs();
+    CConfig& plan = w.doc->m_config;
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const CChartView* v : {t.m_pProfile, t.m_pVelDir}) {
+            const double top = (plan.NumberOfCells + 1) * v->m_dCellSize + v->m_dBlanking;
+            for (int g = 0; g < 2; ++g)
+                EXPECT_NEAR(DrawnTop(v, g), top, top * 0.05) << "graph " << g;
+        }
+    };
+    plan.NumberOfCells = 40;
+    w.doc->UpdateAllViews(40);
+    check("40 cells");
+    plan.NumberOfCells = 10;
+    w.doc->UpdateAllViews(10);
+    check("10 cells");
+    w.doc->OnNewDocument();
+    check("File/New");
 }
 
 TEST(GraphTabs, ColourSchemeReachesEveryChart)
@@ -308,6 +354,52 @@ TEST(GraphTabsLazy, OnlyTheShownTabIsMadeAtFirst)
     w.frame->RedrawAllGraphs();
     w.frame->ClearAllGraphs();
     EXPECT_EQ(t.m_sweeps[CGraphTabbedView::kAnalog], nullptr);
+}
+
+TEST(GraphTabs, AnalogInputAxesFollowTheChartScalesAtStartAndAfterTheAnalogInputsDialog)
+{
+    // The dialog turns the conversion of input 1 on with the first OK and
+    // off again with the second.
+    struct AnalogDialog : DialogHost {
+        int runs = 0;
+        DialogResult RunAnalogInputs(AnalogInputsModel& m) override
+        {
+            m.conversion1 = ++runs == 1 ? 1 : 0;
+            m.sensorMin1 = 0.0;
+            m.sensorMax1 = 5.0;
+            m.unitMin1 = 0.0;
+            m.unitMax1 = 50.0;
+            m.offset1 = 0.0;
+            return DialogResult::OK;
+        }
+    } dialogs;
+    Window w(false, true, &dialogs, [](plat::MemorySettingsStore& store) {
+        store.WriteProfileString("Settings\\AnalogInput", "Scale1", "0.5");
+        store.WriteProfileString("Settings\\AnalogInput", "Offset1", "100");
+        store.WriteProfileString("Settings\\AnalogInput", "Scale2", "2");
+        store.WriteProfileString("Settings\\AnalogInput", "Offset2", "-72");
+    });
+    CSingleSweepView* analog = w.Tabs().m_sweeps[CGraphTabbedView::kAnalog];
+    ASSERT_NE(analog, nullptr);
+    auto axes = [&] {
+        const chart::ChartModel& m = analog->Graph()->Model();
+        return std::vector<double>{m.yScale.minimum, m.yScale.maximum, m.rightScale.minimum, m.rightScale.maximum};
+    };
+    // At start: scale x 65536 + offset, from 0.
+    EXPECT_EQ(axes(), (std::vector<double>{0.0, 32868.0, 0.0, 131000.0}));
+
+    // A converted input shows its converted range; the other keeps its scale.
+    const cmd::Command* c = cmd::FindCommand(cmd::kAnalogInputs);
+    ASSERT_NE(c, nullptr);
+    c->handler(*w.doc, c->id);
+    const std::vector<double> converted = axes();
+    EXPECT_NEAR(converted[1], ScaleAnalogInput(w.doc->m_analog[0], 65535.0, 20.0, w.doc->m_config.SalinitySetting),
+                1e-9);
+    EXPECT_NE(converted[1], 32868.0);
+    EXPECT_EQ(converted[3], 131000.0);
+    // Without the conversion again the counts' axis comes back.
+    c->handler(*w.doc, c->id);
+    EXPECT_EQ(axes(), (std::vector<double>{0.0, 32868.0, 0.0, 131000.0}));
 }
 
 TEST(GraphTabsLazy, AChartMadeOnFirstShowDrawsTheLatestRecord)

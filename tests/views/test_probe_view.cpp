@@ -225,6 +225,9 @@ TEST(ProbeView, ProbeCheckRangeFollowsSamplesAndStart)
     feed(40, 70);
     EXPECT_EQ(p.view->PointCount(), 40);
     EXPECT_GT(p.view->Ranges()[1], first[1]);
+    // 40 samples at 1 MHz cover 40 x 100 x 750 / (4 x 1000000 / 255) = 191
+    // whole cm: the axis ends at 1.91 m rounded up to the next 0.1 m.
+    EXPECT_NEAR(p.view->Ranges()[1], 2.0, 1e-9);
 }
 
 // A test record of 1024 samples along a row of the grid: sine -32768 + 64 j

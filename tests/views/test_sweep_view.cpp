@@ -274,7 +274,8 @@ TEST(SweepView, AnalogInputsShowOnlyTheInputsSampledWithProfiles)
     auto v = d.Sweep(CSingleSweepView::kAnalogInputs);
     EXPECT_EQ(Model(*v).yLabel, "mg/l");
     EXPECT_EQ(Model(*v).At(0).label, "Oxygen");
-    EXPECT_EQ(Model(*v).yScale, (chart::AxisScale{chart::ScaleMode::Fixed, 0, 20}));
+    // Raw counts without a conversion: the axis spans the 16-bit counts.
+    EXPECT_EQ(Model(*v).yScale, (chart::AxisScale{chart::ScaleMode::Fixed, 0, 65536}));
     EXPECT_EQ(Model(*v).rightAxisSubsets, 1);
     d.Feed(4);
     d.doc->m_sensor.m_analogInput1 = 1234;

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "config/dep_file.h"
 #include "data/files/xq_file.h"
 #include "platform/file.h"
 #include "platform/format.h"
@@ -58,6 +59,10 @@ const char kUsage[] =
     "  --truncated-copy       a file whose record times go backwards gets a copy\n"
     "                         cut there, BASE_trunc + extension\n"
     "  --quiet                no progress line on standard error\n"
+    "  --prod, --dvl, --tr731, --b4   read the file as the program does with\n"
+    "                         its switches -prod, -dvl, -tr731, -b4\n"
+    "  --plan FILE.dep        the plan a repaired copy takes its records from\n"
+    "                         (as the program's current plan)\n"
     "Exit status: 0 converted, 1 failed or nothing converted, 2 bad arguments,\n"
     "  3 the file cannot be opened, 4 no valid configuration in the file,\n"
     "  5 the output folder cannot be made\n"
@@ -207,6 +212,8 @@ int main(int argc, char** argv)
     end.SetStatus(plat::OleDateTime::invalid);
     bool burstFiles = false, checksum = false, includeTime = false, interpolate = false, ignore = false,
          analog = false, quiet = false, repair = false, truncatedCopy = false;
+    bool prod = false, dvl = false, tr731 = false, fourBeams = false;
+    std::string planFile;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -257,6 +264,17 @@ int main(int argc, char** argv)
             repair = true;
         } else if (a == "--truncated-copy") {
             truncatedCopy = true;
+        } else if (a == "--prod") {
+            prod = true;
+        } else if (a == "--dvl") {
+            dvl = true;
+        } else if (a == "--tr731") {
+            tr731 = true;
+        } else if (a == "--b4") {
+            fourBeams = true;
+        } else if (a == "--plan") {
+            if (!value(planFile))
+                return kExitUsage;
         } else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "convert: unknown option %s\n%s", argv[i], kUsage);
             return kExitUsage;
@@ -292,9 +310,21 @@ int main(int argc, char** argv)
         return Failed("cannot make the output folder " + fs::path(base).parent_path().string() + ": " + reason,
                       kExitOutputFolder);
 
+    static CConfig plan;
+    if (!planFile.empty() && !IsDepLoaded(LoadDepFile(planFile, plan))) {
+        std::fprintf(stderr, "convert: %s is no usable plan\n", planFile.c_str());
+        return kExitUsage;
+    }
+
     static CXqFile data;
     data.m_copyBase = base + extension;
     data.m_ignoreTimeDiscrepancies = ignore;
+    data.m_prod = prod;
+    data.m_dvlMode = dvl;
+    data.m_tr731 = tr731;
+    if (fourBeams)
+        data.m_beams = 4;
+    data.m_defaultPlan = planFile.empty() ? nullptr : &plan;
     std::string path = file;
     prompt.holding = true;
     if (!data.OpenDataFile(path, checksum, repair)) {
@@ -326,7 +356,7 @@ int main(int argc, char** argv)
     const bool showProgress = !quiet && isatty(STDERR_FILENO) == 1;
     int shown = -1;
     const bool ok = data.Convert(outputPath, 0, start, end, options, burstFiles, checksum, includeTime, interpolate, 0,
-                                 ignore, analog, false, delimiter, [&](int percent) {
+                                 ignore, analog, prod, delimiter, [&](int percent) {
                                      if (showProgress && percent != shown) {
                                          shown = percent;
                                          std::fprintf(stderr, "\rconvert: %3d%%", percent);

@@ -17,6 +17,15 @@ GALLERY_ENTRY(aux_devices_dialog, "Auxiliary Devices (a load cell and an NMEA ou
     return dlg;
 }
 
+GALLERY_ENTRY(aux_device_properties, "LoadCell Properties (the device's serial line)")
+{
+    LinkSettings link;
+    link.baudRate = 19200;
+    auto dlg = std::make_unique<CAuxDevicePropertiesDlg>("LoadCell Properties", link);
+    dlg->adjustSize();
+    return dlg;
+}
+
 GALLERY_ENTRY(add_device_dialog, "Add Device")
 {
     auto dlg = std::make_unique<CAddDeviceDlg>();
