@@ -270,7 +270,7 @@ void CXqFile::HandleWaveHeader(ByteView s, plat::OleDateTime& ws, plat::OleDateT
     if (!OpenFor(0x31, cv.name))
         return;
     if (cv.burstFiles && IsOutputOpen(kOutWaveData)) {
-        m_outputs[kOutWaveData].Close();
+        CloseOutput(m_outputs[kOutWaveData]);
         ++cv.burstFile;
     }
     const CSystemTime time = ClockOf(s);
@@ -398,11 +398,11 @@ void CXqFile::HandleStilonHeader(ByteView s, const std::function<bool(const CSys
         return;
     if (cv.burstFiles) {
         if (IsOutputOpen(kOutData)) {
-            m_outputs[kOutData].Close();
+            CloseOutput(m_outputs[kOutData]);
             ++cv.burstFile;
         }
         if (IsOutputOpen(kOutEnuData))
-            m_outputs[kOutEnuData].Close();
+            CloseOutput(m_outputs[kOutEnuData]);
     }
     std::copy_n(s.begin() + 12, 4, m_noise.begin());
     const WORD count = s.U16(10);
@@ -500,7 +500,7 @@ bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDa
         if (options & kOptDiagnostics) {
             OpenFor(0x06, cv.base);
             if (cv.burstFiles && IsOutputOpen(kOutDiagnostics)) {
-                m_outputs[kOutDiagnostics].Close();
+                CloseOutput(m_outputs[kOutDiagnostics]);
                 ++cv.burstFile;
             }
         }

@@ -81,6 +81,11 @@ TEST_F(OutputsTest, EachStructureOpensTheFilesItsOptionsAskFor)
         // A second call opens nothing again.
         EXPECT_TRUE(f.OpenOutputs(c.id, c.options, c.beams, Base(), error));
         f.CloseOutputs(true);
+        // Closed outputs wait under temporary names until the conversion
+        // puts them in place together.
+        for (const std::string& name : c.files)
+            EXPECT_FALSE(fs::exists(Out() / name)) << name;
+        ASSERT_TRUE(f.PutOutputsInPlace(true));
         EXPECT_EQ(FilesIn(Out()), c.files);
     }
 }
@@ -92,6 +97,7 @@ TEST_F(OutputsTest, ENUDataFollowsTheFlag)
     std::string error;
     EXPECT_TRUE(f.OpenOutputs(0x10, CXqFile::kOptVelocity, 3, Base(), error));
     f.CloseOutputs(true);
+    ASSERT_TRUE(f.PutOutputsInPlace(true));
     EXPECT_EQ(FilesIn(Out()), (std::vector<std::string>{"conv.dat", "conv_ENU.dat"}));
 }
 
@@ -104,6 +110,7 @@ TEST_F(OutputsTest, AVelocityFileThatCannotBeOpenedSkipsItsLaterBeamsOnly)
                                Base(), error));
     EXPECT_EQ(error, Base() + ".v2\rUnable to open file.");
     f.CloseOutputs(true);
+    ASSERT_TRUE(f.PutOutputsInPlace(true));
     EXPECT_EQ(FilesIn(Out()),
               (std::vector<std::string>{"conv.a1", "conv.a2", "conv.a3", "conv.sen", "conv.v1", "conv.v2"}));
 }
@@ -145,6 +152,7 @@ TEST_F(OutputsTest, AppendKeepsWhatTheFilesHold)
             ASSERT_TRUE(f.OpenOutputs(0x20, CXqFile::kOptProfile, 3, Base(), error, append));
             f.WriteOutput(CXqFile::kOutData, "line\n");
             f.CloseOutputs(true);
+            ASSERT_TRUE(f.PutOutputsInPlace(true));
         }
         EXPECT_EQ(testsupport::TempDir::Read(Base() + ".dat"), append ? "line\r\nline\r\nline\r\n" : "line\r\n");
     }
@@ -364,6 +372,7 @@ TEST_F(OutputsTest, VelocimeterBinaryOutputIsByteExact)
     for (int i = 0; i < 1000; ++i)
         f.WritePointeloSample(sample);
     f.CloseOutputs(true);
+    ASSERT_TRUE(f.PutOutputsInPlace(true));
 
     const Bytes adv = ReadBytes(Base() + ".adv");
     ASSERT_EQ(adv.size(), 300u + 254u + 1000u * 20u);

@@ -335,3 +335,54 @@ TEST_F(FilesTest, WaveSentencesJoinTheSentenceFileOfTheProfiles)
         EXPECT_TRUE(f.m_written[CXqFile::kWrSentences]);
     }
 }
+
+TEST_F(FilesTest, BurstFilesEachKeepTheirBurst)
+{
+    // Each burst's lines go into a file of their own, closed when the next
+    // burst's header comes; every one of them is in place after the
+    // conversion, with all of its burst's lines.
+    struct Case {
+        const char* extension;
+        std::uint32_t options;
+        std::function<void(DataFileBuilder&, const SYSTEMTIME&)> burst;   // header and two lines
+    } cases[] = {
+        {".wad", CXqFile::kOptWave,
+         [](DataFileBuilder& b, const SYSTEMTIME& t) {
+             testsupport::WaveHeaderFields h;
+             h.clock = t;
+             h.samples = 2;
+             b.Add(testsupport::BuildWaveHeader(h));
+             b.Add(testsupport::BuildWaveSample(Sample())).Add(testsupport::BuildWaveSample(Sample()));
+         }},
+        {".dia", CXqFile::kOptDiagnostics,
+         [](DataFileBuilder& b, const SYSTEMTIME& t) {
+             b.Add(testsupport::StructureBuilder(0x06, 36).Clock(t).Build());
+             testsupport::VelocityFields v;
+             v.id = 0x80;
+             for (int second = 1; second <= 2; ++second) {
+                 v.sensor.clock = t;
+                 v.sensor.clock.wSecond = static_cast<WORD>(t.wSecond + second);
+                 b.Add(testsupport::BuildVelocityData(v));
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        testsupport::TempDir folder;
+        DataFileBuilder b(HolderSpec(3), 4);
+        for (int burst = 0; burst < 3; ++burst)
+            c.burst(b, MakeSystemTime(2024, 5, 6, 7 + burst, 8, 9));
+        std::string path = b.Write(folder.Path().string());
+        CXqFile f;
+        ASSERT_TRUE(f.OpenDataFile(path, true, false));
+        ConvertRun run;
+        run.options = c.options;
+        run.burstFiles = true;
+        ASSERT_TRUE(run.Run(f, folder.File("out.txt")));
+        for (const char* number : {"000", "001", "002"}) {
+            const std::string text = testsupport::TempDir::Read(folder.File(std::string("out") + number + c.extension));
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << number;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.File(std::string("out003") + c.extension)));
+    }
+}

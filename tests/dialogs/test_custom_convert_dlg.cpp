@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -17,6 +19,7 @@
 #include "dialogs/data_conversion_dlg.h"
 #include "dialogs/modem_dlg.h"
 #include "dialogs/set_clock_dlg.h"
+#include "platform/file.h"
 #include "platform/string_table.h"
 #include "support/data_builders.h"
 #include "support/data_file_builder.h"
@@ -220,7 +223,8 @@ class ConversionCancel : public ::testing::TestWithParam<bool>
 
 // Cancel in the conversion dialog while a file converts: the "Cancel"
 // button (the "Done" button while converting) or the close box stops it; the
-// dialog stays open and the file is listed with what it wrote.
+// dialog stays open, says the conversion was cancelled, and the outputs of
+// an earlier conversion of the file stay as they were.
 TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
 {
     testsupport::GuiApp();
@@ -242,6 +246,8 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
         b.Add(testsupport::BuildProfile(p));
     }
     const std::string path = b.Write(dir.Path().string(), "long");
+    const std::string earlier = "left by an earlier conversion\r\n";
+    ASSERT_TRUE(plat::BinaryFile::WriteAll(dir.File("long.sen"), earlier.data(), earlier.size()));
 
     NullFileDialogs files;
     NullDocFrame frame;
@@ -270,6 +276,7 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
             dlg.m_done->click();
     };
     QTimer::singleShot(0, poll);
+    prompt.Clear();
     dlg.OnConvert();
 
     EXPECT_TRUE(wasConverting);
@@ -279,11 +286,19 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
     EXPECT_FALSE(dlg.Converting());
     EXPECT_EQ(dlg.m_done->text(), QStringLiteral("Done"));
     EXPECT_TRUE(dlg.m_sources->isEnabled());
-    ASSERT_EQ(dlg.m_converted->topLevelItemCount(), 1);
-    const std::string sen = testsupport::TempDir::Read(dir.File("long.sen"));
-    const auto lines = std::count(sen.begin(), sen.end(), '\n');
-    EXPECT_GT(lines, 0);
-    EXPECT_LT(lines, profiles);
+    ASSERT_EQ(prompt.Count(), 1u);
+    const std::string& text = prompt.History()[0].text;
+    EXPECT_EQ(text.find(std::filesystem::path(path).filename().string()), 0u) << text;
+    EXPECT_TRUE(text.ends_with("\rThe conversion was cancelled. Outputs of an earlier conversion are kept.")) << text;
+    EXPECT_EQ(dlg.m_progress->value(), 0);
+    // Nothing was converted: no row is listed, the earlier output is whole
+    // and no output of the stopped conversion is left.
+    EXPECT_EQ(dlg.m_converted->topLevelItemCount(), 0);
+    EXPECT_EQ(testsupport::TempDir::Read(dir.File("long.sen")), earlier);
+    std::size_t fileCount = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        fileCount += e.is_regular_file();
+    EXPECT_EQ(fileCount, 2u);
     // "Done" closes the dialog again once nothing converts.
     dlg.m_done->click();
     EXPECT_EQ(dlg.result(), IDOK);
