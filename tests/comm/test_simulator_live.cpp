@@ -453,6 +453,21 @@ TEST(LiveSimulator, BatteryAndFirmwareAgreeWithTheRecordsAndConfiguration)
         << sim.CommandModeBanner();
 }
 
+// The break banner names the head whose record the configuration holds
+// (the System tab's head number), not another one.
+TEST(LiveSimulator, BannerNamesTheHeadOfTheConfiguration)
+{
+    testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess);
+    InstrumentSimulator& sim = inst.Sim();
+    testsupport::SetUpLiveInstrument(sim, {});
+    const std::string hardware = sim.Hardware(), head = sim.Head(), user = sim.User();
+    CXqConf conf;
+    ASSERT_TRUE(conf.SetAllConfig(ByteView::OfText(hardware), ByteView::OfText(head), ByteView::OfText(user)));
+    const std::string serial = conf.GetHeadSerialNumber();
+    ASSERT_FALSE(serial.empty());
+    EXPECT_NE(sim.CommandModeBanner().find(" / " + serial + "\r\n"), std::string::npos) << sim.CommandModeBanner();
+}
+
 // qumo-sim --help names every option of its usage line, one line each, and
 // succeeds; an unknown option still fails with the usage.
 TEST(LiveSimulator, HelpListsEveryOption)

@@ -257,6 +257,8 @@ void SetUpLiveInstrument(InstrumentSimulator& sim, const LiveOptions& live)
     std::copy(matrix.begin(), matrix.end(), calibHead.matrix.begin());
     const Bytes head = BuildHeadConfig(calibHead);
     sim.SetConfiguration(sim.Hardware(), std::string(head.begin(), head.end()), sim.User());
+    // The break banner and the head query name the head of that record.
+    sim.SetHeadIdentification(calibHead.serial);
     InstrumentSimulator::MagTurn turn;
     turn.horizontal = 1000;
     turn.vertical = 400;
