@@ -14,7 +14,7 @@
 #include "document/recorder_dialogs.h"
 #include "online_fixture.h"
 #include "platform/string_table.h"
-#include "support/file_size_cap.h"
+#include "support/file_size_limit.h"
 #include "support/recorder_files.h"
 
 namespace
@@ -602,7 +602,7 @@ TEST_P(InterruptedDownload, KeepsTheEarlierFileAndThePartRead)
             cut.cutAtCheck = 1;
             transfer();
         } else {
-            testsupport::FileSizeCap cap(kHeaderBytes + 1000);
+            testsupport::FileSizeLimit cap(kHeaderBytes + 1000);
             transfer();
         }
         message = LastMessage();
