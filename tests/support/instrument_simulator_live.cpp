@@ -238,6 +238,16 @@ InstrumentSimulator::StreamSource LiveStreamSource(const LiveOptions& options)
     };
 }
 
+HardwareFields LiveHardware(bool logger)
+{
+    HardwareFields hardware;
+    hardware.firmwareOption = kFirmwareOptionZlr;
+    hardware.recorderSize = static_cast<WORD>(kLiveRecorderBytes / 65536);
+    if (logger)
+        hardware.status = 0x10 | 0x400 | 0x2000;
+    return hardware;
+}
+
 void SetUpLiveInstrument(InstrumentSimulator& sim, const LiveOptions& live)
 {
     sim.SetClockRuns(true, live.speed);
