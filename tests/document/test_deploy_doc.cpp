@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -96,19 +97,20 @@ TEST(DeployDoc, SavedDeploymentFilesRoundTripByteForByte)
 TEST(DeployDoc, AFailedSaveLeavesTheOldFileWholeAndSaysWhy)
 {
     // A save that cannot be completed (a full disk, shown by a file-size
-    // limit below the file's size; a read-only file; a folder that is gone):
-    // the ".dep" saved before is still whole and loads, and the message
-    // names the file and the system's reason.
+    // limit below the file's size; a read-only file; a folder that is gone)
+    // or a program killed while it writes: the ".dep" saved before is still
+    // whole, and the message names the file and the system's reason.
     struct Case {
         const char* name;
         std::uint64_t sizeLimit;   // 0: none
         bool readOnly;
         const char* folder;        // the save goes to this sub-folder of the old file's
-        const char* reason;
+        const char* reason;        // nullptr: the program is killed while it writes
     } cases[] = {
         {"disk full", 1000, false, "", "File too large"},
         {"read-only file", 0, true, "", "Permission denied"},
         {"folder gone", 0, false, "gone/", "No such file or directory"},
+        {"killed while writing", 1000, false, "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +131,8 @@ TEST(DeployDoc, AFailedSaveLeavesTheOldFileWholeAndSaysWhy)
             ::chmod(old.c_str(), 0444);
         const std::string report = dir.File("message.txt");
         auto save = [&] {
+            if (c.reason == nullptr)
+                std::signal(SIGXFSZ, SIG_DFL);   // the write past the limit ends the process
             DocFixture f;
             CDeployDoc& doc = f.Make();
             doc.m_config.ProfileInterval = 1800;
@@ -141,7 +145,13 @@ TEST(DeployDoc, AFailedSaveLeavesTheOldFileWholeAndSaysWhy)
             const std::string& text = f.prompt.History()[0].text;
             return plat::BinaryFile::WriteAll(report, text.data(), text.size()) ? 0 : 2;
         };
-        ASSERT_EQ(c.sizeLimit != 0 ? testsupport::RunWithFileSizeLimit(c.sizeLimit, save) : save(), 0);
+        const int status = c.sizeLimit != 0 ? testsupport::RunWithFileSizeLimit(c.sizeLimit, save) : save();
+        if (c.reason == nullptr) {
+            ASSERT_EQ(status, -1);
+            EXPECT_EQ(ReadFile(old), before);
+            continue;
+        }
+        ASSERT_EQ(status, 0);
         const std::string text = testsupport::TempDir::Read(report);
         EXPECT_EQ(text.rfind("Failed to save document.\r\r" + target + ": ", 0), 0u) << text;
         EXPECT_NE(text.find(c.reason), std::string::npos) << text;
