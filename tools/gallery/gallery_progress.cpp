@@ -35,3 +35,25 @@ GALLERY_ENTRY(progress_firmware_done, "Progress dialog (firmware upgrade finishe
     dlg->SetButtonText("OK");
     return dlg;
 }
+
+GALLERY_ENTRY(progress_connect, "Progress dialog (connecting: no count, no Cancel)")
+{
+    auto dlg = std::make_unique<CProgressDlg>();
+    dlg->Create(nullptr);
+    dlg->SetCaption("Connecting, please wait...");
+    dlg->SetMessage("Connecting to the instrument and reading its configuration...");
+    dlg->SetRange(0, 0);
+    dlg->SetCancelEnabled(false);
+    return dlg;
+}
+
+GALLERY_ENTRY(progress_calibration_stop, "Progress dialog (magnetometer calibration: the instrument stops)")
+{
+    auto dlg = std::make_unique<CProgressDlg>();
+    dlg->Create(nullptr);
+    dlg->SetCaption("Magnetometer Calibration");
+    dlg->SetMessage("Stopping the instrument...");
+    dlg->SetRange(0, 0);
+    dlg->SetCancelEnabled(false);
+    return dlg;
+}
