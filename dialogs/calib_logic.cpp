@@ -229,6 +229,12 @@ void MagPlotLogic::ShowLive(const CSensorData& s, double x, double y, double z)
     live.mz = plat::Format("%.2lf", z / kMagScale);
 }
 
+namespace {
+// A point this close to an edge widens the axes (1.2 times the reach, so the
+// widened axes keep it clear of the edge).
+constexpr double kEdgeMargin = 1.1;
+}  // namespace
+
 void MagPlotLogic::StorePoint(const double* xs, const double* ys, double r)
 {
     double reach = 0.0;
@@ -236,7 +242,10 @@ void MagPlotLogic::StorePoint(const double* xs, const double* ys, double r)
     for (int s = 0; s < plot.SubsetCount(); ++s) {
         plot.SetCell(s, pointCounter, static_cast<float>(xs[s]), static_cast<float>(ys[s]));
         reach = std::max({reach, std::fabs(xs[s]), std::fabs(ys[s])});
-        outside = outside || std::fabs(xs[s]) > std::min(-xMin, xMax) || std::fabs(ys[s]) > std::min(-yMin, yMax);
+        // Within a tenth of the limit of an edge counts as beyond it: a point
+        // on the frame is drawn cut in half.
+        outside = outside || std::fabs(xs[s]) * kEdgeMargin > std::min(-xMin, xMax) ||
+                  std::fabs(ys[s]) * kEdgeMargin > std::min(-yMin, yMax);
     }
     if (pointCounter == 0 && autoscalePending) {
         autoscalePending = false;

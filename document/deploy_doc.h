@@ -449,6 +449,9 @@ public:
     bool AskSaveDeployment(const std::string& proposedName);
     // "Deployment stopped!" with the computer's and the instrument's clock.
     void ReportDeploymentStopped();
+    // The flags and views as after a collection: no run, no check, the graph
+    // tabs back where a check replaced them.
+    void EndCollectionState();
     // Writes the plan as a recorder deployment (serial output as set); on
     // failure the link is closed (with the message) and the result is false.
     bool WriteRecorderDeployment();

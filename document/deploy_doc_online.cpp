@@ -211,13 +211,18 @@ void CDeployDoc::OnStopDataCollection()
         }
     }
     // The graph tabs come back after a check, on every way out of the stop.
+    EndCollectionState();
+    UpdateAllViews(0);
+}
+
+void CDeployDoc::EndCollectionState()
+{
     if (m_bCheckRunning || Views().ProbeViewShown())
         Views().ShowProbeView(kRightPaneGraphs, 0);
     m_bAutoStarted = 0;
     m_bCollecting = 0;
     m_bCheckRunning = 0;
     m_bBrinemarRunning = 0;
-    UpdateAllViews(0);
 }
 
 void CDeployDoc::ReportDeploymentStopped()
@@ -416,12 +421,7 @@ void CDeployDoc::OnLinkLost(int err)
     // Everything recorded so far stays in the files; the port is let go.
     StopDiskRecording();
     Disconnect();
-    if (m_bCheckRunning || Views().ProbeViewShown())
-        Views().ShowProbeView(kRightPaneGraphs, 0);
-    m_bAutoStarted = 0;
-    m_bCollecting = 0;
-    m_bCheckRunning = 0;
-    m_bBrinemarRunning = 0;
+    EndCollectionState();
     Frame().SetStatusPaneTextColor(plat::Format(plat::LoadString(IDS_ONLINE_LINK_LOST_PANE).c_str(), where.c_str()),
                                    0xFFFFFF, 0x0000FF);
     UpdateAllViews(0);

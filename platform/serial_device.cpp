@@ -87,6 +87,7 @@ void ReceiveQueue::PushBreak()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++breaks_;
+        pushedBeforeBreak_ = bytesPushed_;
         errorBits_ |= kCommErrorBreak;
         pending_ |= kEventBreak;
     }
@@ -288,6 +289,12 @@ std::uint64_t ReceiveQueue::BytesPushed() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return bytesPushed_;
+}
+
+std::uint64_t ReceiveQueue::PushedBeforeLastBreak() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pushedBeforeBreak_;
 }
 
 // ---------------------------------------------------------------------------

@@ -115,6 +115,9 @@ public:
     std::uint32_t TakeErrorBits();
     std::uint64_t BreakCount() const;
     std::uint64_t BytesPushed() const;
+    // BytesPushed as it stood when the last break arrived: a reader that has
+    // taken fewer bytes still has bytes sent before that break to read.
+    std::uint64_t PushedBeforeLastBreak() const;
 
 private:
     std::size_t AvailableLocked() const { return size_; }
@@ -130,6 +133,7 @@ private:
     std::uint64_t arrivals_ = 0;   // pushes that brought bytes
     std::uint64_t bytesPushed_ = 0;
     std::uint64_t breaks_ = 0;
+    std::uint64_t pushedBeforeBreak_ = 0;
     bool cancelled_ = false;
     int failed_ = 0;
     bool failureReported_ = false;

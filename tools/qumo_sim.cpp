@@ -143,16 +143,12 @@ int main(int argc, char** argv)
     if (!id.empty())
         sim.SetIdentification(id.substr(0, 8));
     sim.SetRecorderModule(module);
-    // Firmware with the surface tracking, which the program requires.
-    testsupport::HardwareFields hardware;
-    hardware.firmwareOption = kFirmwareOptionZlr;
-    if (logger) {
-        // Data logger fitted, SD card inserted and of a known type.
-        hardware.status = 0x10 | 0x400 | 0x2000;
+    if (logger)
         sim.SetLogger(false);
-    }
-    const testsupport::Bytes hw = testsupport::BuildHardwareConfig(hardware);
+    const testsupport::Bytes hw = testsupport::BuildHardwareConfig(testsupport::LiveHardware(logger));
     sim.SetConfiguration(std::string(hw.begin(), hw.end()), sim.Head(), sim.User());
+    // An empty recorder (replaced by --recorder's files below).
+    sim.SetRecorderImage(std::string(testsupport::kLiveRecorderBytes, '\0'));
     // The instrument's clock keeps the computer's time until the program
     // sets it.
     {

@@ -54,6 +54,8 @@ TEST_P(SerialPortOnLine, CarriesBytesBothWaysAndReopens)
     EXPECT_EQ(line->Receive(5), "hello");
 
     line->Send("world");
+    // The read's time-out is short: the bytes must have crossed first.
+    ASSERT_TRUE(WaitQueued(5));
     char buf[16] = {};
     DWORD got = 0;
     ASSERT_TRUE(port.Read(buf, 5, got));

@@ -453,6 +453,51 @@ TEST(LiveSimulator, BatteryAndFirmwareAgreeWithTheRecordsAndConfiguration)
         << sim.CommandModeBanner();
 }
 
+// qumo-sim's recorder is empty and takes the program's default plan, so a
+// recorder deployment against it is not refused for space (a recorder of
+// size 0 left "0 Bytes" free).
+TEST(LiveSimulator, RecorderHoldsTheDefaultPlan)
+{
+    testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess);
+    InstrumentSimulator& sim = inst.Sim();
+    const testsupport::Bytes hw = testsupport::BuildHardwareConfig(testsupport::LiveHardware(false));
+    sim.SetConfiguration(std::string(hw.begin(), hw.end()), sim.Head(), sim.User());
+    testsupport::SetUpLiveInstrument(sim, {});
+
+    CXqComm link;
+    ASSERT_TRUE(link.Open(inst.PortName())) << link.m_lastError;
+    ASSERT_TRUE(link.Configure(9600, 8, 0, 0, 2, 5, 1000));
+    link.m_showErrors = 0;
+    link.m_state = protocol::kStateCommand;
+    ASSERT_TRUE(link.m_conf.SetAllConfig(ByteView::OfText(sim.Hardware()), ByteView::OfText(sim.Head()),
+                                         ByteView::OfText(sim.User())));
+    WORD files = 99;
+    const std::uint64_t free = link.GetFreeRecorderSpace(files);
+    EXPECT_EQ(files, 0);
+
+    CConfig plan;
+    plan.SetDefaults();
+    plan.SetInstrument(3, CConfig::kQumo, 0, 1000000.0);
+    plan.Recalculate();
+    ASSERT_GT(plan.MemoryRequired, 0.0);
+    EXPECT_GE(static_cast<double>(free), plan.MemoryRequired * 1048576.0);
+}
+
+// The break banner names the head whose record the configuration holds
+// (the System tab's head number), not another one.
+TEST(LiveSimulator, BannerNamesTheHeadOfTheConfiguration)
+{
+    testsupport::SimulatedInstrument inst(testsupport::LineKind::InProcess);
+    InstrumentSimulator& sim = inst.Sim();
+    testsupport::SetUpLiveInstrument(sim, {});
+    const std::string hardware = sim.Hardware(), head = sim.Head(), user = sim.User();
+    CXqConf conf;
+    ASSERT_TRUE(conf.SetAllConfig(ByteView::OfText(hardware), ByteView::OfText(head), ByteView::OfText(user)));
+    const std::string serial = conf.GetHeadSerialNumber();
+    ASSERT_FALSE(serial.empty());
+    EXPECT_NE(sim.CommandModeBanner().find(" / " + serial + "\r\n"), std::string::npos) << sim.CommandModeBanner();
+}
+
 // qumo-sim --help names every option of its usage line, one line each, and
 // succeeds; an unknown option still fails with the usage.
 TEST(LiveSimulator, HelpListsEveryOption)

@@ -590,6 +590,12 @@ TEST_F(MagCalibration, SimulatedOperatorTurnsTheInstrumentOverBetweenTheSteps)
     for (const Step& step : {Step{CCompassCalib::kStepDown, true}, Step{CCompassCalib::kStepUp, false},
                              Step{CCompassCalib::kStepUp, false}}) {
         SCOPED_TRACE(step.kind);
+        {
+            // A record of the previous step read after its wait must not
+            // count as one of this step.
+            plat::CriticalSectionLock lock(link.m_dataLock);
+            link.m_latest02[1] = 0;
+        }
         ASSERT_TRUE(link.StartMagCalibration(step.kind, FALSE, 0, 0)) << link.m_errorText;
         ASSERT_TRUE(inst.Sim().WaitStreamDone());
         ASSERT_TRUE(WaitForSystemRecord());

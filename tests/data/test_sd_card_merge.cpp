@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/files/sd_card_merge.h"
-#include "support/file_size_cap.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 using testsupport::TempDir;
@@ -153,7 +153,7 @@ TEST(SdCardMerge, FailedWriteKeepsTheEarlierMergedFile)
     std::string result;
     MergeFailure why = MergeFailure::None;
     {
-        testsupport::FileSizeCap cap(250);
+        testsupport::FileSizeLimit cap(250);
         result = MergeSdCardFiles(dir.File("r_c_000001.vmc"), "", {}, &why);
     }
     EXPECT_EQ(result, "");

@@ -458,6 +458,7 @@ TEST_F(CalibLogic, CompassAxesFollowTheFieldUntilAScaleIsSet)
         {300, -400, 6.0},     // inside
         {1300, -200, 16.0},   // beyond: 1.2 x 13
         {-900, 1200, 16.0},   // inside again
+        {1500, 0, 18.0},      // inside, but on the frame: 1.2 x 15
     };
     for (const Step& st : steps) {
         sample(st.x, st.y);

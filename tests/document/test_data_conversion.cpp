@@ -222,9 +222,11 @@ TEST_F(Conversion, SwitchesAndPlanReachTheDataFileAsInTheConvertTool)
         ASSERT_EQ(byDialog.size(), byTool.size());
         for (const auto& [file, bytes] : byTool) {
             ASSERT_EQ(byDialog.count(file), 1u) << file;
-            // The head made up for a raw dump without a plan differs between
-            // two runs in a few bytes (seen in about one run of four), so
-            // there only the sizes are compared; with a plan, byte for byte.
+            // Without a plan the head made up for a raw dump takes the
+            // default plan, whose deployment start is the time of the run:
+            // the tool's and the dialog's copies differ there when a second
+            // passes between them, so only the sizes are compared; with a
+            // plan, byte for byte.
             if (std::string(c.what) == "raw, no plan")
                 EXPECT_EQ(byDialog.at(file).size(), bytes.size()) << file;
             else

@@ -14,7 +14,7 @@
 #include "document/recorder_dialogs.h"
 #include "online_fixture.h"
 #include "platform/string_table.h"
-#include "support/file_size_cap.h"
+#include "support/file_size_limit.h"
 #include "support/recorder_files.h"
 
 namespace
@@ -232,6 +232,35 @@ TEST_F(Retrieval, ListShowsTheRecordersFilesHighestIndexFirst)
     });
     EXPECT_EQ(f.dialogs.retrievalRuns, 1);
     EXPECT_FALSE(doc->m_comm.IsOpen());
+}
+
+// What the simulated recorder holds is what a deployment leaves: the file's
+// configuration is a plan (its cells of a real size above a blanking
+// distance, so a played-back file draws its profiles where the table puts
+// them) and its profiles are woken by the clock, so a conversion reports no
+// bad power on each of them.
+TEST_F(Retrieval, TheRecordersFilesCarryAPlanAndHealthyProfiles)
+{
+    const std::string& records = rec.configuration[0];
+    ASSERT_EQ(records.size(), kHeaderBytes);
+    auto view = [&records](std::size_t at, std::size_t size) {
+        return ByteView(reinterpret_cast<const BYTE*>(records.data()) + at, size);
+    };
+    CXqConf conf;
+    ASSERT_TRUE(conf.SetAllConfig(view(0, CXqConf::kHardwareSize), view(CXqConf::kHardwareSize, CXqConf::kHeadSize),
+                                  view(CXqConf::kHardwareSize + CXqConf::kHeadSize, CXqConf::kUserSize)));
+    CConfig plan;
+    plan.SetDefaults();
+    plan.LoadFromConf(conf, 0);
+    EXPECT_EQ(plan.NumberOfCells, 20);
+    EXPECT_GT(plan.CellSize, 0.5);
+    EXPECT_GT(plan.BlankingDistance, 0.0);
+    // The first profile's sensor block: wake-up state (status bits 4-5) and
+    // battery (0.1 V).
+    const std::string& data = rec.data[0];
+    ASSERT_GT(data.size(), 26u);
+    EXPECT_EQ(static_cast<BYTE>(data[25]) & 0x30, 0x30);
+    EXPECT_EQ(static_cast<BYTE>(data[14]) | (static_cast<BYTE>(data[15]) << 8), 132);
 }
 
 TEST_F(Retrieval, ListFailures)
@@ -573,7 +602,7 @@ TEST_P(InterruptedDownload, KeepsTheEarlierFileAndThePartRead)
             cut.cutAtCheck = 1;
             transfer();
         } else {
-            testsupport::FileSizeCap cap(kHeaderBytes + 1000);
+            testsupport::FileSizeLimit cap(kHeaderBytes + 1000);
             transfer();
         }
         message = LastMessage();

@@ -316,6 +316,13 @@ void InstrumentSimulator::Run()
         }
         std::uint64_t breaks = device_->Input().BreakCount();
         const bool breakCame = breaks != breaksSeen_;
+        if (breakCame && device_->Input().PushedBeforeLastBreak() > consumed_ + got) {
+            // Bytes sent before the break are still queued (this thread was
+            // slow to read them): take them first, then the break.
+            Process(false);
+            Handled(got, true);
+            continue;
+        }
         if (breakCame) {
             ++hardBreaks_;
             // What came before the break is taken as it stands, then dropped.

@@ -238,6 +238,16 @@ InstrumentSimulator::StreamSource LiveStreamSource(const LiveOptions& options)
     };
 }
 
+HardwareFields LiveHardware(bool logger)
+{
+    HardwareFields hardware;
+    hardware.firmwareOption = kFirmwareOptionZlr;
+    hardware.recorderSize = static_cast<WORD>(kLiveRecorderBytes / 65536);
+    if (logger)
+        hardware.status = 0x10 | 0x400 | 0x2000;
+    return hardware;
+}
+
 void SetUpLiveInstrument(InstrumentSimulator& sim, const LiveOptions& live)
 {
     sim.SetClockRuns(true, live.speed);
@@ -257,6 +267,8 @@ void SetUpLiveInstrument(InstrumentSimulator& sim, const LiveOptions& live)
     std::copy(matrix.begin(), matrix.end(), calibHead.matrix.begin());
     const Bytes head = BuildHeadConfig(calibHead);
     sim.SetConfiguration(sim.Hardware(), std::string(head.begin(), head.end()), sim.User());
+    // The break banner and the head query name the head of that record.
+    sim.SetHeadIdentification(calibHead.serial);
     InstrumentSimulator::MagTurn turn;
     turn.horizontal = 1000;
     turn.vertical = 400;

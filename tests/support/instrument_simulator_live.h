@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/calendar.h"
+#include "support/config_builders.h"
 #include "support/instrument_simulator.h"
 #include "support/wave_synth.h"
 
@@ -49,6 +50,15 @@ std::string LiveProfile(const LivePlan& plan, const SYSTEMTIME& start, double t,
 // The stream source: at every start the instrument reads its configuration
 // and clock and streams profiles (and wave bursts) until a break.
 InstrumentSimulator::StreamSource LiveStreamSource(const LiveOptions& options);
+
+// The recorder qumo-sim starts with when no files are asked for: empty, and
+// large enough for the program's default plan.
+constexpr std::uint32_t kLiveRecorderBytes = 32u << 20;
+
+// The hardware record qumo-sim starts with: firmware with the surface
+// tracking the program requires, the recorder above and, with logger, the
+// data logger fitted with an SD card of a known type.
+HardwareFields LiveHardware(bool logger);
 
 // The simulator as qumo-sim plays it: its clock runs at the options' speed,
 // every start streams the live records of the plan written to it, the checks

@@ -31,7 +31,10 @@ Bytes DemoProfile(int second, int cells)
     t.wMinute = static_cast<WORD>((second / 60) % 60);
     t.wSecond = static_cast<WORD>(second % 60);
     p.sensor.clock = t;
-    p.sensor.battery = 120;
+    // Awoken by its clock, as a deployed instrument is, on a battery near
+    // the 13 V of the live records.
+    p.sensor.status = 0x30;
+    p.sensor.battery = 132;
     p.sensor.temperature = 1234;
     p.sensor.pressure = 10500;
     p.velocity.assign(3, std::vector<std::int16_t>(static_cast<std::size_t>(cells)));
@@ -66,6 +69,18 @@ FilledRecorder FillRecorder(InstrumentSimulator& sim, const std::vector<Recorder
     for (std::size_t i = 0; i < files.size(); ++i) {
         const RecorderFileSpec& f = files[i];
         DataFileBuilder builder(HolderSpec(), f.cells);
+        // The file's plan is the program's default plan with the file's
+        // cells: a retrieved file then tells the cell size and blanking its
+        // profiles were measured with, as a deployment's file does.
+        const CConfig& held = builder.Plan();
+        CConfig plan;
+        plan.SetDefaults();
+        plan.SetInstrument(held.HeadBeams, held.InstrumentType, 0, held.Frequency);
+        plan.ZlrCapable = held.ZlrCapable;
+        plan.NumberOfCells = held.NumberOfCells;
+        plan.NumberOfBeams = held.NumberOfBeams;
+        plan.Recalculate();
+        builder.Plan() = plan;
         for (int k = 0; k < f.profiles; ++k)
             builder.Add(DemoProfile(f.startSecond + k, f.cells));
         const Bytes config = builder.Configuration();
