@@ -136,9 +136,36 @@ void CXqComm::CreateProgress(const std::string& text, const std::string& title)
 
 void CXqComm::CloseProgress()
 {
+    if (m_progressHeld && ProgressCreated()) {
+        ShowHeldProgress();
+        return;
+    }
     if (m_progress != nullptr && m_progressCreated)
         m_progress->Close();
     m_progressCreated = false;
+}
+
+void CXqComm::HoldProgress(const std::string& text)
+{
+    if (!ProgressCreated())
+        return;
+    m_progressHeld = true;
+    m_progressHeldText = text;
+    m_progress->SetRange(0, 0);
+    m_progress->SetCancelEnabled(false);
+}
+
+void CXqComm::ReleaseProgress()
+{
+    m_progressHeld = false;
+}
+
+void CXqComm::ShowHeldProgress()
+{
+    // An empty range: the bar moves without counting.
+    m_progress->SetRange(0, 0);
+    m_progress->SetMessage(m_progressHeldText);
+    m_progress->SetCancelEnabled(false);
 }
 
 void CXqComm::ProgressStep()
@@ -577,6 +604,8 @@ BOOL CXqComm::SearchBaudRate(DWORD& foundRate)
     if (m_progress != nullptr) {
         m_progress->SetRange(0, passes * 12);
         m_progress->SetStep(1);
+        // The search can be cancelled, also inside a wait that cannot.
+        m_progress->SetCancelEnabled(true);
     }
 
     bool found = false;
@@ -586,7 +615,7 @@ BOOL CXqComm::SearchBaudRate(DWORD& foundRate)
         for (int i = firstRate; i < 12; ++i) {
             rate = kRates[i];
             ClearError();
-            CreateProgress("Connecting, please wait...", "Connecting, please wait...");
+            CreateProgress(Text(IDS_CONNECT_TITLE), Text(IDS_CONNECT_TITLE));
             ProgressMessage(plat::Format("Searching (%d bps)", static_cast<int>(rate)));
             // A cancel confirmed while the last rate's exchange waited
             // stopped only that exchange; it ends the search as well.

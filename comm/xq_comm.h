@@ -295,8 +295,16 @@ public:
     // text goes into the message line; a title replaces the window's default
     // one ("Firmware Upgrade") for this operation.
     void CreateProgress(const std::string& text, const std::string& title = {});
+    // Closes the window, unless a wait holds it (below).
     void CloseProgress();
     bool ProgressCreated() const { return m_progress != nullptr && m_progressCreated; }
+    // A wait around a whole operation (LinkWait) holds the open window: the
+    // window becomes a bar that moves without counting and has no Cancel,
+    // and a step inside that closes the window brings that face back with
+    // the wait's text instead. ReleaseProgress ends the hold (the window
+    // stays open).
+    void HoldProgress(const std::string& text);
+    void ReleaseProgress();
     // The longest wait for one reply byte while a progress window is up:
     // the window's events run between two waits.
     static constexpr DWORD kProgressPumpMs = 50;
@@ -309,6 +317,8 @@ public:
     std::array<BYTE, 8192> m_replyBuffer{};
     plat::Progress* m_progress = nullptr;
     bool m_progressCreated = false;
+    bool m_progressHeld = false;
+    std::string m_progressHeldText;
 
     // The program's command-line switches the link keeps a copy of: "x"
     // (expert), "beta", "dvl", the communication test ("test" and its three
@@ -543,6 +553,8 @@ private:
     bool PauseForOperation(PauseResult& how, const char* operation);
     BOOL ConfigureAt(DWORD rate);
     void ProgressStep();
+    // The held window's face: the moving bar, the wait's text, no Cancel.
+    void ShowHeldProgress();
     void ProgressMessage(const std::string& text);
     bool AskCancel();
     // One byte of a reply, kept in the reply buffer: Byte when one came,

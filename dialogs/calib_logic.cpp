@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "comm/link_wait.h"
 #include "comm/word_values.h"
 #include "config/matrix.h"
 #include "config/structures.h"
@@ -153,7 +154,8 @@ bool MagResultFitsWords(const CCompassCalib& collector, const CXqConf& conf)
 // ---------------------------------------------------------------------------
 // Compass and magnetometer plots
 
-MagPlotLogic::MagPlotLogic(CXqComm* comm, FileDialogs* files, int subsets) : comm_(comm), files_(files)
+MagPlotLogic::MagPlotLogic(CXqComm* comm, FileDialogs* files, int subsets, unsigned waitTitle)
+    : comm_(comm), files_(files), waitTitle_(waitTitle)
 {
     plot.SetSubsetCount(subsets);
     plot.SetPointCount(kRingSize);
@@ -294,19 +296,37 @@ bool MagPlotLogic::UpdateInstrument(bool calculated)
         Say(Text(IDS_CALIB_RESULT_RANGE));
         return false;
     }
+    LinkWait wait(*comm_, waitTitle_, IDS_STORING_CALIBRATION);
     return comm_->StoreMagCalibration() != FALSE;
+}
+
+// Starting and stopping take seconds (the break, the instrument's answer,
+// the end of the stream): the progress window shows them and the dialog
+// keeps painting.
+bool MagPlotLogic::StartRun(int mode, BOOL tilt, int resetScaling)
+{
+    LinkWait wait(*comm_, waitTitle_, IDS_STARTING_CALIBRATION);
+    comm_->SendBreak();
+    return comm_->StartMagCalibration(mode, tilt, resetScaling, 0) != FALSE;
+}
+
+void MagPlotLogic::StopRun()
+{
+    LinkWait wait(*comm_, waitTitle_, IDS_STOPPING_COLLECTION);
+    comm_->StopMeasuring();
 }
 
 void MagPlotLogic::Close()
 {
-    comm_->StopMeasuring();
+    StopRun();
     running = false;
 }
 
 // ---------------------------------------------------------------------------
 // Compass
 
-CompassCalibLogic::CompassCalibLogic(CXqComm* comm, FileDialogs* files) : MagPlotLogic(comm, files, 1)
+CompassCalibLogic::CompassCalibLogic(CXqComm* comm, FileDialogs* files)
+    : MagPlotLogic(comm, files, 1, IDS_COMPASS_CAL_TITLE)
 {
     plot.subtitle = "Horizontal field";
     plot.xLabel = "X (counts)";
@@ -351,9 +371,7 @@ bool CompassCalibLogic::Start(bool ctrlHeld)
             Say(rawLog_.LastError().Text());
     }
     ClearPlot();
-    comm_->SendBreak();
-    if (!comm_->StartMagCalibration(CCompassCalib::kCompass, tiltTransform ? TRUE : FALSE,
-                                    resetAxisScaling ? 1 : 0, 0)) {
+    if (!StartRun(CCompassCalib::kCompass, tiltTransform ? TRUE : FALSE, resetAxisScaling ? 1 : 0)) {
         rawLog_.Close();
         return false;
     }
@@ -366,7 +384,7 @@ bool CompassCalibLogic::Start(bool ctrlHeld)
 
 void CompassCalibLogic::Stop()
 {
-    comm_->StopMeasuring();
+    StopRun();
     const bool calculated = comm_->m_compassCalib.Calculate() != FALSE;
     comm_->m_calibrationMode = 0;
     comm_->GetCalibrationResult(result.matrix, result.offsets, result.samples, result.badSamples, result.maxError);
@@ -396,7 +414,8 @@ bool CompassCalibLogic::OnNewRecord(int kind)
 // ---------------------------------------------------------------------------
 // Magnetometer
 
-MagnetometerCalibLogic::MagnetometerCalibLogic(CXqComm* comm, FileDialogs* files) : MagPlotLogic(comm, files, 3)
+MagnetometerCalibLogic::MagnetometerCalibLogic(CXqComm* comm, FileDialogs* files)
+    : MagPlotLogic(comm, files, 3, IDS_MAG_CAL_TITLE)
 {
     plot.subtitle = "Components";
     plot.yLabel = "(counts)";
@@ -458,8 +477,7 @@ void MagnetometerCalibLogic::OnStep(int index)
 bool MagnetometerCalibLogic::Start()
 {
     ClearPlot();
-    comm_->SendBreak();
-    if (!comm_->StartMagCalibration(step, 0, 0, 0))
+    if (!StartRun(step, 0, 0))
         return false;
     running = true;
     pointCounter = 0;
@@ -475,11 +493,9 @@ bool MagnetometerCalibLogic::Start()
 void MagnetometerCalibLogic::Stop()
 {
     running = false;
-    if (step != kStepDown && step != kStepUp) {
-        comm_->StopMeasuring();
+    StopRun();
+    if (step != kStepDown && step != kStepUp)
         return;
-    }
-    comm_->StopMeasuring();
     const bool calculated = comm_->m_compassCalib.Calculate() != FALSE;
     comm_->m_calibrationMode = 0;
     double quality = 0.0;

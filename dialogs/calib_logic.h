@@ -68,7 +68,9 @@ class MagPlotLogic {
 public:
     static constexpr int kRingSize = 5000;
 
-    MagPlotLogic(CXqComm* comm, FileDialogs* files, int subsets);
+    // waitTitle: the title of the progress window while the instrument
+    // starts, stops or takes a result.
+    MagPlotLogic(CXqComm* comm, FileDialogs* files, int subsets, unsigned waitTitle);
     virtual ~MagPlotLogic() = default;
 
     chart::ChartModel plot;
@@ -111,9 +113,15 @@ protected:
     // "Update instrument?" after a run; on Yes the result of a calculation
     // that succeeded is written when it fits the words. True when written.
     bool UpdateInstrument(bool calculated);
+    // A calibration run begun: a break, then the run's start in the mode;
+    // false when the link did not start it. Stops the instrument.
+    bool StartRun(int mode, BOOL tilt, int resetScaling);
+    // The instrument stopped.
+    void StopRun();
 
     CXqComm* comm_;
     FileDialogs* files_;
+    unsigned waitTitle_;
     int lastWidth_ = 0, lastHeight_ = 0;
     // The axes widen for points beyond them until a scale is set by hand.
     bool followData_ = true;

@@ -40,6 +40,7 @@
 #include "document/doc_seams.h"
 #include "document/ulk_processing.h"
 #include "document/wave_processing.h"
+#include "comm/link_wait.h"
 #include "comm/xq_comm.h"
 #include "config/cconfig.h"
 #include "config/device_definitions.h"
@@ -188,10 +189,13 @@ public:
     // ---- Connection steps of the instrument commands (deploy_doc_link.cpp) --
     // Opens the link, brings the instrument into command mode and reads its
     // configuration; false (with its message) when that fails. A running
-    // instrument that is left running keeps the link open.
+    // instrument that is left running keeps the link open. The progress
+    // window shows the connect from the open port to the end of the checks;
+    // it closes before every question and message.
     virtual bool Connect(bool strict, bool takeOver, bool askAlways);
-    // Opens and configures the port and wakes the instrument.
-    virtual bool OpenLink(bool strict, bool takeOver);
+    // Opens and configures the port and wakes the instrument, under the
+    // progress window (connectWait: the caller's, ended before a message).
+    virtual bool OpenLink(bool strict, bool takeOver, LinkWait* connectWait = nullptr);
     // Opens and configures the port of the link settings; false (with its
     // message) when it cannot be opened.
     bool OpenPort();
@@ -487,25 +491,6 @@ public:
     // stand in for the system's service manager through m_serviceStatus.
     int BrinemarServiceStatus() const;
     int (*m_serviceStatus)() = nullptr;
-
-    // ---- Progress of link operations (deploy_doc_progress.cpp) -------------
-    // The link's progress window around an operation that counts no steps of
-    // its own (an erase, an upload in one piece): a title and a text over a
-    // bar that moves to and fro, without Cancel, since the instrument
-    // finishes such an operation once begun; the window keeps painting while
-    // the link waits for the instrument. Closed when the scope ends. Does
-    // nothing when the link has no progress window or one is already open.
-    class LinkWait {
-    public:
-        LinkWait(CXqComm& comm, unsigned titleId, unsigned textId);
-        ~LinkWait();
-        LinkWait(const LinkWait&) = delete;
-        LinkWait& operator=(const LinkWait&) = delete;
-
-    private:
-        CXqComm& m_comm;
-        bool m_opened = false;
-    };
 
     // ---- Automatic resume and latest-file refresh (deploy_doc_resume.cpp) --
     // The resume at start-up ("rs"): connects without searching the baud

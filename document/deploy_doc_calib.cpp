@@ -87,11 +87,14 @@ void CDeployDoc::RunMagDialog(bool compass, bool raise, bool restore)
         return;
     }
     const LinkSettings& link = m_settings.link;
+    const unsigned title = compass ? IDS_COMPASS_CAL_TITLE : IDS_MAG_CAL_TITLE;
     // The stream of magnetometer samples needs the faster rate, unless the
     // rate is fixed or a recorder module or a modem sits in between.
     if (raise && !Switches().m_bFixedBaud && !m_comm.m_oviPresent && !m_comm.m_keepPortOpen) {
         ShowLinkText(kCalibrationBaud);
+        LinkWait wait(m_comm, title, IDS_CHANGING_BAUD_RATE);
         if (!m_comm.SetInstrumentBaudRate(kCalibrationBaud, TRUE)) {
+            wait.End();
             ReconfigurePort();
             ShowLinkText(link.baudRate);
             Disconnect();
@@ -107,8 +110,10 @@ void CDeployDoc::RunMagDialog(bool compass, bool raise, bool restore)
     } else {
         Dialogs().RunMagnetometerCalib(model);
     }
-    if (restore)
+    if (restore) {
+        LinkWait wait(m_comm, title, IDS_CHANGING_BAUD_RATE);
         SetBaudRate(link.baudRate);
+    }
     Disconnect();
 }
 

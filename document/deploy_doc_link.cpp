@@ -104,7 +104,7 @@ void CDeployDoc::WidenForPlanType()
         Frame().EnsureMinimumWidth(m_comm.m_conf.HasTallor());
 }
 
-bool CDeployDoc::OpenLink(bool strict, bool takeOver)
+bool CDeployDoc::OpenLink(bool strict, bool takeOver, LinkWait* connectWait)
 {
     const LinkSettings& link = m_settings.link;
     if (!m_comm.IsOpen() && !OpenPort())
@@ -117,14 +117,22 @@ bool CDeployDoc::OpenLink(bool strict, bool takeOver)
 
     // Wakes the instrument, finds its rate (the baud-rate search) and state,
     // and reads what it is; a running instrument may hand over the
-    // configuration of its newest recorder file.
+    // configuration of its newest recorder file. Seconds over a slow line:
+    // the window shows it (the caller's, when it has one open).
     m_comm.m_configFromRecorder = 0;
-    if (!m_comm.Connect(takeOver ? TRUE : FALSE))
-        return false;
+    {
+        LinkWait wait(m_comm, IDS_CONNECT_TITLE, IDS_CONNECTING_INSTRUMENT);
+        if (!m_comm.Connect(takeOver ? TRUE : FALSE))
+            return false;
+    }
 
     const WORD state = m_comm.m_state;
     const int type = m_comm.m_instrumentType;
     if (!IsRunningState(state)) {
+        // A message about the type stands alone on the screen.
+        if (connectWait != nullptr && (type == kInstrumentStilon || type == kInstrumentPointelo ||
+                                       (strict && type != kInstrumentQumo)))
+            connectWait->End();
         const std::string& title = m_app.title;
         if (type == kInstrumentStilon || type == kInstrumentPointelo) {
             WidenForPlanType();
@@ -152,20 +160,29 @@ bool CDeployDoc::OpenLink(bool strict, bool takeOver)
 
 bool CDeployDoc::Connect(bool strict, bool takeOver, bool askAlways)
 {
-    if (!OpenLink(strict, takeOver)) {
+    // The port's own messages come before the window.
+    if (!m_comm.IsOpen() && !OpenPort()) {
         Disconnect();
         ShowMessage(IDS_PLAN_UNABLE_TO_CONNECT);
         return false;
     }
+    LinkWait wait(m_comm, IDS_CONNECT_TITLE, IDS_CONNECTING_INSTRUMENT);
+    // Every message and question below stands alone on the screen.
+    auto fail = [&](unsigned id) {
+        wait.End();
+        Disconnect();
+        ShowMessage(id);
+        return false;
+    };
+    if (!OpenLink(strict, takeOver, &wait))
+        return fail(IDS_PLAN_UNABLE_TO_CONNECT);
     WORD state = m_comm.m_state;
     if (state != protocol::kStateCommand) {
         state = m_comm.QueryState();
-        if (state == protocol::kStateFirmwareUpgrade) {
-            Disconnect();
-            ShowMessage(IDS_ONLINE_FIRMWARE_UPGRADE);
-            return false;
-        }
+        if (state == protocol::kStateFirmwareUpgrade)
+            return fail(IDS_ONLINE_FIRMWARE_UPGRADE);
         if (IsRunningState(state) && !m_bAutoStarted) {
+            wait.End();
             // With the companion program installed a running instrument is
             // left to it without a question.
             const bool leave = (m_app.brinemarInstalled && !askAlways) ||
@@ -185,34 +202,19 @@ bool CDeployDoc::Connect(bool strict, bool takeOver, bool askAlways)
                 return false;
             }
         }
-        if (!m_comm.StopMeasuring()) {
-            Disconnect();
-            ShowMessage(IDS_ONLINE_NO_COMMAND_MODE);
-            return false;
-        }
+        if (!m_comm.StopMeasuring())
+            return fail(IDS_ONLINE_NO_COMMAND_MODE);
     }
-    if (!m_comm.ReadAllConfig()) {
-        Disconnect();
-        ShowMessage(IDS_ONLINE_NO_CONFIG);
-        return false;
-    }
+    if (!m_comm.ReadAllConfig())
+        return fail(IDS_ONLINE_NO_CONFIG);
     CopyInstrumentValues(false);
     const WORD option = m_comm.m_conf.GetHardwareWord(15);
-    if (m_config.WpEnabled != 0 && option != kFirmwareOptionWaveProcessing) {
-        Disconnect();
-        ShowMessage(IDS_ONLINE_NO_WAVE_PROCESSING);
-        return false;
-    }
-    if (m_config.WaveIceMode != 0 && option != kFirmwareOptionIce && !m_comm.SupportsIce()) {
-        Disconnect();
-        ShowMessage(IDS_ONLINE_NO_ICE);
-        return false;
-    }
-    if (!m_comm.SupportsZLR()) {
-        Disconnect();
-        ShowMessage(IDS_ONLINE_NO_ZLR);
-        return false;
-    }
+    if (m_config.WpEnabled != 0 && option != kFirmwareOptionWaveProcessing)
+        return fail(IDS_ONLINE_NO_WAVE_PROCESSING);
+    if (m_config.WaveIceMode != 0 && option != kFirmwareOptionIce && !m_comm.SupportsIce())
+        return fail(IDS_ONLINE_NO_ICE);
+    if (!m_comm.SupportsZLR())
+        return fail(IDS_ONLINE_NO_ZLR);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "comm/xq_comm.h"
 #include "config/structures.h"
@@ -338,6 +339,70 @@ TEST_F(CalibLogic, MagnetometerStepsCheckTheOrientationAndStoreAfterStepTwo)
     logic.Stop();
     EXPECT_EQ(prompt.Count(), 0u);
     EXPECT_EQ(inst.Sim().HeadWrites().size(), writes + 1);   // the store only
+}
+
+// Starting a run, stopping it and writing its result take seconds: each
+// shows the link's window with the dialog's title and what happens, without
+// Cancel, and the window is closed again before "Update instrument?".
+TEST_F(CalibLogic, StartStopAndStoreShowTheLinksWindowAndCloseItBeforeTheQuestion)
+{
+    Install();
+    apptest::RecordingProgress window;
+    link.SetProgress(&window);
+    apptest::WindowWatchingPrompt watcher(prompt, window);
+    testsupport::PromptScope watching(watcher);
+    calib::CompassCalibLogic compass(&link, &files);
+    calib::MagnetometerCalibLogic magnetometer(&link, &files);
+    struct Case {
+        const char* title;
+        std::function<void()> before;   // the magnetometer's step 1
+        std::function<bool()> start;
+        std::function<void(int)> record;
+        std::function<void()> stop;
+    };
+    const Case cases[] = {
+        {"Compass Calibration", [] {}, [&] { return compass.Start(false); },
+         [&](int id) { compass.OnNewRecord(id); }, [&] { compass.Stop(); }},
+        {"Magnetometer Calibration",
+         [&] {
+             inst.Sim().SetMagnetometerTurn(Turn(true));
+             ASSERT_TRUE(magnetometer.Start());
+             Pump([&](int id) { magnetometer.OnNewRecord(id); });
+             magnetometer.Stop();
+             ASSERT_EQ(magnetometer.step, calib::MagnetometerCalibLogic::kStepUp);
+         },
+         [&] { return magnetometer.Start(); }, [&](int id) { magnetometer.OnNewRecord(id); },
+         [&] { magnetometer.Stop(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        c.before();
+        window = apptest::RecordingProgress{};
+        window.keepPressing = true;
+        watcher.shown.clear();
+        inst.Sim().SetMagnetometerTurn(Turn(false));
+        ASSERT_TRUE(c.start());
+        EXPECT_EQ(window.captions, std::vector<std::string>{c.title});
+        EXPECT_EQ(window.messages, std::vector<std::string>{"Starting the calibration run..."});
+        EXPECT_EQ(window.ranges.front(), std::make_pair(0, 0));
+        EXPECT_FALSE(window.open);
+        Pump(c.record);
+
+        prompt.QueueAnswer(IDYES);
+        c.stop();
+        EXPECT_EQ(window.captions, std::vector<std::string>(3, c.title));
+        EXPECT_EQ(window.messages, (std::vector<std::string>{"Starting the calibration run...", "Stopping the instrument...",
+                                                             "Writing the calibration into the instrument..."}));
+        EXPECT_EQ(window.opens, 3);
+        EXPECT_EQ(window.closes, 3);
+        EXPECT_FALSE(window.open);
+        EXPECT_EQ(window.presses, 0);
+        ASSERT_FALSE(watcher.shown.empty());
+        EXPECT_EQ(watcher.shown.back().first, "Update instrument?");
+        EXPECT_TRUE(watcher.OverTheWindow().empty()) << watcher.OverTheWindow().front();
+        EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
+    }
+    link.SetProgress(nullptr);
 }
 
 TEST_F(CalibLogic, StepOneShowsTheUnitCalibration)

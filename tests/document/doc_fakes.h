@@ -75,6 +75,7 @@ public:
         enabled = true;
         button = "Cancel";
         positions.clear();
+        moves.clear();
         return true;
     }
     void Close() override
@@ -101,6 +102,8 @@ public:
     bool CheckCancel() override
     {
         ++checks;
+        if (open && !messages.empty() && (lookedAt.empty() || lookedAt.back() != messages.back()))
+            lookedAt.push_back(messages.back());
         const auto now = std::chrono::steady_clock::now();
         if (open && checks > 1)
             longestGap = std::max(longestGap, now - lastCheck);
@@ -117,6 +120,15 @@ public:
         ++presses;
         return true;
     }
+    // The positions the bar took while its range ended at upper.
+    std::vector<int> PositionsUpTo(int upperEnd) const
+    {
+        std::vector<int> out;
+        for (const auto& [u, p] : moves)
+            if (u == upperEnd)
+                out.push_back(p);
+        return out;
+    }
     // The bar never goes back while the window is open (a position past the
     // end shows as the end, as on the screen).
     bool Rising() const
@@ -132,19 +144,53 @@ public:
     int opens = 0, closes = 0, checks = 0, presses = 0, refusedPresses = 0, cancelAtPos = 0;
     std::string button;
     std::vector<int> positions;
+    // Each position with the upper end of the range it was taken in.
+    std::vector<std::pair<int, int>> moves;
     std::vector<std::pair<int, int>> ranges;
     // The longest time between two looks at the open window.
     std::chrono::steady_clock::duration longestGap{};
     std::chrono::steady_clock::time_point lastCheck{};
     std::vector<std::string> messages, captions;
+    // The texts the window showed when it was looked at, in turn (a text
+    // looked at again and again counts once).
+    std::vector<std::string> lookedAt;
 
 private:
     void Move(int p)
     {
         pos = p;
-        if (open)
+        if (open) {
             positions.push_back(p);
+            moves.emplace_back(upper, p);
+        }
     }
+};
+
+// A prompt in front of another that notes, for every message, whether the
+// link's window was open when it showed: a question never sits on a busy
+// window.
+class WindowWatchingPrompt : public plat::Prompt {
+public:
+    WindowWatchingPrompt(plat::Prompt& inner, const RecordingProgress& window) : inner_(inner), window_(window) {}
+    int MessageBox(const std::string& text, UINT flags, const std::string& caption) override
+    {
+        shown.emplace_back(text, window_.open);
+        return inner_.MessageBox(text, flags, caption);
+    }
+    // The messages shown while the window was open.
+    std::vector<std::string> OverTheWindow() const
+    {
+        std::vector<std::string> out;
+        for (const auto& [text, open] : shown)
+            if (open)
+                out.push_back(text);
+        return out;
+    }
+    std::vector<std::pair<std::string, bool>> shown;
+
+private:
+    plat::Prompt& inner_;
+    const RecordingProgress& window_;
 };
 
 class FakeViews : public DocViews {

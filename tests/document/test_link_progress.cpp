@@ -5,7 +5,9 @@
 // finishes once begun show their window without Cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include "comm/xq_comm.h"
 #include "online_fixture.h"
@@ -135,8 +137,16 @@ TEST_F(LinkProgress, BaudSearchShowsEachRateAndTheOneFound)
         if (m.rfind("Searching", 0) == 0)
             searched.push_back(m);
     EXPECT_EQ(searched, wanted);
-    EXPECT_TRUE(progress.Rising());
-    EXPECT_EQ(progress.positions.back(), progress.upper);
+    // The search counts its tries (12 rates a pass) in the connect's window,
+    // never going back, up to its end; it offers Cancel.
+    const auto counted = std::find_if(progress.ranges.begin(), progress.ranges.end(),
+                                      [](const auto& r) { return r.second > 0 && r.second % 12 == 0; });
+    ASSERT_NE(counted, progress.ranges.end());
+    const std::vector<int> tries = progress.PositionsUpTo(counted->second);
+    ASSERT_FALSE(tries.empty());
+    EXPECT_TRUE(std::is_sorted(tries.begin(), tries.end()));
+    EXPECT_EQ(tries.back(), counted->second);
+    EXPECT_EQ(progress.opens, 1);
     EXPECT_FALSE(progress.open);
     EXPECT_FALSE(doc.m_comm.IsOpen());
 }
@@ -204,9 +214,9 @@ TEST_F(LinkProgress, EraseAndHeadUploadShowTheirWindowWithoutCancel)
 
         EXPECT_EQ(inst.Sim().CountOf("FO"), 1u);
         EXPECT_EQ(LastMessage(), c.done);
-        EXPECT_EQ(progress.captions, std::vector<std::string>{c.caption});
-        ASSERT_FALSE(progress.messages.empty());
-        EXPECT_EQ(progress.messages.front(), c.text);
+        // The connect's window first, then the operation's own.
+        EXPECT_EQ(progress.captions, (std::vector<std::string>{"Connecting, please wait...", c.caption}));
+        EXPECT_NE(std::find(progress.messages.begin(), progress.messages.end(), c.text), progress.messages.end());
         // A bar that moves without counting, looked at while the instrument
         // worked, and no press taken.
         ASSERT_FALSE(progress.ranges.empty());
@@ -216,7 +226,7 @@ TEST_F(LinkProgress, EraseAndHeadUploadShowTheirWindowWithoutCancel)
         EXPECT_EQ(progress.presses, 0);
         // The window is closed, ready for the next operation with its Cancel.
         EXPECT_FALSE(progress.open);
-        EXPECT_EQ(progress.opens, 1);
+        EXPECT_EQ(progress.opens, 2);
         EXPECT_TRUE(progress.enabled);
         EXPECT_EQ(progress.ranges.back(), std::make_pair(0, 100));
         EXPECT_FALSE(doc.m_comm.IsOpen());
@@ -259,7 +269,7 @@ TEST_F(LinkProgress, ZeroPressureCancelStopsTheInstrumentAndPutsItsSetupBack)
     doc.OnSetZeroPressure();
 
     EXPECT_EQ(progress.presses, 1);
-    EXPECT_EQ(progress.captions.front(), "Pressure sensor calibration");
+    EXPECT_EQ(progress.captions.back(), "Pressure sensor calibration");
     EXPECT_TRUE(progress.Rising());
     // Stopped, its own set-up back, nothing of the head changed.
     EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
@@ -268,6 +278,81 @@ TEST_F(LinkProgress, ZeroPressureCancelStopsTheInstrumentAndPutsItsSetupBack)
     EXPECT_EQ(LastMessage().rfind("The pressure sensor calibration failed!", 0), 0u) << LastMessage();
     EXPECT_FALSE(progress.open);
     EXPECT_FALSE(doc.m_comm.IsOpen());
+}
+
+}  // namespace
+
+namespace
+{
+
+// Connecting takes seconds over a slow line: one window without a count or
+// Cancel from the open port to the end of the checks, looked at while the
+// instrument answers, and closed before every question, message and dialog.
+TEST_F(LinkProgress, ConnectShowsOneWindowThatClosesBeforeTheNextQuestion)
+{
+    struct Case {
+        const char* name;
+        WORD state;
+        std::function<void(CDeployDoc&)> run;
+        const char* question;   // shown after the connect
+    };
+    bool dialogOverWindow = true;
+    const Case cases[] = {
+        {"connect", protocol::kStateCommand, [](CDeployDoc& doc) { doc.OnConnect(); }, "Connected!"},
+        {"set clock", protocol::kStateCommand,
+         [&](CDeployDoc& doc) {
+             f.dialogs.setClock = [&](SetClockModel&) {
+                 dialogOverWindow = progress.open;
+                 return DialogResult::Cancel;
+             };
+             doc.OnSetClock();
+         },
+         nullptr},
+        {"measuring instrument", protocol::kStateMeasuring,
+         [&](CDeployDoc& doc) {
+             f.prompt.QueueAnswer(IDNO);
+             doc.OnConnect();
+         },
+         "The instrument is collecting data."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inst.Sim().SetState(c.state);
+        CDeployDoc& doc = Make();
+        progress = apptest::RecordingProgress{};
+        progress.keepPressing = true;
+        apptest::WindowWatchingPrompt watcher(f.prompt, progress);
+        testsupport::PromptScope scope(watcher);
+        c.run(doc);
+
+        ASSERT_FALSE(progress.captions.empty());
+        EXPECT_EQ(progress.captions.front(), "Connecting, please wait...");
+        ASSERT_FALSE(progress.messages.empty());
+        EXPECT_EQ(progress.messages.front(), "Connecting to the instrument and reading its configuration...");
+        EXPECT_EQ(progress.ranges.front(), std::make_pair(0, 0));
+        // Looked at while the instrument answered; Cancel could not be
+        // pressed, and the connect went through.
+        EXPECT_GT(progress.refusedPresses, 0);
+        EXPECT_EQ(progress.presses, 0);
+        EXPECT_EQ(progress.opens, 1);
+        // The link's own step shows what it does, and the window stays open
+        // after it with the connect's text while the configuration is read.
+        if (c.state == protocol::kStateCommand) {
+            EXPECT_GE(progress.lookedAt.size(), 3u);
+            EXPECT_EQ(progress.lookedAt.back(), progress.messages.front());
+        }
+        EXPECT_FALSE(progress.open);
+        EXPECT_TRUE(watcher.OverTheWindow().empty()) << watcher.OverTheWindow().front();
+        if (c.question != nullptr) {
+            ASSERT_FALSE(watcher.shown.empty());
+            EXPECT_EQ(watcher.shown.front().first.rfind(c.question, 0), 0u) << watcher.shown.front().first;
+        } else {
+            ASSERT_EQ(f.dialogs.setClockSeen.size(), 1u);
+            EXPECT_FALSE(dialogOverWindow);
+        }
+        doc.Disconnect();
+        f.Close();
+    }
 }
 
 }  // namespace
