@@ -104,10 +104,8 @@ void CStdioFileExt::DropReadBuffer()
         Throw(nullptr);
 }
 
-void CStdioFileExt::Close()
+void CStdioFileExt::FlushBeforeClose()
 {
-    if (!m_file.IsOpen())
-        return;
     try {
         FlushWrite();
     } catch (...) {
@@ -117,22 +115,21 @@ void CStdioFileExt::Close()
     m_readBuffer.clear();
     m_readPos = 0;
     m_lastWasCr = false;
+}
+
+void CStdioFileExt::Close()
+{
+    if (!m_file.IsOpen())
+        return;
+    FlushBeforeClose();
     if (!m_file.Close())
         Throw(nullptr);
 }
 
 void CStdioFileExt::Complete(plat::PendingReplace& pending)
 {
-    try {
-        CheckOpen();
-        FlushWrite();
-    } catch (...) {
-        Abort();
-        throw;
-    }
-    m_readBuffer.clear();
-    m_readPos = 0;
-    m_lastWasCr = false;
+    CheckOpen();
+    FlushBeforeClose();
     if (!m_file.Complete(pending))
         Throw(nullptr);
 }

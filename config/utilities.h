@@ -73,6 +73,9 @@ private:
     [[noreturn]] void Throw(const char* cause);
     void CheckOpen();
     void FlushWrite();
+    // Writes what is buffered (a failure closes the file and throws) and
+    // forgets the read state, before the file is closed or put in place.
+    void FlushBeforeClose();
     void DropReadBuffer();
     bool FillReadBuffer();
 
