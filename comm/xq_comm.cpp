@@ -212,6 +212,21 @@ CXqComm::ReplyRead CXqComm::ReadReplyByte(BYTE& b)
     return ReplyRead::Byte;
 }
 
+void CXqComm::Pause(DWORD ms)
+{
+    plat::Clock& clock = plat::GetClock();
+    if (!ProgressCreated() || !m_progressHeld) {
+        clock.Sleep(ms);
+        return;
+    }
+    // A held window has no Cancel: its check only lets it paint.
+    const std::uint64_t start = clock.TickCount();
+    for (std::uint64_t passed = 0; passed < ms; passed = clock.TickCount() - start) {
+        clock.Sleep(static_cast<DWORD>(std::min<std::uint64_t>(kProgressPumpMs, ms - passed)));
+        m_progress->CheckCancel();
+    }
+}
+
 void CXqComm::CollectReply(std::uint64_t timeoutMs, const std::function<bool(BYTE)>& onByte)
 {
     plat::Clock& clock = plat::GetClock();

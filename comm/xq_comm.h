@@ -308,6 +308,10 @@ public:
     // The longest wait for one reply byte while a progress window is up:
     // the window's events run between two waits.
     static constexpr DWORD kProgressPumpMs = 50;
+    // Waits ms milliseconds; while a wait holds the progress window, in
+    // pieces of kProgressPumpMs with the window's events run between them,
+    // so that it keeps painting.
+    void Pause(DWORD ms);
 
     // Engine members.
     int m_instrumentType = kInstrumentQumo;

@@ -259,7 +259,7 @@ BOOL CXqComm::StartMeasurement(int mode)
     }
 
     if (mode == kStartSensorsOnly && !pointelo && m_calibrationMode)
-        plat::GetClock().Sleep(4000);
+        Pause(4000);
     // What came before is dropped here, before the reader runs: a record
     // that arrives once the start has returned is never lost to a reader
     // thread that is slow to begin.

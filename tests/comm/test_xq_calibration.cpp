@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
 
+#include "comm/link_wait.h"
 #include "comm/xq_comm.h"
 #include "platform/format.h"
+#include "platform/string_table.h"
 #include "support/config_builders.h"
 #include "support/scripted.h"
 #include "support/simulated_instrument.h"
@@ -461,6 +464,43 @@ TEST_F(MagCalibration, CompassTurnIsCollectedFittedAndStored)
         EXPECT_EQ(WordOf(head, 75), 0x7FFF);
         // Storing the result does not erase the recorder.
         EXPECT_EQ(inst.Sim().CountOf("FO"), erased + 1);
+    }
+}
+
+// The instrument's settling pause after a calibration's sensor start is cut
+// into short pieces while a wait holds the progress window, with the
+// window's events run between them, so it keeps painting; without a held
+// window it stays one pause.
+TEST_F(MagCalibration, SettlingPauseLetsAHeldWindowPaint)
+{
+    Setup();
+    inst.Sim().SetMagnetometerTurn({});
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        std::vector<unsigned> sleeps;
+        int checks = 0;
+        {
+            std::optional<LinkWait> wait;
+            if (held)
+                wait.emplace(link, IDS_STARTING_CALIBRATION, IDS_STARTING_CALIBRATION);
+            inst.Clock().ClearSleeps();
+            const int checksBefore = progress.checks;
+            ASSERT_TRUE(StartRun(CCompassCalib::kCompass, FALSE)) << link.m_errorText;
+            sleeps = inst.Clock().Sleeps();
+            checks = progress.checks - checksBefore;
+        }
+        ASSERT_TRUE(link.StopMeasuring());
+        const auto whole = std::count(sleeps.begin(), sleeps.end(), 4000u);
+        unsigned pieces = 0;
+        for (unsigned ms : sleeps)
+            pieces += ms <= CXqComm::kProgressPumpMs ? ms : 0;
+        if (held) {
+            EXPECT_EQ(whole, 0);
+            EXPECT_GE(pieces, 4000u);
+            EXPECT_GE(checks, static_cast<int>(4000 / CXqComm::kProgressPumpMs));
+        } else {
+            EXPECT_EQ(whole, 1);
+        }
     }
 }
 
