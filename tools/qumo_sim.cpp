@@ -21,7 +21,6 @@
 #include <ctime>
 #include <string>
 
-#include "config/xq_conf.h"
 #include "platform/format.h"
 #include "platform/serial_pty.h"
 #include "support/config_builders.h"

@@ -467,7 +467,11 @@ protected:
     std::vector<plat::PendingReplace> m_pendingOutputs;
     plat::FileError m_outputFailure;
     void CloseOutput(plat::TextFileWriter& output);
-    void CloseBinaryOutput();
+    // Closes an open output (text or binary): one written under a temporary
+    // name is stored complete and kept for the end of the conversion; a
+    // failure fails the conversion.
+    template <class File>
+    void FinishOutput(File& file);
 
     // ---- Conversion internals --------------------------------------------------
     // Reads count bytes at position through a large block buffer into dest;

@@ -80,16 +80,21 @@ void CXqFile::OutputFailed(const plat::FileError& error)
     m_cv.failed = true;
 }
 
-void CXqFile::CloseOutput(plat::TextFileWriter& output)
+template <class File>
+void CXqFile::FinishOutput(File& file)
 {
-    if (!output.IsOpen())
+    if (!file.IsOpen())
         return;
     plat::PendingReplace pending;
-    const bool ok = output.IsReplacing() ? output.Complete(pending) : output.Close();
-    if (!ok)
-        OutputFailed(output.LastError());
+    if (!(file.IsReplacing() ? file.Complete(pending) : file.Close()))
+        OutputFailed(file.LastError());
     else if (pending.IsSet())
         m_pendingOutputs.push_back(std::move(pending));
+}
+
+void CXqFile::CloseOutput(plat::TextFileWriter& output)
+{
+    FinishOutput(output);
 }
 
 bool CXqFile::PutOutputsInPlace(bool keep)
@@ -265,20 +270,10 @@ void CXqFile::CloseOutputs(bool closeHeader)
     for (int b = 0; b < 4; ++b)
         for (int first : {kOutVelocity1, kOutAmplitude1, kOutCorrelation1, kOutRange1})
             CloseOutput(m_outputs[first + b]);
-    CloseBinaryOutput();
+    FinishOutput(m_binaryOutput);
     CloseOutput(m_outputs[kOutHighRes]);
 }
 
-void CXqFile::CloseBinaryOutput()
-{
-    if (!m_binaryOutput.IsOpen())
-        return;
-    plat::PendingReplace pending;
-    if (!(m_binaryOutput.IsReplacing() ? m_binaryOutput.Complete(pending) : m_binaryOutput.Close()))
-        OutputFailed(m_binaryOutput.LastError());
-    else if (pending.IsSet())
-        m_pendingOutputs.push_back(std::move(pending));
-}
 
 void CXqFile::CloseOutputsNamed(const std::string& name)
 {
@@ -290,5 +285,5 @@ void CXqFile::CloseOutputsNamed(const std::string& name)
         if (f.IsOpen() && under(f.Path()))
             CloseOutput(f);
     if (m_binaryOutput.IsOpen() && under(m_binaryOutput.Path()))
-        CloseBinaryOutput();
+        FinishOutput(m_binaryOutput);
 }

@@ -386,6 +386,15 @@ void SetUserWord(InstrumentSimulator& sim, int word, WORD value)
     sim.SetConfiguration(sim.Hardware(), sim.Head(), user);
 }
 
+// A link to the simulator, which is in command mode.
+void OpenInCommandMode(testsupport::SimulatedInstrument& inst, CXqComm& link)
+{
+    ASSERT_TRUE(link.Open(inst.PortName())) << link.m_lastError;
+    ASSERT_TRUE(link.Configure(9600, 8, 0, 0, 2, 5, 1000));
+    link.m_showErrors = 0;
+    link.m_state = protocol::kStateCommand;
+}
+
 }  // namespace
 
 // qumo-sim as a person meets it: a plan started as the program starts it
@@ -437,10 +446,7 @@ TEST(LiveSimulator, BatteryAndFirmwareAgreeWithTheRecordsAndConfiguration)
     const double recordVolts = U16(profile, 14) / 10.0;
 
     CXqComm link;
-    ASSERT_TRUE(link.Open(inst.PortName())) << link.m_lastError;
-    ASSERT_TRUE(link.Configure(9600, 8, 0, 0, 2, 5, 1000));
-    link.m_showErrors = 0;
-    link.m_state = protocol::kStateCommand;
+    ASSERT_NO_FATAL_FAILURE(OpenInCommandMode(inst, link));
     const int millivolts = link.GetBattery();
     EXPECT_NEAR(millivolts * 0.001, recordVolts, 0.1);
     link.Close();
@@ -465,10 +471,7 @@ TEST(LiveSimulator, RecorderHoldsTheDefaultPlan)
     testsupport::SetUpLiveInstrument(sim, {});
 
     CXqComm link;
-    ASSERT_TRUE(link.Open(inst.PortName())) << link.m_lastError;
-    ASSERT_TRUE(link.Configure(9600, 8, 0, 0, 2, 5, 1000));
-    link.m_showErrors = 0;
-    link.m_state = protocol::kStateCommand;
+    ASSERT_NO_FATAL_FAILURE(OpenInCommandMode(inst, link));
     ASSERT_TRUE(link.m_conf.SetAllConfig(ByteView::OfText(sim.Hardware()), ByteView::OfText(sim.Head()),
                                          ByteView::OfText(sim.User())));
     WORD files = 99;
