@@ -30,6 +30,16 @@ foreach(tool convert plan)
     install(PROGRAMS $<TARGET_FILE:${tool}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME qumo-${tool})
   endif()
 endforeach()
+# The converter links the wave library. Copied as a file it would keep the
+# build tree's search path and stop working once the build folder is gone,
+# so the installed copy is pointed at the installed library folder (the
+# install path set on the target makes the linker leave room for it).
+if(TARGET convert)
+  set_target_properties(convert PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  install(CODE "
+    file(RPATH_SET FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/qumo-convert\"
+         NEW_RPATH \"\$ORIGIN/../${CMAKE_INSTALL_LIBDIR}\")")
+endif()
 if(TARGET qumo-sim)
   set_target_properties(qumo-sim PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
   install(TARGETS qumo-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
