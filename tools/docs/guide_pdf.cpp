@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include "tools/docs/guide_document.h"
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -23,7 +25,7 @@ int main(int argc, char** argv)
         return 1;
     }
     QTextDocument doc;
-    doc.setMarkdown(QString::fromUtf8(in.readAll()));
+    SetGuideMarkdown(doc, QString::fromUtf8(in.readAll()));
     QFont font = doc.defaultFont();
     font.setPointSize(10);
     doc.setDefaultFont(font);
