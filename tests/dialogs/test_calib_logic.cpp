@@ -487,8 +487,9 @@ TEST_F(CalibLogic, SensorRunStopsShowTheLinksWindow)
         c.stop();
         EXPECT_EQ(window.captions, std::vector<std::string>{c.title});
         EXPECT_EQ(window.messages, std::vector<std::string>{kStopping});
-        EXPECT_EQ(window.ranges.front(), std::make_pair(0, 0));
         EXPECT_EQ(window.opens, 1);
+        ASSERT_FALSE(window.ranges.empty());
+        EXPECT_EQ(window.ranges.front(), std::make_pair(0, 0));   // a bar to and fro, no Cancel
         EXPECT_FALSE(window.open);
         std::vector<std::string> asked;
         for (const auto& [text, overWindow] : watcher.shown)
