@@ -155,8 +155,10 @@ public:
     BOOL StartReaderOnly();
     BOOL StopMeasuring();
 
-    // Online recording files.
-    BOOL OpenOnlineFiles(const std::string& basePath, BOOL timeStamp, BOOL append, BOOL keepMarkCount);
+    // Online recording files. A file that cannot be opened fails the whole
+    // opening; *error (when given) then names the file and says why.
+    BOOL OpenOnlineFiles(const std::string& basePath, BOOL timeStamp, BOOL append, BOOL keepMarkCount,
+                         plat::FileError* error = nullptr);
     BOOL WriteFileHeader(ByteView chunk);
     BOOL SaveRecord(const BYTE* chunk, DWORD count);
     BOOL WriteTextRecord(const std::string& text);

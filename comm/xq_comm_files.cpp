@@ -112,7 +112,7 @@ BOOL CXqComm::LoadSetupFromFile(const std::string& path)
 {
     plat::BinaryFile file;
     if (!file.Open(path, plat::BinaryFile::ModeRead)) {
-        ShowError(plat::LoadString(IDS_COULD_NOT_OPEN) + path);
+        ShowError(plat::LoadString(IDS_COULD_NOT_OPEN) + path + "\r\r" + file.LastError().Reason());
         return FALSE;
     }
     // The kind is told by the file name's extension only (a folder called

@@ -44,7 +44,8 @@ std::string StampText(const SYSTEMTIME& t)
 // ---------------------------------------------------------------------------
 // Files
 
-BOOL CXqComm::OpenOnlineFiles(const std::string& basePath, BOOL timeStamp, BOOL append, BOOL keepMarkCount)
+BOOL CXqComm::OpenOnlineFiles(const std::string& basePath, BOOL timeStamp, BOOL append, BOOL keepMarkCount,
+                              plat::FileError* error)
 {
     m_dataFilePath = basePath;
     m_filesOpen = 1;
@@ -78,6 +79,8 @@ BOOL CXqComm::OpenOnlineFiles(const std::string& basePath, BOOL timeStamp, BOOL 
         plat::CriticalSectionLock lock(m_fileLock);
         m_asciiFile.Close();
         if (!m_asciiFile.Open(path, append || m_asciiReopen)) {
+            if (error != nullptr)
+                *error = m_asciiFile.LastError();
             m_asciiFile.Close();
             m_filesOpen = 0;
             return FALSE;
@@ -91,6 +94,8 @@ BOOL CXqComm::OpenOnlineFiles(const std::string& basePath, BOOL timeStamp, BOOL 
         // A binary file that cannot be made must not look like a recording
         // in progress: nothing would reach the disk.
         if (!OpenDataFile(base + m_binaryExtension, append)) {
+            if (error != nullptr)
+                *error = m_dataFile.LastError();
             CloseDataFiles();
             return FALSE;
         }

@@ -296,8 +296,21 @@ bool MagPlotLogic::UpdateInstrument(bool calculated)
         Say(Text(IDS_CALIB_RESULT_RANGE));
         return false;
     }
-    LinkWait wait(*comm_, waitTitle_, IDS_STORING_CALIBRATION);
-    return comm_->StoreMagCalibration() != FALSE;
+    bool stored;
+    {
+        LinkWait wait(*comm_, waitTitle_, IDS_STORING_CALIBRATION);
+        stored = comm_->StoreMagCalibration() != FALSE;
+    }
+    if (stored) {
+        Say(Text(IDS_CALIB_WRITTEN), MB_OK | MB_ICONINFORMATION);
+    } else {
+        // The link has shown its own error when it shows errors.
+        std::string text = Text(IDS_CALIB_NOT_WRITTEN);
+        if (!comm_->m_showErrors && !comm_->m_errorText.empty())
+            text += "\r\r" + comm_->m_errorText;
+        Say(text);
+    }
+    return stored;
 }
 
 // Starting and stopping take seconds (the break, the instrument's answer,
@@ -587,8 +600,8 @@ void MagnetometerCalibLogic::OnCommError(int code)
 // ---------------------------------------------------------------------------
 // Time plots
 
-TimePlotLogic::TimePlotLogic(CXqComm* comm, double windowSeconds, double stepSeconds)
-    : comm_(comm), window_(windowSeconds * kSecond), step_(stepSeconds * kSecond)
+TimePlotLogic::TimePlotLogic(CXqComm* comm, double windowSeconds, double stepSeconds, unsigned waitTitle)
+    : comm_(comm), window_(windowSeconds * kSecond), step_(stepSeconds * kSecond), waitTitle_(waitTitle)
 {
     plot.dateX = true;
     plot.xLabel = "Time";
@@ -650,6 +663,14 @@ bool TimePlotLogic::StartSensorRun(bool pressure)
     return true;
 }
 
+void TimePlotLogic::StopSensorRun(bool restore)
+{
+    LinkWait wait(*comm_, waitTitle_, restore ? IDS_STOPPING_AND_RESTORING : IDS_STOPPING_COLLECTION);
+    comm_->StopMeasuring();
+    if (restore)
+        RestoreUserBackup(*comm_, true);
+}
+
 void TimePlotLogic::StoreReading(double now, double value)
 {
     if (pointCounter >= kPoints - 1) {
@@ -675,7 +696,7 @@ void TimePlotLogic::StoreReading(double now, double value)
 // Pressure offset
 
 PressureCalibLogic::PressureCalibLogic(CXqComm* comm, bool production)
-    : TimePlotLogic(comm, 60.0, 12.0), production_(production)
+    : TimePlotLogic(comm, 60.0, 12.0, IDS_PRESSURE_OFFSET_TITLE), production_(production)
 {
     plot.yLabel = "dbar";
     plot.title = "Ready...";
@@ -719,8 +740,7 @@ bool PressureCalibLogic::StopOrCancel()
 {
     if (!OffsetFound() && !AskCancel())
         return false;
-    comm_->StopMeasuring();
-    RestoreUserBackup(*comm_, true);
+    StopSensorRun(true);
     comm_->m_pressCalAttempts = 0;
     offsetFound_ = OffsetFound();
     running = false;
@@ -773,11 +793,8 @@ bool PressureCalibLogic::OnOK(bool enterKey)
 
 void PressureCalibLogic::Close()
 {
-    comm_->StopMeasuring();
-    if (running) {
-        RestoreUserBackup(*comm_, true);
-        running = false;
-    }
+    StopSensorRun(running);
+    running = false;
 }
 
 std::string PressureCalibLogic::ButtonText() const
@@ -819,7 +836,7 @@ std::string PressureCalibLogic::ProductionLine() const
 // ---------------------------------------------------------------------------
 // Temperature
 
-TemperatureCalibLogic::TemperatureCalibLogic(CXqComm* comm) : TimePlotLogic(comm, 30.0, 6.0)
+TemperatureCalibLogic::TemperatureCalibLogic(CXqComm* comm) : TimePlotLogic(comm, 30.0, 6.0, IDS_TEMP_CAL_TITLE)
 {
     plot.title = "Temperature  0.00 deg C";
     plot.yLabel = "Degrees C";
@@ -859,8 +876,7 @@ bool TemperatureCalibLogic::CorrectedOffset(double tm, double tk, int o, unsigne
 
 void TemperatureCalibLogic::Stop()
 {
-    comm_->StopMeasuring();
-    RestoreUserBackup(*comm_, true);
+    StopSensorRun(true);
     running = false;
     if (Ask(IDS_CALIB_UPDATE_INSTRUMENT) != IDYES)
         return;
@@ -884,7 +900,12 @@ void TemperatureCalibLogic::Stop()
         return;
     }
     c.SetHeadWord(kTempOffsetWord, static_cast<WORD>(static_cast<std::int16_t>(word)));
-    if (comm_->WriteHeadConfig("", FALSE))
+    bool written;
+    {
+        LinkWait wait(*comm_, waitTitle_, IDS_STORING_CALIBRATION);
+        written = comm_->WriteHeadConfig("", FALSE) != FALSE;
+    }
+    if (written)
         Say(Text(IDS_CALIB_TEMP_SUCCEEDED), MB_OK | MB_ICONINFORMATION);
 }
 
@@ -902,11 +923,8 @@ void TemperatureCalibLogic::OnNewRecord(double now)
 
 void TemperatureCalibLogic::Close()
 {
-    comm_->StopMeasuring();
-    if (running) {
-        RestoreUserBackup(*comm_, true);
-        running = false;
-    }
+    StopSensorRun(running);
+    running = false;
 }
 
 }  // namespace calib

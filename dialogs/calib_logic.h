@@ -111,7 +111,8 @@ protected:
     void StorePoint(const double* xs, const double* ys, double r);
     void SetLimits(double x0, double x1, double y0, double y1);
     // "Update instrument?" after a run; on Yes the result of a calculation
-    // that succeeded is written when it fits the words. True when written.
+    // that succeeded is written when it fits the words, and the person is
+    // told whether it was. True when written.
     bool UpdateInstrument(bool calculated);
     // A calibration run begun: a break, then the run's start in the mode;
     // false when the link did not start it. Stops the instrument.
@@ -216,7 +217,8 @@ public:
     static constexpr int kPoints = 2000;
     static constexpr int kDropPoints = 250;
 
-    TimePlotLogic(CXqComm* comm, double windowSeconds, double stepSeconds);
+    // waitTitle: the title of the progress window while the instrument stops.
+    TimePlotLogic(CXqComm* comm, double windowSeconds, double stepSeconds, unsigned waitTitle);
     virtual ~TimePlotLogic() = default;
 
     chart::ChartModel plot;
@@ -238,10 +240,14 @@ protected:
     // the hardware record looked at); false, with the record put back, when
     // nothing runs.
     bool StartSensorRun(bool pressure);
+    // Stops the measurement and, with restore, writes the person's user
+    // record back: seconds for the instrument, under the link's window.
+    void StopSensorRun(bool restore);
     // Stores a reading at time now and moves the window on when it passes its end.
     void StoreReading(double now, double value);
     CXqComm* comm_;
     double window_, step_;
+    unsigned waitTitle_;
 };
 
 // "Set Pressure Offset".

@@ -73,7 +73,7 @@ bool CDeployDoc::OpenForPerson(const std::string& path)
         return false;
     }
     if (!Opener().Open(path)) {
-        Tell(path + plat::LoadString(IDS_OTHER_UNABLE_TO_OPEN));
+        Tell(path + plat::LoadString(IDS_OTHER_NO_VIEWER));
         return false;
     }
     return true;

@@ -336,8 +336,12 @@ void CDeployDoc::OnStartDiskRecording()
     m_comm.m_binaryOutput = m_settings.binaryFormat;
     m_comm.m_asciiOutput = m_settings.asciiFormat;
     m_comm.m_asciiReopen = Switches().m_bSwitchFs;
-    if (!m_comm.OpenOnlineFiles(name, m_settings.autoName, m_settings.append, m_settings.fileMark)) {
-        ShowMessage(IDS_ONLINE_RECORDING_FAILED);
+    plat::FileError error;
+    if (!m_comm.OpenOnlineFiles(name, m_settings.autoName, m_settings.append, m_settings.fileMark, &error)) {
+        std::string text = plat::LoadString(IDS_ONLINE_RECORDING_FAILED);
+        if (error.IsSet())
+            text += "\r\r" + error.Text();
+        plat::GetPrompt().MessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     m_tRecordingStart = 0;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "document/deploy_doc.h"
+#include "document/file_dialog_start.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -98,7 +99,8 @@ void CDeployDoc::OnPlaybackFile()
                                                                  kMaxPlaybackRate))};
     if (Dialogs().RunPlayback(model) != DialogResult::OK)
         return;
-    m_settings.playbackFile = model.path;
+    // The field is typed text: "~/..." is the home folder, as in the file dialogs.
+    m_settings.playbackFile = HomeExpanded(model.path);
     m_settings.playbackRate = model.rate;
     if (!m_comm.LoadSetupFromFile(m_settings.playbackFile)) {
         ShowMessage(IDS_PLAYBACK_CONFIG_FAILED);
@@ -123,9 +125,16 @@ bool CDeployDoc::StartPlayback()
     if (m_settings.playbackRate > 0)
         m_comm.m_playbackInterval = static_cast<DWORD>(m_settings.playbackRate);
     m_comm.m_playbackFile.Close();
+    if (m_settings.playbackFile.empty()) {
+        if (m_comm.m_showErrors)
+            ShowMessage(IDS_PLAYBACK_NO_FILE);
+        m_bPlayback = 0;
+        return false;
+    }
     if (!m_comm.m_playbackFile.Open(m_settings.playbackFile, plat::BinaryFile::ModeRead)) {
         if (m_comm.m_showErrors)
-            plat::GetPrompt().MessageBox(plat::LoadString(IDS_COULD_NOT_OPEN) + m_settings.playbackFile);
+            plat::GetPrompt().MessageBox(plat::LoadString(IDS_COULD_NOT_OPEN) + m_settings.playbackFile + "\r\r" +
+                                         m_comm.m_playbackFile.LastError().Reason());
         m_bPlayback = 0;
         return false;
     }

@@ -385,5 +385,9 @@ void CDeployDoc::WriteDeploymentLog()
         if (file.Close())
             return;
     }
-    plat::GetPrompt().MessageBox(path + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT), MB_OK | MB_ICONEXCLAMATION);
+    // A name refused above has no system reason; a file the system refused has.
+    std::string text = path + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT);
+    if (file.LastError().IsSet())
+        text += "\r" + file.LastError().Reason();
+    plat::GetPrompt().MessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }

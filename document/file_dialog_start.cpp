@@ -46,14 +46,28 @@ std::string FileDialogStartPath(const std::string& initial, const std::string& l
     return Join("/", name);
 }
 
+std::string HomeExpanded(const std::string& path)
+{
+    if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/'))
+        return path;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0')
+        return path;
+    std::string folder = home;
+    if (path.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder + path.substr(1);
+}
+
 FileDialogStart& FileDialogStart::Instance()
 {
     static FileDialogStart start;
     return start;
 }
 
-std::string FileDialogStart::StartPath(const std::string& initial) const
+std::string FileDialogStart::StartPath(const std::string& typed) const
 {
+    const std::string initial = HomeExpanded(typed);
     const std::string data = dataFolder_ ? dataFolder_() : std::string();
     // The data folder is made the first time a dialog is to open in it.
     if (!HasOwnFolder(initial) && !IsFolder(last_) && !data.empty() && data.front() == '/') {

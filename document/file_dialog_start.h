@@ -14,6 +14,11 @@
 std::string FileDialogStartPath(const std::string& initial, const std::string& lastFolder,
                                 const std::string& dataFolder);
 
+// A path typed by the person as the file dialogs read it: "~" alone or at
+// the start of "~/..." is the home folder ($HOME); any other text, and
+// every path when there is no home folder, is kept as it is.
+std::string HomeExpanded(const std::string& path);
+
 // The process's file dialogs share one folder used last.
 class FileDialogStart {
 public:

@@ -25,6 +25,8 @@ struct FileError {
 
     bool IsSet() const { return !cause.empty(); }
     std::string Text() const { return path.empty() ? cause : path + ": " + cause; }
+    // Why, without the path: the system's text for code, else the cause.
+    std::string Reason() const;
 };
 
 class FileException : public std::runtime_error {

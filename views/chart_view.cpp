@@ -305,7 +305,8 @@ void CChartView::SetupGraph(bool colors)
     case kGraphPolar:
         texts(a, "            Current", "Velocity (m/s)", "");
         subsets(a, 0, 3);
-        a.SetLabels({" 0.0m ", " 0.0m ", " 0.0m "});
+        // The legend names the layers whose arrows are drawn (FillPolar).
+        a.SetLabels({PolarLayerLabel(0), PolarLayerLabel(1), PolarLayerLabel(2)});
         a.SetLineTypes({LineType::MediumSolid, LineType::MediumSolid, LineType::MediumSolid});
         a.SetColors(SeriesColors(2, 3));
         if (b != nullptr) {
@@ -766,13 +767,18 @@ void CChartView::ShowDataNote(ChartModel& m, const std::string& text, bool hide,
     m.points.push_back(note);
 }
 
+std::string CChartView::PolarLayerLabel(int layer) const
+{
+    return plat::Format("  %.1fm  ", m_doc->m_cellSummary[static_cast<std::size_t>(layer)].distance);
+}
+
 void CChartView::FillPolar()
 {
     const CWaveDataEx& w = m_doc->m_waveData;
     ChartModel& a = m_graph[0]->Model();
     for (int k = 0; k < 3; ++k) {
         const CDeployDoc::CellSummary& layer = m_doc->m_cellSummary[static_cast<std::size_t>(k)];
-        a.At(k).label = plat::Format("  %.1fm  ", layer.distance);
+        a.At(k).label = PolarLayerLabel(k);
         DrawPolarArrow(a, k, layer.speed, ArrowStyle::Current, layer.direction);
     }
     if (m_graph[1] == nullptr)

@@ -141,6 +141,8 @@ private:
     void FillWaveAmp(const CWaveDataEx& wave, chart::ChartModel& m, int n, double dt);
     void FillWavePos(const CWaveDataEx& wave, chart::ChartModel& m, int n, double dt);
     void FillPolar();
+    // The legend text of a current layer of the polar graph: its distance.
+    std::string PolarLayerLabel(int layer) const;
     void FillSpectrum();
     void FillContour();
 

@@ -331,7 +331,8 @@ public:
     void WriteDataFileFormat(plat::TextFileWriter& file, const std::string& baseName, std::uint32_t options);
 
     // ---- System-state log (xq_file_state_log.cpp) ------------------------------
-    bool OpenStateLog(const std::string& baseName);
+    // False when the log cannot be opened (*error, when given, says why).
+    bool OpenStateLog(const std::string& baseName, plat::FileError* error = nullptr);
     void LogSystemState(ByteView structure, const plat::OleDateTime& windowStart);
     void FinishStateLog();
 
@@ -456,6 +457,10 @@ protected:
     // Column titles of a new ".csv" output of high-resolution profiles.
     void WriteCsvTitle();
     bool OpenOneOutput(int output, const std::string& path, bool append, std::string& errorText);
+    // The text for an output that could not be opened: its path, and the
+    // system's reason when the system refused it (a name already in use in
+    // this conversion has none).
+    static std::string OpenFailureText(const std::string& path, const plat::FileError& error);
     bool IsPathOpen(const std::string& path) const;
 
     plat::BinaryFile m_file;

@@ -131,8 +131,9 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
 
     bool result = true;
     bool endSteps = true;
-    if ((options & kOptStateLog) && !OpenStateLog(base)) {
-        m_conversionMessage = base + ".ssl" + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT);
+    plat::FileError stateLogError;
+    if ((options & kOptStateLog) && !OpenStateLog(base, &stateLogError)) {
+        m_conversionMessage = OpenFailureText(base + ".ssl", stateLogError);
         result = false;
     } else if (!OpenFor(0x04, base)) {
         result = false;

@@ -52,13 +52,25 @@ bool CXqFile::IsPathOpen(const std::string& path) const
     return m_file.IsOpen() && Normalised(m_file.Path()) == wanted;
 }
 
+std::string CXqFile::OpenFailureText(const std::string& path, const plat::FileError& error)
+{
+    std::string text = path + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT);
+    if (error.IsSet())
+        text += "\r" + error.Reason();
+    return text;
+}
+
 bool CXqFile::OpenOneOutput(int output, const std::string& path, bool append, std::string& errorText)
 {
     // Two handles on one file would interleave their lines: an output whose
     // name is already in use in this conversion counts as not openable.
     plat::TextFileWriter& file = m_outputs[output];
-    if (IsPathOpen(path) || !(append ? file.Open(path, true) : file.OpenReplace(path))) {
-        errorText = path + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT);
+    if (IsPathOpen(path)) {
+        errorText = OpenFailureText(path, {});
+        return false;
+    }
+    if (!(append ? file.Open(path, true) : file.OpenReplace(path))) {
+        errorText = OpenFailureText(path, file.LastError());
         return false;
     }
     return true;
@@ -140,9 +152,12 @@ bool CXqFile::OpenOutputs(std::uint32_t id, std::uint32_t options, std::uint32_t
         if (m_binaryOutput.IsOpen())
             return true;
         const std::string path = base + ".adv";
-        if (IsPathOpen(path) || !m_binaryOutput.Open(path, append ? plat::BinaryFile::ModeAppend
-                                                                    : plat::BinaryFile::ModeReplace)) {
-            errorText = path + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT);
+        if (IsPathOpen(path)) {
+            errorText = OpenFailureText(path, {});
+            return false;
+        }
+        if (!m_binaryOutput.Open(path, append ? plat::BinaryFile::ModeAppend : plat::BinaryFile::ModeReplace)) {
+            errorText = OpenFailureText(path, m_binaryOutput.LastError());
             return false;
         }
         return true;

@@ -29,8 +29,9 @@ bool CXqFile::OpenWaveLog(bool spectrum, const std::string& baseName, std::strin
     if (record.IsLogOpen())
         return true;
     const std::string path = baseName + (spectrum ? ".wds" : ".wap");
-    if (IsPathOpen(path) || !record.OpenLog(path, false, nullptr, true)) {
-        errorText = path + plat::LoadString(IDS_DATA_UNABLE_TO_OPEN_OUTPUT);
+    plat::FileError error;
+    if (IsPathOpen(path) || !record.OpenLog(path, false, &error, true)) {
+        errorText = OpenFailureText(path, error);
         return false;
     }
     return true;

@@ -38,7 +38,7 @@ bool TakeStatus(ByteView s, StatusFields& f)
 
 }  // namespace
 
-bool CXqFile::OpenStateLog(const std::string& baseName)
+bool CXqFile::OpenStateLog(const std::string& baseName, plat::FileError* error)
 {
     m_log = StateLog{};
     if (m_fileType == kInstrumentPointelo)
@@ -46,8 +46,13 @@ bool CXqFile::OpenStateLog(const std::string& baseName)
     if (m_outputs[kOutStateLog].IsOpen())
         return false;
     const std::string path = baseName + ".ssl";
-    if (IsPathOpen(path) || !m_outputs[kOutStateLog].OpenReplace(path))
+    if (IsPathOpen(path))
         return false;
+    if (!m_outputs[kOutStateLog].OpenReplace(path)) {
+        if (error != nullptr)
+            *error = m_outputs[kOutStateLog].LastError();
+        return false;
+    }
     CSystemTime now;
     const SYSTEMTIME utc = plat::GetClock().UtcNow();
     static_cast<SYSTEMTIME&>(now) = utc;

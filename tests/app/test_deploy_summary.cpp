@@ -604,12 +604,15 @@ TEST(DeployLog, RefusesWhatItCannotOpen)
         {"", "../ab", "../ab.log\rUnable to open file."},
         {"", "sub/x", "sub/x.log\rUnable to open file."},
         {"", "/tmp/", "/tmp/.log\rUnable to open file."},
-        // The document keeps its file's full path: the log is named by it.
-        {"missing/site.dep", "HARB01", "<here>/missing/site.log\rUnable to open file."},
+        // The document keeps its file's full path: the log is named by it,
+        // and what the system said of it follows.
+        {"missing/site.dep", "HARB01", "<here>/missing/site.log\rUnable to open file.\rNo such file or directory"},
+        {"sub/walled.dep", "HARB01", "<here>/sub/walled.log\rUnable to open file.\rIs a directory"},
     };
     testsupport::TempDir outer;
     std::filesystem::create_directory(outer.Path() / "here");
     std::filesystem::create_directory(outer.Path() / "here" / "sub");
+    std::filesystem::create_directory(outer.Path() / "here" / "sub" / "walled.log");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SummaryDoc s;
@@ -628,7 +631,9 @@ TEST(DeployLog, RefusesWhatItCannotOpen)
     // Nothing was written outside the current folder, nor into a folder of it.
     EXPECT_FALSE(std::filesystem::exists(outer.Path() / "ab.log"));
     EXPECT_FALSE(std::filesystem::exists(outer.Path() / "here" / "sub" / "x.log"));
-    EXPECT_TRUE(std::filesystem::is_empty(outer.Path() / "here" / "sub"));
+    const std::filesystem::path sub = outer.Path() / "here" / "sub";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), std::filesystem::directory_iterator()), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(sub / "walled.log"));
 }
 
 // ---- Printing -----------------------------------------------------------------

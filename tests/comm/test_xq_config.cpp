@@ -466,7 +466,7 @@ TEST_F(ConfigFiles, SaveByMaskAndLoadTheBlockBack)
     EXPECT_FALSE(player.LoadSetupFromFile(dir.File("m6.pcf")));
     EXPECT_FALSE(player.LoadSetupFromFile(dir.File("missing.dat")));
     EXPECT_EQ(prompt.Count(), 1u);
-    EXPECT_EQ(prompt.History()[0].text, "Could not open " + dir.File("missing.dat"));
+    EXPECT_EQ(prompt.History()[0].text, "Could not open " + dir.File("missing.dat") + "\r\rNo such file or directory");
     // A folder that cannot be written raises the file exception.
     EXPECT_THROW(link.SaveConfigToFile(dir.File("no/such/folder.pcf"), 7), plat::FileException);
 }

@@ -172,9 +172,9 @@ TEST_F(ConvertTest, RefusalsAndFailures)
         run.options = CXqFile::kOptVelocity | CXqFile::kOptStateLog;
         const std::string base = (dir.Path() / "missing" / "out").string();
         EXPECT_FALSE(run.Run(f, base + ".txt"));
-        EXPECT_EQ(f.GetConversionMessage(), base + ".ssl\rUnable to open file.");
+        EXPECT_EQ(f.GetConversionMessage(), base + ".ssl\rUnable to open file.\rNo such file or directory");
         ASSERT_EQ(prompt.Count(), 1u);
-        EXPECT_EQ(prompt.History()[0].text, base + ".ssl\rUnable to open file.");
+        EXPECT_EQ(prompt.History()[0].text, base + ".ssl\rUnable to open file.\rNo such file or directory");
     }
     {
         prompt.Clear();
@@ -183,7 +183,7 @@ TEST_F(ConvertTest, RefusalsAndFailures)
         Open(b, f);
         ConvertRun run;
         EXPECT_FALSE(run.Run(f, Out()));
-        EXPECT_EQ(f.GetConversionMessage(), dir.File("out.v2") + "\rUnable to open file.");
+        EXPECT_EQ(f.GetConversionMessage(), dir.File("out.v2") + "\rUnable to open file.\rIs a directory");
         fs::remove(dir.Path() / "out.v2");
     }
     {
@@ -438,6 +438,14 @@ TEST_F(ConvertTest, TheToolConvertsAFileAndReports)
     EXPECT_NE(refused.out.find("Result: failed\n"), std::string::npos) << refused.out;
     EXPECT_NE(refused.err.find("it is not a folder"), std::string::npos) << refused.err;
     EXPECT_EQ(refused.err.find("Unable to open file."), std::string::npos) << refused.err;
+    // An output file the system does not let the tool make: named, with the system's reason.
+    fs::create_directories(dir.File("blocked.v3"));
+    const plat::ProcessResult blocked = plat::RunProcess(
+        {ToolPath(), "--quiet", "--options", "4002", "--out", dir.File("blocked"), path}, options);
+    EXPECT_NE(blocked.exitCode, 0) << blocked.out;
+    EXPECT_NE(blocked.out.find("Failure: " + dir.File("blocked.v3") + ": Unable to open file.: Is a directory\n"),
+              std::string::npos)
+        << blocked.out;
 }
 
 TEST_F(ConvertTest, RecordsOfOtherCellsThanPlannedKeepTheirValuesAndTheHeaderItsConfiguration)

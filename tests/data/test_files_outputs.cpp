@@ -108,7 +108,7 @@ TEST_F(OutputsTest, AVelocityFileThatCannotBeOpenedSkipsItsLaterBeamsOnly)
     std::string error;
     EXPECT_FALSE(f.OpenOutputs(0x21, CXqFile::kOptVelocity | CXqFile::kOptAmplitude | CXqFile::kOptSensors, 3,
                                Base(), error));
-    EXPECT_EQ(error, Base() + ".v2\rUnable to open file.");
+    EXPECT_EQ(error, Base() + ".v2\rUnable to open file.\rIs a directory");
     f.CloseOutputs(true);
     ASSERT_TRUE(f.PutOutputsInPlace(true));
     EXPECT_EQ(FilesIn(Out()),
@@ -121,13 +121,13 @@ TEST_F(OutputsTest, OtherFailuresStopAtOnce)
     CXqFile f;
     std::string error;
     EXPECT_FALSE(f.OpenOutputs(0x20, CXqFile::kOptSensors | CXqFile::kOptProfile, 3, Base(), error));
-    EXPECT_EQ(error, Base() + ".sen\rUnable to open file.");
+    EXPECT_EQ(error, Base() + ".sen\rUnable to open file.\rIs a directory");
     EXPECT_FALSE(f.IsOutputOpen(CXqFile::kOutData));
 
     const std::string missing = (dir.Path() / "no" / "such" / "folder" / "conv").string();
     CXqFile g;
     EXPECT_FALSE(g.OpenOutputs(0x04, CXqFile::kOptHeader, 3, missing, error));
-    EXPECT_EQ(error, missing + ".hdr\rUnable to open file.");
+    EXPECT_EQ(error, missing + ".hdr\rUnable to open file.\rNo such file or directory");
 }
 
 TEST_F(OutputsTest, AnOutputNameAlreadyInUseIsRefused)

@@ -173,7 +173,9 @@ TEST_F(CalibLogic, CompassTurnIsPlottedFittedAndItsTwelveWordsStored)
     prompt.QueueAnswer(IDYES);
     logic.Stop();
     EXPECT_FALSE(logic.running);
-    EXPECT_EQ(prompt.History().back().text, "Update instrument?");
+    ASSERT_EQ(prompt.Count(), 2u);
+    EXPECT_EQ(prompt.History()[0].text, "Update instrument?");
+    EXPECT_EQ(prompt.History()[1].text, "The calibration has been written into the instrument.");
     EXPECT_EQ(logic.result.samples, 128u);
     // An error below one degree is shown as 1.0.
     EXPECT_EQ(logic.MaxErrorText(), "1.0");
@@ -319,7 +321,9 @@ TEST_F(CalibLogic, MagnetometerStepsCheckTheOrientationAndStoreAfterStepTwo)
     run(false);
     prompt.QueueAnswer(IDYES);
     logic.Stop();
-    EXPECT_EQ(prompt.History().back().text, "Update instrument?");
+    ASSERT_EQ(prompt.Count(), 2u);
+    EXPECT_EQ(prompt.History()[0].text, "Update instrument?");
+    EXPECT_EQ(prompt.History()[1].text, "The calibration has been written into the instrument.");
     // Written: all twelve words as the result gives them, the dialog on the
     // hidden third step with no instruction.
     const std::string head = inst.Sim().Head();
@@ -397,10 +401,104 @@ TEST_F(CalibLogic, StartStopAndStoreShowTheLinksWindowAndCloseItBeforeTheQuestio
         EXPECT_EQ(window.closes, 3);
         EXPECT_FALSE(window.open);
         EXPECT_EQ(window.presses, 0);
-        ASSERT_FALSE(watcher.shown.empty());
-        EXPECT_EQ(watcher.shown.back().first, "Update instrument?");
+        // The question, then what became of the answer.
+        ASSERT_GE(watcher.shown.size(), 2u);
+        EXPECT_EQ(watcher.shown[watcher.shown.size() - 2].first, "Update instrument?");
+        EXPECT_EQ(watcher.shown.back().first, "The calibration has been written into the instrument.");
         EXPECT_TRUE(watcher.OverTheWindow().empty()) << watcher.OverTheWindow().front();
         EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
+    }
+    link.SetProgress(nullptr);
+}
+
+// A write the instrument refuses after "Update instrument?" Yes is said, with
+// the link's reason when the link does not show its errors itself.
+TEST_F(CalibLogic, MagnetometerResultTheInstrumentRefusesIsSaidNotWritten)
+{
+    Install();
+    calib::MagnetometerCalibLogic logic(&link, &files);
+    inst.Sim().SetMagnetometerTurn(Turn(true));
+    ASSERT_TRUE(logic.Start());
+    Pump([&](int id) { logic.OnNewRecord(id); });
+    logic.Stop();
+    ASSERT_EQ(logic.step, calib::MagnetometerCalibLogic::kStepUp);
+    inst.Sim().SetMagnetometerTurn(Turn(false));
+    ASSERT_TRUE(logic.Start());
+    Pump([&](int id) { logic.OnNewRecord(id); });
+    const std::string headBefore = inst.Sim().Head();
+    inst.Sim().InjectFault({InstrumentSimulator::Fault::Refuse, "HC", 5, 0});
+    prompt.Clear();
+    prompt.QueueAnswer(IDYES);
+    logic.Stop();
+    EXPECT_EQ(inst.Sim().Head(), headBefore);
+    EXPECT_EQ(logic.step, calib::MagnetometerCalibLogic::kStepUp);
+    ASSERT_EQ(prompt.Count(), 2u);
+    EXPECT_EQ(prompt.History()[0].text, "Update instrument?");
+    const std::string said = prompt.History()[1].text;
+    EXPECT_EQ(said.rfind("The calibration could not be written into the instrument.\r\r", 0), 0u) << said;
+    EXPECT_NE(said.find("WriteHeadConfig"), std::string::npos) << said;
+}
+
+// Stopping a sensor run (the temperature's Stop, the pressure offset's
+// Cancel, closing either dialog) stops the instrument and writes the
+// person's configuration back: seconds, under the link's window with the
+// dialog's title, closed again before any question.
+TEST_F(CalibLogic, SensorRunStopsShowTheLinksWindow)
+{
+    Install();
+    apptest::RecordingProgress window;
+    link.SetProgress(&window);
+    apptest::WindowWatchingPrompt watcher(prompt, window);
+    testsupport::PromptScope watching(watcher);
+    InstrumentSimulator::SensorReadings r;
+    r.temperature = 21.5;
+    r.repeat = 2;
+    r.itemsPerSecond = 200;
+    calib::TemperatureCalibLogic temperature(&link);
+    calib::PressureCalibLogic pressure(&link, false);
+    const std::string kStopping = "Stopping the instrument and putting its configuration back...";
+    struct Case {
+        const char* name;
+        const char* title;
+        std::function<bool()> start;
+        std::function<void()> stop;
+        int answer;                       // to the question, 0: none asked
+        std::vector<std::string> asked;   // the questions, none over the window
+    };
+    const Case cases[] = {
+        {"temperature Stop", "Temperature Calibration", [&] { return temperature.Start(45000.0); },
+         [&] { temperature.Stop(); }, IDNO, {"Update instrument?"}},
+        {"temperature closed", "Temperature Calibration", [&] { return temperature.Start(45000.0); },
+         [&] { temperature.Close(); }, 0, {}},
+        {"pressure Cancel", "Set Pressure Offset", [&] { return pressure.Start(45000.0); },
+         [&] { EXPECT_TRUE(pressure.StopOrCancel()); }, IDYES,
+         {"Calibration running!\r\rAre you sure you want to cancel?"}},
+        {"pressure closed", "Set Pressure Offset", [&] { return pressure.Start(45000.0); },
+         [&] { pressure.Close(); }, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inst.Sim().SetCalibrationStreams(Turn(false), r);
+        ASSERT_TRUE(c.start());
+        window = apptest::RecordingProgress{};
+        watcher.shown.clear();
+        if (c.answer != 0)
+            prompt.QueueAnswer(c.answer);
+        c.stop();
+        EXPECT_EQ(window.captions, std::vector<std::string>{c.title});
+        EXPECT_EQ(window.messages, std::vector<std::string>{kStopping});
+        EXPECT_EQ(window.opens, 1);
+        ASSERT_FALSE(window.ranges.empty());
+        EXPECT_EQ(window.ranges.front(), std::make_pair(0, 0));   // a bar to and fro, no Cancel
+        EXPECT_FALSE(window.open);
+        std::vector<std::string> asked;
+        for (const auto& [text, overWindow] : watcher.shown)
+            asked.push_back(text);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(watcher.OverTheWindow().empty()) << watcher.OverTheWindow().front();
+        EXPECT_EQ(inst.Sim().User(), userRecord);
+        EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
+        prompt.Clear();
     }
     link.SetProgress(nullptr);
 }

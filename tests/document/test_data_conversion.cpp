@@ -286,7 +286,8 @@ TEST_F(Conversion, ListsConvertsAndShowsTheOutputs)
     // No viewer at all: a message instead of silence.
     model.m_startProgram = [](const std::vector<std::string>&) { return false; };
     EXPECT_FALSE(model.ViewFiles({dir.File("A_cast_x.hdr")}));
-    EXPECT_EQ(prompt.History().back().text.rfind("No program to show text files", 0), 0u);
+    EXPECT_EQ(prompt.History().back().text, "No viewer could be started to show the files.\r"
+                                           "Install xdg-open (Debian package xdg-utils), or set VISUAL or EDITOR.");
 
     model.Remove({0});
     EXPECT_TRUE(model.m_sources.empty());

@@ -450,17 +450,18 @@ TEST(DeployDoc, ColourSchemes)
     EXPECT_EQ(f.views.probeColors, 1);
 }
 
-TEST(DeployDoc, UnknownStoredSchemeShowsBlackAndIsKept)
+TEST(DeployDoc, UnknownStoredSchemeTakesTheDefaultAndIsWrittenBackAsIt)
 {
     DocFixture f;
     f.store.WriteProfileString("Settings", "ColorScheme", "5");
     CDeployDoc& doc = f.Make();
-    EXPECT_EQ(doc.m_nColorScheme, 5);
-    EXPECT_EQ(doc.m_clrScheme, SchemeTable(kSchemeBlack));
+    EXPECT_EQ(doc.m_nColorScheme, kSchemeWhite);
+    EXPECT_EQ(doc.m_clrScheme, SchemeTable(kSchemeWhite));
+    // The menu marks the scheme shown.
     for (UINT id : {cmd::kColorBlue, cmd::kColorGray, cmd::kColorWhite, cmd::kColorBlack})
-        EXPECT_FALSE(cmd::IsChecked(*cmd::FindCommand(id), doc));
+        EXPECT_EQ(cmd::IsChecked(*cmd::FindCommand(id), doc), id == cmd::kColorWhite) << id;
     f.Close();
-    EXPECT_EQ(f.store.GetProfileString("Settings", "ColorScheme"), "5");
+    EXPECT_EQ(f.store.GetProfileString("Settings", "ColorScheme"), "2");
 }
 
 TEST(DeployDoc, TableFontAndToolbarSize)

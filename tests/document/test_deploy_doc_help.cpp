@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kNoViewer =
+    "\rNo viewer could be started to show this file.\rInstall xdg-open (Debian package xdg-utils).";
+
 class RecordingOpener : public DesktopOpener {
 public:
     bool Open(const std::string& target) override
@@ -141,7 +144,7 @@ TEST_F(MoreCommands, ViewLogOpensTheLogBesideTheDeployment)
     opener.works = false;
     d.SetPathName(folder + "/dep1.dep", false);
     d.OnViewLog();
-    EXPECT_EQ(LastMessage(), folder + "/dep1.log\rUnable to open file.");
+    EXPECT_EQ(LastMessage(), folder + "/dep1.log" + kNoViewer);
 }
 
 TEST_F(MoreCommands, HelpDocumentsTheNewestOfTheProgramsDocFolder)
@@ -174,10 +177,10 @@ TEST_F(MoreCommands, HelpDocumentsTheNewestOfTheProgramsDocFolder)
     d.OnReleaseNotes();
     EXPECT_EQ(opener.opened, (std::vector<std::string>{docs + "A Guide.pdf", docs + "QumoReadMe.txt"}));
 
-    // The opener fails: the path and "Unable to open file.".
+    // No opener could be started: the path and what to install.
     opener.works = false;
     d.OnQuickGuide();
-    EXPECT_EQ(LastMessage(), docs + "A Guide.pdf\rUnable to open file.");
+    EXPECT_EQ(LastMessage(), docs + "A Guide.pdf" + kNoViewer);
 
     // Without the doc folder the current folder is searched.
     fs::remove_all(docs);
@@ -200,7 +203,8 @@ TEST_F(MoreCommands, WebPagesGoToTheOpener)
     EXPECT_EQ(f.prompt.Count(), 0u);
     opener.works = false;
     d.OnSupportPage();
-    EXPECT_EQ(LastMessage().rfind(kVelmarSupportPage + "\rUnable to open the web page.", 0), 0u);
+    EXPECT_EQ(LastMessage(), kVelmarSupportPage + "\rNo web browser could be started to show this page.\r"
+                             "Install xdg-open (Debian package xdg-utils) or open the address in a browser.");
     // The help commands are always enabled.
     for (UINT id : {cmd::kViewLog, cmd::kQuickGuide, cmd::kReleaseNotes, cmd::kWebPage, cmd::kSupportPage})
         EXPECT_TRUE(cmd::IsEnabled(*cmd::FindCommand(id), d)) << id;

@@ -412,7 +412,7 @@ TEST_F(PlaybackTest, RefusedFiles)
     EXPECT_EQ(doc->m_bPlayback, 0);
     EXPECT_FALSE(doc->m_comm.WorkerRunning());
     ASSERT_EQ(f.prompt.Count(), 1u);
-    EXPECT_EQ(f.prompt.History().back().text, "Could not open " + dir.File("gone.qmr"));
+    EXPECT_EQ(f.prompt.History().back().text, "Could not open " + dir.File("gone.qmr") + "\r\rNo such file or directory");
     EXPECT_EQ(f.frame.panes[2], "Disconnected");
 }
 

@@ -335,6 +335,15 @@ TEST(ChartView, PolarArrowsOfTheCurrentLayersAndTheWave)
     EXPECT_EQ(cur.At(0).x[4], 93.0);
     EXPECT_DOUBLE_EQ(cur.At(0).y[2], 0.6 - 0.6 / 15);
 
+    // The graphs set up again (a start, a check, a colour scheme) keep the
+    // drawn arrows: the legend still names their layers.
+    v->SetupGraph(false);
+    v->SetupGraph(true);
+    EXPECT_EQ(cur.At(0).y[1], 0.6);
+    EXPECT_EQ(cur.At(0).label, "  12.3m  ");
+    EXPECT_EQ(cur.At(1).label, "  8.0m  ");
+    EXPECT_EQ(cur.At(2).label, "  4.0m  ");
+
     // No results yet: a wave arrow of length 0 and the note in the middle.
     const ChartModel& wave = M(*v, 1);
     for (int p = 0; p < 5; ++p)
