@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -866,14 +867,26 @@ WORD CXqComm::RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPar
         m_errorText = Text(IDS_RECORDER_READ_FAILED);
         return static_cast<WORD>(0xFFFF);
     };
-    // Every file goes in place once all of them are complete.
+    // Every file goes in place once all of them are complete. A folder at
+    // one of the names would stop the renames half-way: then none is made,
+    // and the parts stay together under their ".part" names.
     auto place = [&](const std::vector<std::string>& targets) {
+        auto refuse = [&] {
+            m_errorId = IDS_RECORDER_READ_FAILED;
+            m_errorText = Text(IDS_RECORDER_READ_FAILED);
+            return false;
+        };
         for (const std::string& target : targets) {
-            if (!PlacePartialFile(target, &m_downloadFileError)) {
-                m_errorId = IDS_RECORDER_READ_FAILED;
-                m_errorText = Text(IDS_RECORDER_READ_FAILED);
-                return false;
+            std::error_code ec;
+            if (std::filesystem::is_directory(target, ec)) {
+                m_downloadFileError = plat::FileError{
+                    target, "cannot rename " + PartialPath(target) + ": " + std::strerror(EISDIR), EISDIR};
+                return refuse();
             }
+        }
+        for (const std::string& target : targets) {
+            if (!PlacePartialFile(target, &m_downloadFileError))
+                return refuse();
         }
         return true;
     };

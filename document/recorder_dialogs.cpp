@@ -338,7 +338,10 @@ void DataRetrievalModel::RetrieveSelectedFile(int row)
     if (result < 0) {
         // What was read stays on disk under its ".part" name; say where.
         const bool parts = m_split != 0 && static_cast<std::uint64_t>(size) > CXqComm::PartBytes(partBytes);
-        const std::string kept = KeptText(PartialPath(parts ? CXqComm::PartPath(path, 1) : path));
+        std::string kept = KeptText(PartialPath(parts ? CXqComm::PartPath(path, 1) : path));
+        // A part that could not take its name, after those before it did.
+        if (kept.empty() && m_comm.m_downloadFileError.IsSet())
+            kept = KeptText(PartialPath(m_comm.m_downloadFileError.path));
         if (cancelled) {
             Say(Text(IDS_REC_CANCELLED) + kept);
             return;

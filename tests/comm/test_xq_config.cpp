@@ -2,14 +2,17 @@
 // checks of a planned configuration, against the simulated instrument.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "comm/xq_comm.h"
 #include "config/record_helpers.h"
 #include "platform/file.h"
 #include "platform/string_table.h"
 #include "support/config_builders.h"
+#include "support/file_size_limit.h"
 #include "support/scripted.h"
 #include "support/simulated_instrument.h"
 #include "support/temp_dir.h"
@@ -469,6 +472,63 @@ TEST_F(ConfigFiles, SaveByMaskAndLoadTheBlockBack)
     EXPECT_EQ(prompt.History()[0].text, "Could not open " + dir.File("missing.dat") + "\r\rNo such file or directory");
     // A folder that cannot be written raises the file exception.
     EXPECT_THROW(link.SaveConfigToFile(dir.File("no/such/folder.pcf"), 7), plat::FileException);
+}
+
+// A configuration file that cannot be written, stored on the disk or put
+// in place is no saved file: the exception names the file and the system's
+// reason, the file saved there before is as it was, and no temporary file
+// is left beside it.
+TEST_F(ConfigFiles, AFileThatCannotBeStoredOrPutInPlaceIsAFailure)
+{
+    Instrument({}, {}, Words({{9, 3}, {17, 25}}));
+    ASSERT_TRUE(link.ReadAllConfig());
+    enum Fault { DiskFull, NotStored, RenameRefused, FolderInTheWay };
+    struct Case {
+        const char* what;
+        Fault fault;
+        const char* reason;
+    } cases[] = {
+        {"disk full", DiskFull, "write failed: File too large"},
+        {"not stored on the disk", NotStored, "cannot store the file: Input/output error"},
+        {"not put in place", RenameRefused, "cannot replace the file: Invalid cross-device link"},
+        {"a folder of that name", FolderInTheWay, "cannot open: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir folder;
+        const std::string path = folder.File("site.pcf");
+        if (c.fault == FolderInTheWay) {
+            ASSERT_TRUE(std::filesystem::create_directory(path));
+        } else {
+            folder.Write("site.pcf", "saved before");
+        }
+        plat::testing::FileFaults faults;
+        if (c.fault == NotStored)
+            faults.sync = [](int) { return EIO; };
+        if (c.fault == RenameRefused)
+            faults.rename = [](const std::string&, const std::string&) { return EXDEV; };
+        std::optional<plat::FileError> error;
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.fault == DiskFull)
+                limit.emplace(100);
+            plat::testing::ScopedFileFaults seam(faults);
+            try {
+                link.SaveConfigToFile(path, 7);
+            } catch (const plat::FileException& e) {
+                error = e.Error();
+            }
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->Text(), path + ": " + c.reason);
+        if (c.fault != FolderInTheWay) {
+            EXPECT_EQ(testsupport::TempDir::Read(path), "saved before");
+        }
+        std::size_t entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+            entries += e.path().filename() == "site.pcf" ? 0 : 1;
+        EXPECT_EQ(entries, 0u);
+    }
 }
 
 Bytes AdpFile(BYTE matrixSignFlag, bool zeroMatrix, std::size_t size = 464)

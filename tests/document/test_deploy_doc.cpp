@@ -569,6 +569,48 @@ TEST(DeployDoc, CompanionConfigurationBesideTheDeployment)
     EXPECT_EQ(CompanionConfigPath("/data.v2/site"), "/data.v2/site.pcf");
 }
 
+// The instrument configuration beside the plan cannot be saved (a folder of
+// its name in the way, the rename that puts it in place refused): the save
+// fails with the configuration file and the reason in the message, and the
+// document still has changes to save.
+TEST(DeployDoc, ACompanionConfigurationNotSavedFailsTheSave)
+{
+    struct Case {
+        const char* what;
+        bool folder;   // else the rename of the configuration file is refused
+        const char* reason;
+    } cases[] = {
+        {"folder in the way", true, "cannot open: Is a directory"},
+        {"rename refused", false, "cannot replace the file: Invalid cross-device link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string pcf = dir.File("site.pcf");
+        if (c.folder) {
+            ASSERT_TRUE(std::filesystem::create_directory(pcf));
+        }
+        plat::testing::FileFaults faults;
+        if (!c.folder)
+            faults.rename = [pcf](const std::string&, const std::string& to) { return to == pcf ? EXDEV : 0; };
+        CCmdLineInfo switches;
+        switches.Parse({"-c"});
+        DocFixture f(&switches);
+        CDeployDoc& doc = f.Make();
+        doc.SetPathName(dir.File("site.dep"));
+        doc.SetModifiedFlag();
+        f.prompt.Clear();
+        {
+            plat::testing::ScopedFileFaults seam(faults);
+            doc.OnFileSave();
+        }
+        EXPECT_TRUE(doc.IsModified());
+        ASSERT_EQ(f.prompt.Count(), 1u);
+        EXPECT_EQ(f.prompt.History()[0].text, "Failed to save document.\r\r" + pcf + ": " + c.reason);
+        EXPECT_FALSE(std::filesystem::is_regular_file(pcf));
+    }
+}
+
 TEST(DeployDoc, AnalogScalingReachesTheInputs)
 {
     DocFixture f;

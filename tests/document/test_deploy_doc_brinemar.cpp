@@ -197,6 +197,40 @@ TEST_F(Companion, DeploymentHandsTheInstrumentToTheService)
     EXPECT_EQ(launchers, 1);
 }
 
+// After a deployment handed to the companion service, whose file the
+// program leaves alone, a recording of the program's own in the same run
+// writes every record the instrument sends.
+TEST_F(Companion, AnOwnRecordingAfterAHandOverWritesItsData)
+{
+    CDeployDoc& doc = MakeDeploying();
+    Reply("count", "0\n");
+    doc.OnStartBrinemarDeployment();
+    ASSERT_EQ(doc.m_bBrinemarRunning, 1) << LastMessage();
+    const std::string handed = data + "/data_0001.qmr";
+    ASSERT_EQ(std::filesystem::file_size(handed), 784u);
+
+    std::vector<std::string> items;
+    for (int i = 0; i < 20; ++i)
+        items.push_back(S(apptest::Profile(static_cast<std::int16_t>(i))));
+    inst.Sim().SetState(protocol::kStateCommand);
+    inst.Sim().HoldStream();
+    inst.Sim().SetStream({items, 1, 200.0, 0, false});
+    doc.m_settings.binaryFormat = 1;
+    doc.m_settings.append = 0;
+    doc.m_strDiskFile = dir.File("own");
+    doc.OnStartDiskRecording();
+    ASSERT_EQ(doc.m_bDiskRecording, 1);
+    doc.OnStartDataCollection();
+    ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
+    inst.Sim().ReleaseStream();
+    EXPECT_GE(Pump(doc), 1);
+    EXPECT_EQ(std::filesystem::file_size(dir.File("own.qmr")), 784 + items.size() * items[0].size());
+    EXPECT_EQ(std::filesystem::file_size(handed), 784u);
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnStopDataCollection();
+    EXPECT_EQ(doc.m_bCollecting, 0);
+}
+
 TEST_F(Companion, ServiceStartedOrInstalledFirst)
 {
     struct Case {

@@ -302,15 +302,18 @@ TEST_F(Online, AFailedWriteStopsTheRecordingButNotTheCollection)
 }
 
 // The port goes away while the instrument streams (the simulator's end of
-// the line is closed): after a short time of failing reads the collection
-// ends as after a failed command, the recording keeps everything received,
-// and the person is told in the status bar and in a message.
+// the line is closed) and the reader is behind, the whole stream still in
+// the port's receive queue: after a short time of failing reads the
+// collection ends as after a failed command, the recording keeps every byte
+// received, and the person is told in the status bar and in a message.
 TEST_F(Online, ALostPortEndsTheCollectionAndSaysWhy)
 {
     std::vector<std::string> items;
     for (int i = 0; i < 10; ++i)
         items.push_back(S(Profile(static_cast<std::int16_t>(i))));
-    inst.Sim().SetStream({items, 1, 200.0, 0, true});
+    const std::size_t streamed = items.size() * items[0].size();
+    inst.Sim().HoldStream();
+    inst.Sim().SetStream({items, 1, 200.0, 0, false});
     CDeployDoc& doc = Make();
     doc.m_settings.binaryFormat = 1;
     doc.m_strDiskFile = dir.File("lost");
@@ -318,6 +321,26 @@ TEST_F(Online, ALostPortEndsTheCollectionAndSaysWhy)
     doc.OnStartDataCollection();
     ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
     const std::string port = doc.m_comm.m_portName;
+    // The reader stands still while the stream arrives and the port goes.
+    ASSERT_EQ(doc.m_comm.PauseWorker(), CDevComm::PauseResult::Paused);
+    inst.Sim().ReleaseStream();
+    ASSERT_TRUE(inst.Sim().WaitStreamDone());
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return doc.m_comm.QueuedBytes() >= streamed; }));
+    inst.Sim().Vanish();
+    // A read of nothing fails once the port is gone (the queue holds on).
+    ASSERT_TRUE(waitFor([&] {
+        DWORD got = 0;
+        BYTE none = 0;
+        return !doc.m_comm.Read(&none, 0, got);
+    }));
+    EXPECT_EQ(doc.m_comm.QueuedBytes(), streamed);
+    doc.m_comm.ResumeWorker(CDevComm::PauseResult::Paused);
     // Messages go to the document until the collection has ended, or long
     // after it should have.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -334,11 +357,109 @@ TEST_F(Online, ALostPortEndsTheCollectionAndSaysWhy)
     const std::string where = port + ": " + std::strerror(EIO);
     EXPECT_EQ(f.frame.panes[1], "Connection to the instrument lost (" + where + ")");
     EXPECT_EQ(LastMessage(), "The connection to the instrument was lost.\r\r" + where + "\r\rData collection stopped.");
-    // The recording was closed with its header and what arrived (the bytes
-    // the simulator sent just before it closed its end may be lost with it).
-    const auto recorded = std::filesystem::file_size(dir.File("lost.qmr"));
-    EXPECT_GE(recorded, 784u);
-    EXPECT_LE(recorded, 784 + items.size() * items[0].size());
+    // The recording was closed with its header and everything received.
+    EXPECT_EQ(std::filesystem::file_size(dir.File("lost.qmr")), 784 + streamed);
+}
+
+// A notice of a lost port from a reader that has ended is out of date once
+// a new collection runs: the new one goes on and records, nothing is said.
+TEST_F(Online, ALostPortNoticeOfAnEarlierReaderLeavesANewCollectionRunning)
+{
+    inst.Sim().SetStream({{S(Profile(1)), S(Profile(2))}, 1, 200.0, 0, true});
+    CDeployDoc& doc = Make();
+    doc.OnStartDataCollection();
+    ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
+    // The first reader's notice arrives; it is not handed on yet.
+    testsupport::QueueMessageTarget::Message notice{};
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (notice.msg != WM_LINK_LOST && std::chrono::steady_clock::now() < giveUp)
+        owner.Take(notice, 100);
+    ASSERT_EQ(notice.msg, static_cast<UINT>(WM_LINK_LOST));
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnStopDataCollection();
+    ASSERT_EQ(doc.m_bCollecting, 0);
+
+    // A second instrument on a port of its own, streaming into a recording.
+    SimulatedInstrument other(LineKind::Pty);
+    other.Sim().SetBaudRate(115200);
+    other.Sim().SetState(protocol::kStateCommand);
+    other.Sim().SetConfiguration(inst.Sim().Hardware(), inst.Sim().Head(), inst.Sim().User());
+    std::vector<std::string> items;
+    for (int i = 0; i < 20; ++i)
+        items.push_back(S(Profile(static_cast<std::int16_t>(i))));
+    other.Sim().HoldStream();
+    other.Sim().SetStream({items, 1, 200.0, 0, false});
+    doc.m_settings.link.serialPort = other.PortName();
+    doc.m_settings.binaryFormat = 1;
+    doc.m_strDiskFile = dir.File("second");
+    doc.OnStartDiskRecording();
+    doc.OnStartDataCollection();
+    ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
+    f.prompt.Clear();
+    Dispatch(doc, notice);
+    EXPECT_EQ(doc.m_bCollecting, 1);
+    EXPECT_EQ(doc.m_bDiskRecording, 1);
+    EXPECT_TRUE(doc.m_comm.IsOpen());
+    EXPECT_EQ(f.prompt.Count(), 0u) << LastMessage();
+    EXPECT_EQ(f.frame.panes[2], "Collecting...");
+    other.Sim().ReleaseStream();
+    ASSERT_TRUE(other.Sim().WaitStreamDone());
+    testsupport::QueueMessageTarget::Message m{};
+    while (owner.Take(m, 500))
+        Dispatch(doc, m);
+    EXPECT_EQ(std::filesystem::file_size(dir.File("second.qmr")), 784 + items.size() * items[0].size());
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnStopDataCollection();
+    EXPECT_EQ(doc.m_bCollecting, 0);
+}
+
+// The disk stops storing while the instrument streams (the reader's
+// periodic flush fails): the recording stops as after a failed write, with
+// the file and the system's reason in a message, and the records keep
+// coming to the views.
+TEST_F(Online, AFailedFlushStopsTheRecordingAndSaysWhy)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back(S(Profile(static_cast<std::int16_t>(i))));
+    inst.Sim().HoldStream();
+    inst.Sim().SetStream({items, 1, 200.0, 0, false});
+    CDeployDoc& doc = Make();
+    doc.m_settings.binaryFormat = 1;
+    doc.m_settings.asciiFormat = 0;
+    const std::string path = dir.File("flush.qmr");
+    doc.m_strDiskFile = dir.File("flush");
+    doc.OnStartDiskRecording();
+    ASSERT_EQ(doc.m_bDiskRecording, 1);
+    doc.OnStartDataCollection();
+    ASSERT_EQ(doc.m_bCollecting, 1) << LastMessage();
+    // The first records reach the disk before it fails.
+    inst.Sim().LetItemsGo(4);
+    const std::uint64_t first = 784 + 4 * items[0].size();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    testsupport::QueueMessageTarget::Message m{};
+    std::error_code ec;
+    while (std::filesystem::file_size(path, ec) < first && std::chrono::steady_clock::now() < giveUp) {
+        if (owner.Take(m, 10))
+            Dispatch(doc, m);
+    }
+    ASSERT_EQ(std::filesystem::file_size(path), first);
+    {
+        plat::testing::ScopedFileFaults seam({[](int) { return EIO; }, {}});
+        inst.Sim().ReleaseStream();
+        EXPECT_GE(Pump(doc), 1);
+    }
+    EXPECT_EQ(LastMessage(), "Disk recording stopped!\r\rUnable to write to the file\r" + path + "\r\r" +
+                                 std::strerror(EIO));
+    EXPECT_EQ(doc.m_bDiskRecording, 0);
+    EXPECT_EQ(doc.m_bCollecting, 1);
+    EXPECT_FALSE(doc.m_comm.IsDataFileOpen());
+    // The instrument measures on: its records still reach the views.
+    inst.Sim().SetStream({{S(Profile(99))}, 1, 0.0, 0, false});
+    inst.Sim().StartMeasuringNow();
+    EXPECT_GE(Pump(doc), 1);
+    f.prompt.QueueAnswer(IDYES);
+    doc.OnStopDataCollection();
 }
 
 // Wave bursts streamed by the instrument and processed on this computer: a

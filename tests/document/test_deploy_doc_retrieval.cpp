@@ -4,6 +4,9 @@
 // simulator's recorder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -13,6 +16,7 @@
 #include "document/commands.h"
 #include "document/recorder_dialogs.h"
 #include "online_fixture.h"
+#include "platform/file.h"
 #include "platform/string_table.h"
 #include "support/file_size_limit.h"
 #include "support/recorder_files.h"
@@ -655,6 +659,91 @@ const Interrupted kInterrupted[] = {
 
 INSTANTIATE_TEST_SUITE_P(Retrieval, InterruptedDownload, ::testing::ValuesIn(kInterrupted),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A finished transfer whose ".part" file cannot take its name (a folder of
+// that name in the way, the part not stored on the disk, the rename
+// refused) is no saved file: the message names the file and the reason and
+// where the data read are, and those data are whole there.
+TEST_F(Retrieval, AFinishedTransferThatCannotTakeItsNameSaysWhereTheDataAre)
+{
+    enum Kind { File, Split, Dump };
+    enum Fault { FolderInTheWay, NotStored, RenameRefused };
+    struct Case {
+        const char* what;
+        Kind kind;
+        Fault fault;
+        const char* blocked;   // the name the fault hits
+        const char* kept;      // the ".part" file the message names
+    } cases[] = {
+        {"file, folder in the way", File, FolderInTheWay, "cast.qmr", "cast.qmr.part"},
+        {"dump, folder in the way", Dump, FolderInTheWay, "Dump.qmr", "Dump.qmr.part"},
+        // No part takes its name while one of them cannot: all stay together.
+        {"split, folder in the way of the second part", Split, FolderInTheWay, "cast_2.qmr", "cast_1.qmr.part"},
+        {"file not stored on the disk", File, NotStored, "cast.qmr", "cast.qmr.part"},
+        {"dump, rename refused", Dump, RenameRefused, "Dump.qmr", "Dump.qmr.part"},
+        // The parts before it are in place; the one refused is named.
+        {"split, rename of the last part refused", Split, RenameRefused, "cast_3.qmr", "cast_3.qmr.part"},
+    };
+    const double partMb = static_cast<double>(rec.data[1].size()) / 2.5 / 1048576.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir out;
+        const std::string blocked = out.File(c.blocked);
+        const std::string kept = out.File(c.kept);
+        if (c.fault == FolderInTheWay) {
+            ASSERT_TRUE(std::filesystem::create_directory(blocked));
+        }
+        plat::testing::FileFaults faults;
+        if (c.fault == NotStored) {
+            // Only the finished part, opened to be stored, fails: the
+            // transfer's own writes go through.
+            faults.sync = [](int fd) { return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? EIO : 0; };
+        } else if (c.fault == RenameRefused) {
+            faults.rename = [blocked](const std::string&, const std::string& to) { return to == blocked ? EXDEV : 0; };
+        }
+        std::string message;
+        Run([&](DataRetrievalModel& m) {
+            m.m_split = c.kind == Split;
+            m.m_maxSize = partMb;
+            m.m_dump = c.kind == Dump;
+            m.m_amount = 64.0;
+            f.files.savePath = out.File(c.kind == Dump ? "Dump.qmr" : "cast.qmr");
+            plat::testing::ScopedFileFaults seam(faults);
+            if (m.m_dump)
+                m.OnRetrieve(-1);
+            else
+                m.RetrieveSelectedFile(RowOf(m, "DEMO02"));
+            message = LastMessage();
+        });
+        std::string reason;
+        switch (c.fault) {
+        case FolderInTheWay: reason = blocked + "\rUnable to write the retrieved data:\rcannot rename " + blocked +
+                                      ".part: Is a directory"; break;
+        case NotStored: reason = blocked + ".part\rUnable to write the retrieved data:\rflush failed: Input/output error";
+                        break;
+        case RenameRefused: reason = blocked + "\rUnable to write the retrieved data:\rcannot rename " + blocked +
+                                     ".part: Invalid cross-device link"; break;
+        }
+        EXPECT_EQ(message, reason + "\rThe data read are kept in:\r" + kept);
+        EXPECT_FALSE(std::filesystem::is_regular_file(blocked));
+        // The data read are whole, under the names they are at.
+        if (c.kind == Dump) {
+            const std::size_t end = (10752 + 64 * 1024) / 1024 * 1024;
+            EXPECT_TRUE(TempDir::Read(kept) == inst.Sim().RecorderImage().substr(10752, end - 10752));
+        } else if (c.kind == File) {
+            ExpectRetrieved(kept, 1, rec.data[1]);
+        } else {
+            std::string joined;
+            for (int k = 1; k <= 3; ++k) {
+                const std::string name = out.File("cast_" + std::to_string(k) + ".qmr");
+                const std::string got = TempDir::Read(std::filesystem::is_regular_file(name) ? name : name + ".part");
+                ASSERT_GT(got.size(), kHeaderBytes) << k;
+                joined += got.substr(kHeaderBytes);
+            }
+            EXPECT_TRUE(joined == rec.data[1]);
+        }
+    }
+}
 
 TEST_F(Retrieval, CommandReachesTheDialogThroughTheTable)
 {

@@ -166,6 +166,8 @@ public:
     void HoldStream();
     void LetItemsGo(std::size_t count);
     void ReleaseStream();
+    // The port goes away now, as after a stream's last item with vanishAtEnd.
+    void Vanish() { vanishRequested_ = true; }
     // The last start command with its argument bytes.
     std::string LastStart() const;
     // An instrument found measuring: the measuring state and the stream,
