@@ -198,7 +198,7 @@ TEST_F(RecalculateTest, OneRecalculationGivesThePlanTheNextWould)
         {"family 6, sampling rate beyond its range", 6, 3, 0.0, nullptr,
          [](CConfig& p) { p.SamplingRateCode = 40; }, "SamplingRateCode"},
         {"family 6, a transmit count that reads back a count more", 6, 3, 0.0, nullptr,
-         [](CConfig& p) { p.T1 = 5760; }, "T1Cm"},
+         [](CConfig& p) { p.T1 = 6509; }, "T1Cm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
