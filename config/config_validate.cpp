@@ -250,8 +250,10 @@ void FitProfilerTiming(CConfig& p)
     } else {
         const std::uint16_t before = p.ProfileInterval;
         if (p.WaveSamples == 0) {
-            // Continuous waves: one burst right after each average, or the
-            // modem transfer's 60 s when that follows the averaging too.
+            // Continuous waves: one burst right after each average, 10 s
+            // after it, or 60 s after it when the modem transfer (or the
+            // application option that asks the same) keeps 60 s after the
+            // averaging; the rules above then find the interval unchanged.
             const std::int64_t gap = IsSet(p.AppOption40) || IsSet(p.ImmEnabled) ? 60 : 10;
             p.WaveInterval = Interval32(std::int64_t{p.AverageInterval} + gap);
             p.ProfileInterval = Interval16(std::int64_t{p.AverageInterval} + gap);
