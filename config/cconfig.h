@@ -140,7 +140,13 @@ public:
     // ---- Families, defaults and recalculation -----------------------------
     void SetDefaults();
     void SetInstrument(int beams, int family, int subType, double frequency);
+    // Derives and validates until the plan settles, then computes the
+    // figures: the result of validation (-1 invalid, 1 valid with a notice,
+    // 0 valid), the notice or error left in the process-wide error text.
     std::int32_t Recalculate();
+    // One pass of Recalculate: DeriveSettings, then Validate (none on a
+    // VL4RX platform).
+    std::int32_t RecalculatePass();
     // The settings derived from the plan's entries (registers, averaging,
     // pings, cells), the first step of Recalculate.
     void DeriveSettings();

@@ -48,6 +48,12 @@ constexpr double kClass210 = 210000.0;
 
 bool IsSet(std::int32_t flag) { return flag != 0; }
 
+// The whole counts that cover a distance of q counts at a fixed scale. A
+// distance read back from a whole count gives that count again: the real
+// arithmetic can leave the quotient a few units in the last place above the
+// whole number, which would otherwise add a count on every recalculation.
+double CoveringCounts(double q) { return Up(q - std::fabs(q) * 1e-12); }
+
 // The frequency an operation works with: the plan's own for a negative argument.
 double ResolveFrequency(const CConfig& plan, double frequency)
 {
@@ -132,7 +138,7 @@ std::int32_t CConfig::TransmitCounts(double distanceCm, double frequency) const
     const double x = distanceCm * 0.01;
     const double q = Div(x, TransmitScale(*this, f));
     if (InstrumentType == kStilon || InstrumentType == kMeridane || InstrumentType == kPointelo)
-        return Count(Up(q));
+        return Count(CoveringCounts(q));
     if (!IsSet(HighResolution) && f >= kClass410)
         return Count(Up(q));
     return Count(HalfAway(q));
@@ -157,7 +163,7 @@ std::int32_t CConfig::ReceiveCounts(double distanceCm, double frequency) const
     const double mR = ReceiveScale(*this, f);
     const double x = distanceCm * 0.01;
     if (InstrumentType == kStilon || InstrumentType == kMeridane || InstrumentType == kPointelo)
-        return Count(Up(Div(x, mR)));
+        return Count(CoveringCounts(Div(x, mR)));
     if (InstrumentType == kRavik)
         return Count(Down(Div(x, mR)));
     if (IsSet(HighResolution))

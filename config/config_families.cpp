@@ -11,6 +11,7 @@
 // plan counts as 1, so every step stays finite, also for plans that skip
 // validation.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -340,6 +341,29 @@ void DeriveWaveCell(CConfig& p)
     p.WaveT3Cm = HalfAway(p.RangeFromSamples(Signed16(p.WaveT3)) / 256.0);
 }
 
+// The measurement load that the plan's pings stand for, after the register
+// image was computed from the plan's entries. When the pings come from the
+// load as entered (not from the averaging), the load that the pings stand
+// for may give one ping fewer when it is taken as an entry (the two
+// conversions round), and each recalculation would wear the load down; the
+// entered load is kept then, as it gives these pings.
+void ShowLoadOfPings(CConfig& p, std::int16_t beams)
+{
+    const std::int16_t shown = p.LoadFromPings(Signed16(p.NumberOfPings), beams, p.Flag1154);
+    if (IsSet(p.MeasurementLoadAuto) || shown == p.MeasurementLoad) {
+        p.MeasurementLoad = shown;
+        return;
+    }
+    const std::int16_t entered = p.MeasurementLoad;
+    const std::uint16_t pings = p.NumberOfPings;
+    p.MeasurementLoad = shown;
+    p.CalcUserConfiguration();
+    if (p.NumberOfPings != pings) {
+        p.MeasurementLoad = entered;
+        p.CalcUserConfiguration();
+    }
+}
+
 }  // namespace
 
 void CConfig::DeriveSettings()
@@ -488,7 +512,10 @@ void CConfig::DeriveSettings()
                     CalcUserConfiguration();
                 }
             } else {
-                MeasurementLoad = LoadFromPings(Signed16(NumberOfPings), b, Flag1154);
+                // The register image gives a family-3 plan the beams of its head.
+                if (InstrumentType == kQumo)
+                    b = Signed16(NumberOfBeams);
+                ShowLoadOfPings(*this, b);
             }
         }
         if (highRes && !follow) {
@@ -515,28 +542,51 @@ void CConfig::DeriveSettings()
                 DeriveWaveCell(*this);
             }
         }
-        MeasurementLoad = LoadFromPings(Signed16(NumberOfPings), Signed16(NumberOfBeams), Flag1154);
+        if (follow)
+            MeasurementLoad = LoadFromPings(Signed16(NumberOfPings), Signed16(NumberOfBeams), Flag1154);
+        else
+            ShowLoadOfPings(*this, Signed16(NumberOfBeams));
         break;
     }
 }
 
-std::int32_t CConfig::Recalculate()
+namespace {
+
+// Passes of Recalculate before it gives up waiting for the plan to settle.
+constexpr int kMaxRecalculatePasses = 8;
+
+using BlockImage = std::array<std::uint8_t, CConfig::kBlockSize>;
+
+BlockImage ImageOf(const CConfig& p)
+{
+    BlockImage image{};
+    p.Encode(image);
+    return image;
+}
+
+}  // namespace
+
+std::int32_t CConfig::RecalculatePass()
 {
     DeriveSettings();
-    std::int32_t result = 0;
-    if (!IsSet(Vl4rxPlatform)) {
-        const std::uint16_t derivedFor = ProfileInterval;
-        result = Validate();
-        // The checks of families 2 and 3 may raise the measurement interval
-        // (to leave room for the wave bursts or a modem transfer) after the
-        // averaging, pings and compass rate were derived from the interval
-        // as entered. They are derived again from the interval that stands,
-        // so that one recalculation gives the plan the next one would.
-        const bool profiler = InstrumentType == kCorvaneProfiler || InstrumentType == kQumo;
-        if (profiler && !IsSet(FollowRegisters) && ProfileInterval != derivedFor) {
-            DeriveSettings();
-            result = Validate();
-        }
+    return IsSet(Vl4rxPlatform) ? 0 : Validate();
+}
+
+std::int32_t CConfig::Recalculate()
+{
+    // A pass derives the settings from the entries and lets validation
+    // correct them. A correction can move an entry that an earlier step of
+    // the same pass had already used (the interval raised after the
+    // averaging and pings were taken from it, the cells found after the
+    // pings were taken from them), so passes repeat until one leaves the
+    // plan as it found it: then one recalculation gives the plan, the result
+    // and the message that the next one would.
+    std::int32_t result = RecalculatePass();
+    for (int pass = 1; pass < kMaxRecalculatePasses; ++pass) {
+        const BlockImage before = ImageOf(*this);
+        result = RecalculatePass();
+        if (ImageOf(*this) == before)
+            break;
     }
     CalcPerformance();
     return result;

@@ -479,8 +479,13 @@ void CConfig::CalcExtraRegisters()
 
     switch (InstrumentType) {
     case kQumo:
-        // With waves the averaging leaves 5 s of the interval to the wave burst.
-        AverageInterval = ValidAverageInterval(IsSet(WavesEnabled) ? static_cast<std::uint16_t>(I - 5) : I);
+        // With waves the averaging leaves 5 s of the interval to the wave
+        // burst, 10 s when the waves are continuous (the interval is then the
+        // averaging and 10 s, so the averaging found from it stays the same).
+        if (!IsSet(WavesEnabled))
+            AverageInterval = ValidAverageInterval(I);
+        else
+            AverageInterval = ValidAverageInterval(static_cast<std::uint16_t>(I - (WaveSamples == 0 ? 10 : 5)));
         BlankingDistance = DefaultBlanking();
         MeasurementLoadAuto = 1;
         CompassUpdateRate = IsSet(WaveSuvMode) ? 1 : static_cast<std::uint16_t>(CompassRate(2, 0, I));

@@ -250,9 +250,13 @@ void FitProfilerTiming(CConfig& p)
     } else {
         const std::uint16_t before = p.ProfileInterval;
         if (p.WaveSamples == 0) {
-            // Continuous waves: one burst right after each average.
-            p.WaveInterval = Interval32(std::int64_t{p.AverageInterval} + 10);
-            p.ProfileInterval = Interval16(std::int64_t{p.AverageInterval} + 10);
+            // Continuous waves: one burst right after each average, 10 s
+            // after it, or 60 s after it when the modem transfer (or the
+            // application option that asks the same) keeps 60 s after the
+            // averaging; the rules above then find the interval unchanged.
+            const std::int64_t gap = IsSet(p.AppOption40) || IsSet(p.ImmEnabled) ? 60 : 10;
+            p.WaveInterval = Interval32(std::int64_t{p.AverageInterval} + gap);
+            p.ProfileInterval = Interval16(std::int64_t{p.AverageInterval} + gap);
         } else {
             p.ProfileInterval = std::max<std::uint16_t>(p.ProfileInterval, 60);
             p.WaveSamples = std::min(p.WaveSamples, 65535);

@@ -233,6 +233,31 @@ TEST_F(PlanConversions, RangeFromSamples)
     }
 }
 
+// The families with fixed scales derive their distances from the register
+// counts and the counts again from the distances on every recalculation: a
+// count read back as a distance gives that count, every 16-bit count.
+TEST_F(PlanConversions, FixedScaleCountsReadBackAsThemselves)
+{
+    const struct {
+        int family;
+        double frequency;
+    } cases[] = {{kFam1, 0}, {kFam6, 0}, {kFam5, 150000}, {kFam5, 300000}};
+    for (const auto& c : cases) {
+        const CConfig plan = Plan(c.family, c.frequency);
+        int transmitMoved = 0, receiveMoved = 0;
+        std::int16_t firstTransmit = 0, firstReceive = 0;
+        for (int n = 1; n <= std::numeric_limits<std::int16_t>::max(); ++n) {
+            const auto count = static_cast<std::int16_t>(n);
+            if (plan.TransmitCounts(plan.TransmitCm(count)) != n && transmitMoved++ == 0)
+                firstTransmit = count;
+            if (plan.ReceiveCounts(plan.RangeFromSamples(count)) != n && receiveMoved++ == 0)
+                firstReceive = count;
+        }
+        EXPECT_EQ(transmitMoved, 0) << "family " << c.family << ", first transmit count " << firstTransmit;
+        EXPECT_EQ(receiveMoved, 0) << "family " << c.family << ", first receive count " << firstReceive;
+    }
+}
+
 TEST_F(PlanConversions, PingAndBurstIntervalCm)
 {
     const CountCase cases[] = {

@@ -159,6 +159,48 @@ TEST_F(RecorderDeploy, StartAtWritesThePlanConfirmsAndLogs)
               "Successful deployment!\r\rData recording will start immediately.\r\rDeployment log file:\r" + log);
 }
 
+// The mode word the instrument receives is the plan's own with the serial
+// output bit as the deployment dialog chose it: the wave bit of a plan with
+// waves off (and the other bits) stays as the plan has it.
+TEST_F(RecorderDeploy, TheModeWordIsThePlansWithTheSerialOutputBit)
+{
+    struct Case {
+        const char* name;
+        int waves;
+        bool serial;
+    } cases[] = {
+        {"waves off, serial output", 0, true},
+        {"waves off, no serial output", 0, false},
+        {"waves on, serial output", 1, true},
+        {"waves on, no serial output", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inst.Sim().SetState(protocol::kStateCommand);
+        CDeployDoc& doc = MakeDeploying();
+        doc.m_config.WavesEnabled = c.waves;
+        const bool serial = c.serial;
+        f.dialogs.deployment = [serial](DeploymentModel& m) {
+            m.startMode = 0;
+            m.startDate = m.startTime = kInstrumentTime + 1.0;
+            m.outputs.serial = serial;
+            return DialogResult::OK;
+        };
+        doc.OnStartRecorderDeployment();
+        ASSERT_EQ(f.prompt.History().back().text.rfind("Successful deployment!", 0), 0u)
+            << f.prompt.History().back().text;
+
+        CXqConf own(doc.m_comm.m_conf);
+        doc.m_config.StoreToConf(own);
+        const unsigned planned = own.GetUserWord(29);
+        EXPECT_EQ((planned & 0x02u) != 0, c.waves != 0);
+        const std::string user = inst.Sim().User();
+        const unsigned sent = static_cast<unsigned char>(user[58]) | (static_cast<unsigned char>(user[59]) << 8);
+        EXPECT_EQ(sent, (planned & ~0x20u) | (c.serial ? 0x20u : 0u));
+        f.Close();
+    }
+}
+
 TEST_F(RecorderDeploy, StartNowSetsTheInstrumentsTimeAndStarts)
 {
     CDeployDoc& doc = MakeDeploying(1);
