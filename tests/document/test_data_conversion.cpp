@@ -145,6 +145,9 @@ TEST_F(Conversion, SwitchesAndPlanReachTheDataFileAsInTheConvertTool)
     auto build = [&](Records records, const std::string& title) {
         testsupport::DataFileBuilder b(testsupport::HolderSpec(3, 1000, 4, 0, 0, "3.41", {}, {{2, 0x400}}), 4);
         b.Plan().NumberOfBeams = 3;
+        // A planned start of its own, not the time of the run: files built
+        // a second apart differ only where the switches make them.
+        b.Plan().DeploymentStart = 45418.25;
         if (records == Records::RawDump)
             b.WithoutUser().ConfigurationAt(16);
         if (records == Records::NoHead)
