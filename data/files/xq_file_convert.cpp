@@ -346,8 +346,14 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
     m_structureStart = ~0ull;
     const bool eventsFound = m_outputs[kOutStateLog].IsOpen() && m_log.eventsFound;
     FinishStateLog();
-    if (!m_ignoreTimeDiscrepancies && !m_stopped)
+    if (!m_ignoreTimeDiscrepancies && !m_stopped) {
+        // Records were left out: the progress ends at the share converted,
+        // not at the end of the file, before the copy is offered.
+        const std::uint64_t all = std::uint64_t{m_recordCount} + m_recordsLeftOut;
+        if (progress && LeftOutRecords() && all > 0)
+            progress(static_cast<int>(m_recordCount * 100ull / all));
         CreateTruncatedCopy();
+    }
     CloseOutputs(true);
     // The outputs take the place of those of an earlier conversion only when
     // all of them were written completely; otherwise the earlier ones stay.

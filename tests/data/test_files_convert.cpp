@@ -227,6 +227,7 @@ TEST_F(ConvertTest, ABackwardTimeLeavesRecordsOutAndOffersTheTruncatedCopy)
         std::uint32_t converted, leftOut;
         std::string where;   // the discrepancy text ("" none)
         std::uint64_t cut;
+        int lastPercent;     // the progress the question is asked at
     };
     std::vector<int> appended;   // a recording with its own records appended once more
     for (int round = 0; round < 2; ++round)
@@ -237,13 +238,13 @@ TEST_F(ConvertTest, ABackwardTimeLeavesRecordsOutAndOffersTheTruncatedCopy)
          "at byte " + std::to_string(784 + 2 * size) +
              ", after 2 records converted, the record time goes back from 2024-05-06 07:00:05 to 2024-05-06 "
              "07:00:02; records whose times go back were left out: 3 of 4 records converted",
-         784 + 2 * size},
+         784 + 2 * size, 75},
         {"recording appended to itself", appended, false, 10, 10,
          "at byte " + std::to_string(784 + 10 * size) +
              ", after 10 records converted, the record time goes back from 2024-05-06 07:00:09 to 2024-05-06 "
              "07:00:00; records whose times go back were left out: 10 of 20 records converted",
-         784 + 10 * size},
-        {"ignored", {0, 5, 2, 6}, true, 4, 0, "", 0},
+         784 + 10 * size, 50},
+        {"ignored", {0, 5, 2, 6}, true, 4, 0, "", 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,6 +264,8 @@ TEST_F(ConvertTest, ABackwardTimeLeavesRecordsOutAndOffersTheTruncatedCopy)
         EXPECT_EQ(f.m_recordsLeftOut, c.leftOut);
         EXPECT_EQ(f.LeftOutRecords(), !c.where.empty());
         EXPECT_EQ(f.DiscrepancyText(), c.where);
+        ASSERT_FALSE(run.progress.empty());
+        EXPECT_EQ(run.progress.back(), c.lastPercent);
         if (c.where.empty()) {
             EXPECT_EQ(prompt.Count(), 0u);
             continue;
