@@ -43,7 +43,7 @@ const Box kOptions[] = {
     {C::Interpolate, CCustomConvertDlg::kInterpolate, "&Profile interpolation"},
     {C::WaveSpectrum, CCustomConvertDlg::kWaveSpectrum, "Wave &spectrum"},
     {C::AnalogScaling, CCustomConvertDlg::kAnalogScaling, "Ana&log input scaling"},
-    {C::IgnoreDiscrepancies, CCustomConvertDlg::kIgnoreDiscrepancies, "I&gnore time discepancies"},
+    {C::IgnoreDiscrepancies, CCustomConvertDlg::kIgnoreDiscrepancies, "I&gnore time discrepancies"},
 };
 
 template <class F>

@@ -179,6 +179,16 @@ void CDataConversionDlg::FillLists()
         item->setText(1, spanText(row.from));
         item->setText(2, spanText(row.to));
         item->setText(3, QString::number(row.checksumErrors));
+        // A file whose time discrepancy left records out is marked, with
+        // where and how many in its tip.
+        if (!row.incomplete.empty()) {
+            item->setText(0, item->text(0) + QStringLiteral(" (incomplete)"));
+            const QString tip =
+                QStringLiteral("Not every record was converted: time discrepancy %1.")
+                    .arg(QString::fromStdString(row.incomplete));
+            for (int c = 0; c < m_converted->columnCount(); ++c)
+                item->setToolTip(c, tip);
+        }
     }
     m_sources->resizeColumnToContents(0);
     m_converted->resizeColumnToContents(0);

@@ -301,7 +301,8 @@ bool DataConversionModel::RunOptions(const std::vector<int>& rows, double& from,
 
 int DataConversionModel::ConvertFile(const std::string& path, const std::string& headerPath,
                                      const plat::OleDateTime& from, const plat::OleDateTime& to,
-                                     std::uint32_t& checksumErrors, const std::function<void(int)>& progress)
+                                     std::uint32_t& checksumErrors, std::string& incomplete,
+                                     const std::function<void(int)>& progress)
 {
     // A fresh file object each time, as a conversion of its own.
     auto file = std::make_unique<CXqFile>();
@@ -329,8 +330,12 @@ int DataConversionModel::ConvertFile(const std::string& path, const std::string&
     data.Close();
     if (data.WasStopped())
         return 2;
-    if (ok && progress)
-        progress(100);
+    incomplete = data.LeftOutRecords() ? data.DiscrepancyText() : std::string();
+    if (ok && progress) {
+        // The bar shows the share of the records converted.
+        const std::uint64_t all = std::uint64_t{data.m_recordCount} + data.m_recordsLeftOut;
+        progress(incomplete.empty() || all == 0 ? 100 : static_cast<int>(data.m_recordCount * 100ull / all));
+    }
     return ok ? 1 : 0;
 }
 
@@ -371,10 +376,11 @@ int DataConversionModel::Convert(std::vector<int> rows, const std::function<void
         const std::string& path = m_sources[static_cast<std::size_t>(row)].path;
         const std::string header = ConversionHeaderPath(path, m_folder, m_prefix, m_postfix);
         std::uint32_t errors = 0;
+        std::string incomplete;
         int done;
         {
             WaitCursor wait(m_frame);
-            done = ConvertFile(path, header, from, to, errors, progress);
+            done = ConvertFile(path, header, from, to, errors, incomplete, progress);
         }
         if (done == 0)
             continue;
@@ -396,6 +402,7 @@ int DataConversionModel::Convert(std::vector<int> rows, const std::function<void
             it = m_converted.end() - 1;
         }
         it->checksumErrors = errors;
+        it->incomplete = incomplete;
         it->from = spanFrom;
         it->to = spanTo;
         last = static_cast<int>(it - m_converted.begin());

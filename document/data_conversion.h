@@ -31,6 +31,9 @@ struct ConvertedRow {
     // The time span it was converted with; a zero date shows "N/A".
     double from = 0.0;
     double to = 0.0;
+    // Not every record was converted (records whose times go back were left
+    // out): where and how many; empty for a whole conversion.
+    std::string incomplete{};
 };
 
 // One kind of output of the view list: extension and label.
@@ -94,7 +97,9 @@ public:
     void AddFiles(const std::vector<std::string>& paths);
     // Removes rows (indices into m_sources).
     void Remove(std::vector<int> rows);
-    // Converts the rows in ascending order; progress gets 0-100 per file.
+    // Converts the rows in ascending order; progress gets 0-100 per file
+    // (a file whose time discrepancy left records out ends at the share of
+    // its records that were converted).
     // When all rows share an extension and a dialog host is set, the options
     // dialog comes first (Cancel converts nothing). The index of the last
     // converted row, -1 when none was converted.
@@ -131,8 +136,10 @@ private:
     void SetReadingOptions(CXqFile& data) const;
     bool FillRow(ConversionSourceRow& row);
     // 1 converted, 0 failed, 2 stopped part-way (its outputs are dropped).
+    // incomplete says what a time discrepancy left out (empty: nothing).
     int ConvertFile(const std::string& path, const std::string& headerPath, const plat::OleDateTime& from,
-                    const plat::OleDateTime& to, std::uint32_t& checksumErrors, const std::function<void(int)>& progress);
+                    const plat::OleDateTime& to, std::uint32_t& checksumErrors, std::string& incomplete,
+                    const std::function<void(int)>& progress);
     // The options dialog for the rows; false when the person cancelled.
     bool RunOptions(const std::vector<int>& rows, double& from, double& to);
 

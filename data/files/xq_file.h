@@ -194,8 +194,15 @@ public:
 
     // ---- Copies (xq_file_copies.cpp) ----------------------------------------
     bool CreateRepairedCopy(std::string& newPath);
-    // Returns true when a truncated copy was written.
+    // Offers the truncated copy after a conversion that met a time
+    // discrepancy (the message box names the file, what was left out and
+    // how to convert the rest, or m_offerTruncatedCopy answers); true when
+    // the copy was written, its path then in m_truncatedCopyPath.
     bool CreateTruncatedCopy();
+    // Answers the offer of a truncated copy, given the copy's path, in
+    // place of the message box (a tool has nobody to ask).
+    std::function<bool(const std::string&)> m_offerTruncatedCopy;
+    std::string m_truncatedCopyPath;
     // Name of a copy beside the data file: title + suffix + extension.
     static bool MakeCopyName(const std::string& path, const std::string& suffix, std::string& copyName);
 
@@ -254,6 +261,15 @@ public:
     // of the file stay as they were.
     std::function<bool()> m_stopCheck;
     bool WasStopped() const { return m_stopped; }
+    // The last conversion met a record whose time goes back from the one
+    // before it and left such records out (m_discrepancyPosition and the
+    // fields after it say where and how many).
+    bool LeftOutRecords() const { return m_discrepancyPosition != 0; }
+    // Where the time discrepancy of the last conversion lies and what was
+    // left out, as one sentence without line breaks: "at byte B, after N
+    // converted records, the record time goes back from T1 to T2; records
+    // whose times go back were left out: N of M records converted".
+    std::string DiscrepancyText() const;
 
     // ---- Profile writers (data/writers/) ---------------------------------------
     // Each returns finished text and writes nothing itself. The time and the
@@ -303,8 +319,10 @@ public:
     // Stilon lines.
     std::string FormatSystemLine(const CSystemTime& time, ByteView s, bool checksumGood) const;
     std::string FormatDistanceTail() const;
+    // velocity, when given, replaces the structure's velocities (m/s).
     std::string FormatSampleLine(ByteView s, std::int32_t burst, std::int32_t ensemble, bool checksumGood,
-                                 double temperature, bool endOfLine) const;
+                                 double temperature, bool endOfLine,
+                                 const std::array<double, 3>* velocity = nullptr) const;
     std::string FormatImuLine(ByteView s, bool endOfLine);
     std::string FormatAttitudeLine(double heading, double pitch, double roll) const;
     // Pointelo lines.
@@ -335,6 +353,9 @@ public:
     bool OpenStateLog(const std::string& baseName, plat::FileError* error = nullptr);
     void LogSystemState(ByteView structure, const plat::OleDateTime& windowStart);
     void FinishStateLog();
+    // A warning of the conversion itself (not of the instrument) at time,
+    // text without line end; it counts as an event found.
+    void LogConversionWarning(const CSystemTime& time, const std::string& text);
 
     // ---- Velocimeter binary output (xq_file_binary.cpp) ------------------------
     void WritePointeloHead(ByteView header);
@@ -348,7 +369,14 @@ public:
     bool m_ignoreTimeDiscrepancies = false;
     bool m_includeVelocityTime = false;
     bool m_showMessages = true;
+    // The first record whose time went back in the last conversion: its
+    // position (0: none), its time, the time it went back from and the
+    // records converted before it; and the records left out for a time
+    // that goes back.
     std::uint64_t m_discrepancyPosition = 0;
+    CSystemTime m_discrepancyTime, m_discrepancyFrom;
+    std::uint32_t m_discrepancyAfter = 0;
+    std::uint32_t m_recordsLeftOut = 0;
     std::int32_t m_fileType = kInstrumentQumo;
     std::int32_t m_beams = 3;
     std::int32_t m_cells = 1;
@@ -482,6 +510,9 @@ protected:
     // Reads count bytes at position through a large block buffer into dest;
     // the count read (short at the end of the file or on a read error).
     std::uint64_t DiscrepancyPosition() const;
+    // Records the first backward time step and marks the structure as left
+    // out for its time.
+    void NoteBackwardTime(const CSystemTime& time, const CSystemTime& from);
     std::size_t Fetch(std::uint64_t position, std::size_t count, BYTE* dest);
     // Handles one accepted structure; false ends the conversion (with
     // m_conversionMessage set for a failure, m_endReached for the end).
@@ -547,4 +578,6 @@ protected:
     // Start of the structure the conversion checks; the end of the file's
     // content before it is where a truncated copy ends.
     std::uint64_t m_structureStart = ~0ull;
+    // The structure being dispatched was refused for a time that goes back.
+    bool m_wentBack = false;
 };

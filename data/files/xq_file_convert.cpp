@@ -18,6 +18,19 @@ constexpr std::size_t kBlockSize = 1 << 20;
 
 bool IsWaveSampleId(int id) { return id == 0x30 || id == 0x36 || id == 0x39; }
 
+// Structures that count as a converted record when their time is accepted.
+bool CountsAsRecord(int id)
+{
+    switch (id) {
+    case 0x01: case 0x70: case 0x81:
+    case 0x20: case 0x21: case 0x24: case 0x28: case 0x29: case 0x2A: case 0x2B:
+    case 0x40: case 0x41:
+        return true;
+    default:
+        return false;
+    }
+}
+
 plat::OleDateTime InvalidDate()
 {
     plat::OleDateTime d;
@@ -119,6 +132,10 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
     m_lastTime.Clear();
     m_previousTime.Clear();
     m_discrepancyPosition = 0;
+    m_discrepancyTime.Clear();
+    m_discrepancyFrom.Clear();
+    m_discrepancyAfter = m_recordsLeftOut = 0;
+    m_truncatedCopyPath.clear();
     m_cv = Conversion{};
     m_cv.base = base;
     m_cv.options = options;
@@ -287,7 +304,10 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
             LogSystemState(s, windowStart);
             m_cv.valid = valid;
             m_structureStart = p;
+            m_wentBack = false;
             const bool goOn = DispatchConversion(s, p, windowStart, windowEnd);
+            if (m_wentBack && CountsAsRecord(id))
+                ++m_recordsLeftOut;
             if (m_cv.failed) {
                 result = false;
                 endSteps = false;
@@ -327,8 +347,14 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
     m_structureStart = ~0ull;
     const bool eventsFound = m_outputs[kOutStateLog].IsOpen() && m_log.eventsFound;
     FinishStateLog();
-    if (!m_ignoreTimeDiscrepancies && !m_stopped)
+    if (!m_ignoreTimeDiscrepancies && !m_stopped) {
+        // Records were left out: the progress ends at the share converted,
+        // not at the end of the file, before the copy is offered.
+        const std::uint64_t all = std::uint64_t{m_recordCount} + m_recordsLeftOut;
+        if (progress && LeftOutRecords() && all > 0)
+            progress(static_cast<int>(m_recordCount * 100ull / all));
         CreateTruncatedCopy();
+    }
     CloseOutputs(true);
     // The outputs take the place of those of an earlier conversion only when
     // all of them were written completely; otherwise the earlier ones stay.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/files/xq_file.h"
+#include "platform/format.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -114,13 +115,21 @@ bool CXqFile::CreateRepairedCopy(std::string& newPath)
 
 bool CXqFile::CreateTruncatedCopy()
 {
-    if (m_discrepancyPosition == 0 || !m_showMessages)
-        return false;
-    if (plat::GetPrompt().MessageBox(plat::LoadString(IDS_DATA_TRUNCATE_OFFER), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (m_discrepancyPosition == 0 || (!m_showMessages && !m_offerTruncatedCopy))
         return false;
     std::string copyName;
     if (!MakeCopyName(m_copyBase.empty() ? m_filePath : m_copyBase, "_trunc", copyName))
         return false;
+    if (m_offerTruncatedCopy) {
+        if (!m_offerTruncatedCopy(copyName))
+            return false;
+    } else {
+        // Several files may be converted in a row: the question names its own.
+        const std::string text = plat::Format(plat::LoadString(IDS_DATA_TRUNCATE_OFFER).c_str(),
+                                              GetFileName().c_str(), DiscrepancyText().c_str(), copyName.c_str());
+        if (plat::GetPrompt().MessageBox(text, MB_YESNO | MB_ICONWARNING) != IDYES)
+            return false;
+    }
     m_file.Close();
 
     std::error_code ec;
@@ -133,5 +142,7 @@ bool CXqFile::CreateTruncatedCopy()
     }
     if (!ok)
         plat::GetPrompt().MessageBox(copyName + plat::LoadString(IDS_DATA_COPY_FAILED), MB_OK);
+    else
+        m_truncatedCopyPath = copyName;
     return ok;
 }

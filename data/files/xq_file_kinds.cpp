@@ -470,14 +470,29 @@ void CXqFile::HandleInertial(ByteView s, const plat::OleDateTime& ws,
     const std::string attitude = FormatAttitudeLine(heading, pitch, roll);
     WriteOutput(kOutData, imu + attitude);
     if (IsOutputOpen(kOutEnuData)) {
+        // The rotated velocities take the structure's 16-bit steps. One that
+        // is not finite or does not fit 16 bits (a damaged orientation) is
+        // written as no data, and the state log says why.
+        static const char* const kComponent[3] = {"east", "north", "up"};
         std::array<BYTE, 24> copy = cv.lastVelocity;
+        std::array<double, 3> enu{};
         for (int k = 0; k < 3; ++k) {
-            const auto v = static_cast<std::int16_t>(std::trunc(out[k] / m_velocityScale));
+            const double steps = std::trunc(out[k] / m_velocityScale);
+            if (!(steps >= -32768.0 && steps <= 32767.0)) {
+                enu[k] = kNoDataValue;
+                const std::string value = std::isfinite(out[k]) ? plat::Format("%g m/s is out of range", out[k])
+                                                                 : std::string("is not a number");
+                LogConversionWarning(cv.lastStilonTime, plat::Format("ENU %s velocity %s: written as no data (%.1f)",
+                                                                     kComponent[k], value.c_str(), kNoDataValue));
+                continue;
+            }
+            const auto v = static_cast<std::int16_t>(steps);
+            enu[k] = v * m_velocityScale;
             copy[10 + 2 * k] = static_cast<BYTE>(v & 0xFF);
             copy[11 + 2 * k] = static_cast<BYTE>((v >> 8) & 0xFF);
         }
         WriteOutput(kOutEnuData, FormatSampleLine(ByteView(copy.data(), copy.size()), cv.burst, cv.sample, cv.valid,
-                                                  StilonTemperature(), false) +
+                                                  StilonTemperature(), false, &enu) +
                                      imu + attitude);
     }
 }

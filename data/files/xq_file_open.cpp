@@ -9,6 +9,7 @@
 #include "config/instrument_clock.h"
 #include "config/record_helpers.h"
 #include "data/files/xq_file.h"
+#include "platform/format.h"
 #include "platform/string_table.h"
 
 namespace {
@@ -525,6 +526,40 @@ std::uint64_t CXqFile::DiscrepancyPosition() const
     return p >= 4 ? p - 4 : 0;
 }
 
+void CXqFile::NoteBackwardTime(const CSystemTime& time, const CSystemTime& from)
+{
+    m_wentBack = true;
+    if (m_discrepancyPosition != 0)
+        return;
+    m_discrepancyPosition = DiscrepancyPosition();
+    m_discrepancyTime = time;
+    m_discrepancyFrom = from;
+    m_discrepancyAfter = m_recordCount;
+}
+
+std::string CXqFile::DiscrepancyText() const
+{
+    if (m_discrepancyPosition == 0)
+        return {};
+    // Milliseconds only where the two times need them to differ.
+    const bool ms = m_discrepancyTime.wMilliseconds != 0 || m_discrepancyFrom.wMilliseconds != 0;
+    auto text = [&](const CSystemTime& t) {
+        if (t.IsEmpty())
+            return std::string("an unknown time");
+        std::string s = plat::Format("%4.4d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d", t.wYear, t.wMonth, t.wDay, t.wHour,
+                                     t.wMinute, t.wSecond);
+        if (ms)
+            s += plat::Format(".%3.3d", t.wMilliseconds);
+        return s;
+    };
+    auto records = [](std::uint32_t n) { return plat::Format("%u record%s", n, n == 1 ? "" : "s"); };
+    return plat::Format("at byte %llu, after %s converted, the record time goes back from %s to %s; records whose "
+                        "times go back were left out: %u of %s converted",
+                        static_cast<unsigned long long>(m_discrepancyPosition), records(m_discrepancyAfter).c_str(),
+                        text(m_discrepancyFrom).c_str(), text(m_discrepancyTime).c_str(), m_recordCount,
+                        records(m_recordCount + m_recordsLeftOut).c_str());
+}
+
 CSystemTime CXqFile::CheckRecordTime(const CSystemTime& time, const CSystemTime& windowStart,
                                      const CSystemTime& windowEnd, std::int32_t& discrepancy)
 {
@@ -534,8 +569,7 @@ CSystemTime CXqFile::CheckRecordTime(const CSystemTime& time, const CSystemTime&
     if (BackwardTestApplies(*this)) {
         if (!m_previousTime.IsEmpty() && time < m_previousTime) {
             discrepancy = -1;
-            if (m_discrepancyPosition == 0)
-                m_discrepancyPosition = DiscrepancyPosition();
+            NoteBackwardTime(time, m_previousTime);
             return time;
         }
     }
@@ -570,8 +604,9 @@ plat::OleDateTime CXqFile::CheckRecordDate(const CSystemTime& time, const plat::
         if (m_previousDate.GetStatus() == plat::OleDateTime::valid &&
             !(value >= m_previousDate.GetDate() + kHalfSecond)) {
             discrepancy = -1;
-            if (m_discrepancyPosition == 0)
-                m_discrepancyPosition = DiscrepancyPosition();
+            CSystemTime from;
+            from.FromOleDate(m_previousDate.GetDate());
+            NoteBackwardTime(time, from);
             return date;
         }
     }

@@ -142,3 +142,12 @@ void CXqFile::FinishStateLog()
                                       plat::Format("%6.2x%6.2x", m_log.previousError, m_log.previousStatus) + kInfo +
                                       "Last measurement\n");
 }
+
+void CXqFile::LogConversionWarning(const CSystemTime& time, const std::string& text)
+{
+    if (!m_outputs[kOutStateLog].IsOpen())
+        return;
+    m_outputs[kOutStateLog].Write(time.Format() + plat::Format("%6.2x%6.2x", m_log.previousError, m_log.previousStatus) +
+                                  kWarning + text + "\n");
+    m_log.eventsFound = true;
+}

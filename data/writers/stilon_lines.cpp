@@ -43,14 +43,16 @@ std::string CXqFile::FormatDistanceTail() const
 }
 
 std::string CXqFile::FormatSampleLine(ByteView s, std::int32_t burst, std::int32_t ensemble, bool checksumGood,
-                                      double temperature, bool endOfLine) const
+                                      double temperature, bool endOfLine,
+                                      const std::array<double, 3>* velocity) const
 {
     const char* sep = m_columnSeparator.c_str();
     double vel[3] = {0, 0, 0};
     int amp[3] = {0, 0, 0}, corr[3] = {0, 0, 0};
     const int beams = m_beams == 1 || m_beams == 2 ? m_beams : 3;
     for (int b = 0; b < beams; ++b) {
-        vel[b] = s.I16(10 + 2 * static_cast<std::size_t>(b)) * m_velocityScale;
+        vel[b] = velocity ? (*velocity)[static_cast<std::size_t>(b)]
+                          : s.I16(10 + 2 * static_cast<std::size_t>(b)) * m_velocityScale;
         amp[b] = s.U8(10 + 2 * static_cast<std::size_t>(beams) + b);
         corr[b] = s.U8(10 + 3 * static_cast<std::size_t>(beams) + b);
     }

@@ -214,29 +214,70 @@ TEST_F(ConvertTest, HeaderOnlyReadsNoStructureAndGivesTheFileDates)
     EXPECT_NEAR(run.end.GetDate(), Date(At(9)), 1e-9);
 }
 
-TEST_F(ConvertTest, ABackwardTimeOffersTheTruncatedCopy)
+TEST_F(ConvertTest, ABackwardTimeLeavesRecordsOutAndOffersTheTruncatedCopy)
 {
-    for (const bool ignore : {false, true}) {
-        SCOPED_TRACE(ignore);
+    // Records whose times go back from the latest one are left out; the
+    // question names the file, where the times go back, how many records
+    // were converted of how many, how to convert every record and the copy.
+    const std::size_t size = QumoProfile(At(0)).size();
+    struct Case {
+        const char* name;
+        std::vector<int> seconds;
+        bool ignore;
+        std::uint32_t converted, leftOut;
+        std::string where;   // the discrepancy text ("" none)
+        std::uint64_t cut;
+        int lastPercent;     // the progress the question is asked at
+    };
+    std::vector<int> appended;   // a recording with its own records appended once more
+    for (int round = 0; round < 2; ++round)
+        for (int s = 0; s < 10; ++s)
+            appended.push_back(s);
+    const Case cases[] = {
+        {"one step back", {0, 5, 2, 6}, false, 3, 1,
+         "at byte " + std::to_string(784 + 2 * size) +
+             ", after 2 records converted, the record time goes back from 2024-05-06 07:00:05 to 2024-05-06 "
+             "07:00:02; records whose times go back were left out: 3 of 4 records converted",
+         784 + 2 * size, 75},
+        {"recording appended to itself", appended, false, 10, 10,
+         "at byte " + std::to_string(784 + 10 * size) +
+             ", after 10 records converted, the record time goes back from 2024-05-06 07:00:09 to 2024-05-06 "
+             "07:00:00; records whose times go back were left out: 10 of 20 records converted",
+         784 + 10 * size, 50},
+        {"ignored", {0, 5, 2, 6}, true, 4, 0, "", 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         prompt.Clear();
+        fs::remove(dir.File("data_trunc.qmr"));
         DataFileBuilder b = Qumo();
-        b.Add(QumoProfile(At(0))).Add(QumoProfile(At(5))).Add(QumoProfile(At(2))).Add(QumoProfile(At(6)));
+        for (int second : c.seconds)
+            b.Add(QumoProfile(At(second)));
         CXqFile f;
         Open(b, f);
         ConvertRun run;
-        run.ignoreDiscrepancies = ignore;
+        run.ignoreDiscrepancies = c.ignore;
         prompt.QueueAnswer(IDYES);
         ASSERT_TRUE(run.Run(f, Out()));
-        if (ignore) {
+        EXPECT_EQ(f.m_recordCount, c.converted);
+        EXPECT_EQ(Lines(".v1"), c.converted);
+        EXPECT_EQ(f.m_recordsLeftOut, c.leftOut);
+        EXPECT_EQ(f.LeftOutRecords(), !c.where.empty());
+        EXPECT_EQ(f.DiscrepancyText(), c.where);
+        ASSERT_FALSE(run.progress.empty());
+        EXPECT_EQ(run.progress.back(), c.lastPercent);
+        if (c.where.empty()) {
             EXPECT_EQ(prompt.Count(), 0u);
-            EXPECT_EQ(Lines(".v1"), 4u);
-        } else {
-            ASSERT_EQ(prompt.Count(), 1u);
-            EXPECT_EQ(prompt.History()[0].text, "Time discrepancy found.\r\rPress Yes to create a truncated file.");
-            const std::uint64_t cut = 784 + 2 * QumoProfile(At(0)).size();
-            EXPECT_EQ(fs::file_size(dir.File("data_trunc.qmr")), cut);
-            EXPECT_EQ(Lines(".v1"), 3u);
+            continue;
         }
+        ASSERT_EQ(prompt.Count(), 1u);
+        EXPECT_EQ(prompt.History()[0].text,
+                  "data.qmr: not every record was converted.\r\rTime discrepancy " + c.where +
+                      ".\r\rTo convert every record, tick \"Ignore time discrepancies\" in the conversion options and "
+                      "convert again.\r\rPress Yes to create a truncated copy that ends at the time discrepancy:\r" +
+                      dir.File("data_trunc.qmr"));
+        EXPECT_EQ(fs::file_size(dir.File("data_trunc.qmr")), c.cut);
+        EXPECT_EQ(f.m_truncatedCopyPath, dir.File("data_trunc.qmr"));
     }
 }
 
@@ -559,9 +600,10 @@ TEST_F(ConvertTest, TheToolMakesCopiesOnlyWhenAskedAndOnlyUnderItsOutputBase)
         DataFileBuilder* builder;
         const char* option;
         const char* copy;
+        int exit;   // records left out at a time discrepancy: incomplete
     } cases[] = {
-        {"time discrepancy", &backwards, "--truncated-copy", "conv_trunc.qmr"},
-        {"missing hardware record", &noHardware, "--repair", "conv_rep.qmr"},
+        {"time discrepancy", &backwards, "--truncated-copy", "conv_trunc.qmr", 6},
+        {"missing hardware record", &noHardware, "--repair", "conv_rep.qmr", 0},
     };
     plat::ProcessOptions options;
     options.timeoutMs = 30000;
@@ -571,16 +613,78 @@ TEST_F(ConvertTest, TheToolMakesCopiesOnlyWhenAskedAndOnlyUnderItsOutputBase)
         const std::string path = c.builder->Write(in.Path().string(), "data");
         const std::string base = (out.Path() / "o" / "conv").string();
         const plat::ProcessResult plain = plat::RunProcess({ToolPath(), "--out", base, path}, options);
-        EXPECT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+        EXPECT_EQ(plain.exitCode, c.exit) << plain.out << plain.err;
         EXPECT_FALSE(fs::exists(out.Path() / "o" / c.copy));
         const plat::ProcessResult asked = plat::RunProcess({ToolPath(), c.option, "--out", base, path}, options);
-        EXPECT_EQ(asked.exitCode, 0) << asked.out << asked.err;
+        EXPECT_EQ(asked.exitCode, c.exit) << asked.out << asked.err;
         EXPECT_TRUE(fs::exists(out.Path() / "o" / c.copy)) << asked.out << asked.err;
         // The data file's folder holds the data file alone.
         std::size_t files = 0;
         for (const auto& e : fs::directory_iterator(in.Path()))
             files += e.path() != fs::path(path);
         EXPECT_EQ(files, 0u);
+    }
+}
+
+TEST_F(ConvertTest, TheToolSaysWhatATimeDiscrepancyLeftOutAndHowToConvertTheRest)
+{
+    // A recording with its own records appended once more: the second half
+    // goes back in time. The tool says so, where, how many records it
+    // converted of how many and how to convert the rest, asks nothing and
+    // ends with a status of its own.
+    DataFileBuilder b = Qumo();
+    for (int round = 0; round < 2; ++round)
+        for (int s = 0; s < 10; ++s)
+            b.Add(QumoProfile(At(s)));
+    const std::string at = std::to_string(784 + 10 * QumoProfile(At(0)).size());
+    const std::string where = "Time discrepancy: at byte " + at +
+                              ", after 10 records converted, the record time goes back from 2024-05-06 07:00:09 to "
+                              "2024-05-06 07:00:00; records whose times go back were left out: 10 of 20 records "
+                              "converted\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exit;
+        std::vector<std::string> says;      // lines of standard output
+        std::vector<std::string> saysNot;   // in neither output
+        bool copy;
+    };
+    testsupport::TempDir in, out;
+    const std::string path = b.Write(in.Path().string(), "site");
+    const std::string base = (out.Path() / "conv").string();
+    const Case cases[] = {
+        {"plain", {}, 6,
+         {"Result: incomplete\n", where, "Records converted: 10\n", "Records left out: 10\n",
+          "To convert the rest: --ignore-discrepancies converts every record; --truncated-copy writes a copy of the "
+          "file that ends at the time discrepancy, " + base + "_trunc.qmr\n"},
+         {"Press Yes", "Result: converted", "Truncated copy:"}, false},
+        {"truncated copy", {"--truncated-copy"}, 6,
+         {"Result: incomplete\n", where, "Truncated copy: " + base + "_trunc.qmr\n",
+          "To convert the rest: --ignore-discrepancies converts every record\n"},
+         {"Press Yes", "Result: converted"}, true},
+        {"ignored", {"--ignore-discrepancies"}, 0, {"Result: converted\n", "Records converted: 20\n"},
+         {"Time discrepancy", "left out", "Press Yes"}, false},
+    };
+    plat::ProcessOptions options;
+    options.timeoutMs = 30000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(base + "_trunc.qmr");
+        std::vector<std::string> argv{ToolPath(), "--out", base};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.push_back(path);
+        const plat::ProcessResult r = plat::RunProcess(argv, options);
+        EXPECT_EQ(r.exitCode, c.exit) << r.out << r.err;
+        for (const std::string& line : c.says)
+            EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        for (const std::string& text : c.saysNot)
+            EXPECT_EQ((r.out + r.err).find(text), std::string::npos) << text << "\n" << r.out << r.err;
+        EXPECT_EQ(fs::exists(base + "_trunc.qmr"), c.copy);
+        if (c.exit == 6) {
+            // One line on standard error names the file and the discrepancy.
+            EXPECT_EQ(r.err, "convert: " + path + ": not every record was converted: time discrepancy at byte " + at +
+                                 where.substr(where.find(',')));
+        }
     }
 }
 

@@ -305,7 +305,27 @@ TEST_F(OutputsTest, TruncatedCopy)
         prompt.QueueAnswer(IDNO);
         EXPECT_FALSE(f.CreateTruncatedCopy());
         EXPECT_EQ(prompt.Count(), 1u);
-        EXPECT_EQ(prompt.History()[0].text, "Time discrepancy found.\r\rPress Yes to create a truncated file.");
+        const std::string& asked = prompt.History()[0].text;
+        EXPECT_EQ(asked.rfind("data.qmr: not every record was converted.\r\rTime discrepancy at byte 100, ", 0), 0u)
+            << asked;
+        EXPECT_TRUE(asked.ends_with("\r" + dir.File("data_trunc.qmr"))) << asked;
+        EXPECT_FALSE(fs::exists(dir.File("data_trunc.qmr")));
+    }
+    {
+        // An answer given in place of the box: no question, the copy's path
+        // is handed to it.
+        prompt.Clear();
+        CXqFile f;
+        ASSERT_TRUE(f.OpenDataFile(path, true, false));
+        f.m_discrepancyPosition = 100;
+        std::vector<std::string> offered;
+        f.m_offerTruncatedCopy = [&](const std::string& copy) {
+            offered.push_back(copy);
+            return false;
+        };
+        EXPECT_FALSE(f.CreateTruncatedCopy());
+        EXPECT_EQ(prompt.Count(), 0u);
+        EXPECT_EQ(offered, std::vector<std::string>{dir.File("data_trunc.qmr")});
         EXPECT_FALSE(fs::exists(dir.File("data_trunc.qmr")));
     }
     {
@@ -317,6 +337,7 @@ TEST_F(OutputsTest, TruncatedCopy)
         EXPECT_FALSE(f.IsOpen());
         const Bytes copy = ReadBytes(dir.File("data_trunc.qmr"));
         EXPECT_EQ(copy, Bytes(source.begin(), source.begin() + 100));
+        EXPECT_EQ(f.m_truncatedCopyPath, dir.File("data_trunc.qmr"));
         EXPECT_EQ(ReadBytes(path), source);
     }
     {

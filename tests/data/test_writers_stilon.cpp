@@ -1,8 +1,10 @@
 // Lines of the single-point velocimeter: system lines with and without the
 // inertial attitude, sample lines of each beam layout, inertial columns of
-// each descriptor with the wrapping counter, the probe distance tail, and a
-// conversion of bursts into ".vhd", ".dat" and ".sen".
+// each descriptor with the wrapping counter, the probe distance tail, a
+// conversion of bursts into ".vhd", ".dat" and ".sen", and earth velocities
+// that a damaged orientation spoils.
 #include <filesystem>
+#include <limits>
 
 #include "files_test_support.h"
 
@@ -240,6 +242,59 @@ TEST_F(FilesTest, StilonConversionWithInertialColumns)
             const std::string enu = testsupport::TempDir::Read(base + "_ENU.dat");
             EXPECT_EQ(std::count(enu.begin(), enu.end(), '\n'), 2);
             EXPECT_EQ(enu.substr(enu.find("\r\n") - 17, 17), lines[0].substr(lines[0].size() - 17));
+        }
+    }
+}
+
+TEST_F(FilesTest, EarthVelocitiesThatDoNotFitAreWrittenAsNoDataAndLogged)
+{
+    // An inertial record whose orientation holds a huge or a non-finite
+    // element under a valid checksum: the rotated velocities it spoils are
+    // written as no data in "_ENU.dat", never as made-up values, and the
+    // state log says which and why.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::array<float, 9> orientation;
+        std::array<bool, 3> noData;   // east, north, up
+        std::vector<std::string> logged;
+    } cases[] = {
+        {"identity", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {false, false, false}, {}},
+        {"huge element", {1e30f, 0, 0, 0, 1, 0, 0, 0, 1}, {false, true, false},
+         {"Warning    ENU north velocity 8.9e+27 m/s is out of range: written as no data (-9.0)\r\n"}},
+        {"not a number", {nan, 0, 0, 0, 1, 0, 0, 0, 1}, {true, true, true},
+         {"Warning    ENU east velocity is not a number: written as no data (-9.0)\r\n",
+          "Warning    ENU north velocity is not a number: written as no data (-9.0)\r\n",
+          "Warning    ENU up velocity is not a number: written as no data (-9.0)\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.Clear();
+        testsupport::ImuFields imu = Imu(0xC3, 1);
+        imu.orientation = c.orientation;
+        DataFileBuilder b(HolderSpec(1), 1);
+        b.Add(Header(kT, 1)).Add(System()).Add(Velocity(3, 0)).Add(testsupport::BuildImu(imu));
+        std::string path = b.Write(dir.Path().string(), "enu");
+        CXqFile f;
+        ASSERT_TRUE(f.OpenDataFile(path, true, false));
+        f.m_plan.StilonFlag1254 = 1;
+        f.m_plan.StilonOutputCode = 3;
+        ConvertRun run;
+        run.options = CXqFile::kOptVelocity | CXqFile::kOptStateLog;
+        ASSERT_TRUE(run.Run(f, dir.File("enu.txt")));
+        const std::string enu = testsupport::TempDir::Read(dir.File("enu_ENU.dat"));
+        ASSERT_GT(enu.size(), 38u) << enu;
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(enu.substr(11 + 9 * k, 9) == "  -9.0000", c.noData[k]) << k << "\n" << enu;
+        const std::string log = testsupport::TempDir::Read(dir.File("enu.ssl"));
+        for (const std::string& line : c.logged)
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        if (c.logged.empty()) {
+            EXPECT_EQ(log.find("ENU"), std::string::npos) << log;
+        } else {
+            // The person is sent to the state log.
+            ASSERT_EQ(prompt.Count(), 1u);
+            EXPECT_NE(prompt.History()[0].text.find("check the system state (.ssl) file"), std::string::npos);
         }
     }
 }

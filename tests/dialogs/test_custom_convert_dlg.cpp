@@ -1,6 +1,7 @@
 // The conversion options dialog on screen: the controls per file type, the
 // time edits, the scaling box; the modem dialog's "Options..." button; and
-// the conversion dialog's Cancel while a file converts.
+// the conversion dialog's Cancel while a file converts, and how it shows a
+// file whose time discrepancy left records out.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -305,5 +307,80 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonOrCloseBox, ConversionCancel, ::testing::Values(false, true));
+
+TEST(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConversion)
+{
+    // A recording with its own records appended once more: with the time
+    // test, half of the records are left out. The question names the file
+    // and the share, the bar stops at that share and the list marks the
+    // file; converted again with the test off, the file is whole.
+    testsupport::GuiApp();
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope{prompt};
+    testsupport::TempDir dir;
+    testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 4);
+    testsupport::ProfileFields p;
+    p.id = 0x20;
+    p.beams = 3;
+    p.cells = 4;
+    p.sensor.status = 0x30;
+    p.sensor.battery = 120;
+    p.velocity.assign(3, std::vector<std::int16_t>(4, 100));
+    p.amplitude.assign(3, std::vector<BYTE>(4, 50));
+    for (int round = 0; round < 2; ++round)
+        for (int n = 0; n < 10; ++n) {
+            plat::OleDateToSystemTime(kSeven + n / 86400.0, p.sensor.clock);
+            b.Add(testsupport::BuildProfile(p));
+        }
+    const std::string path = b.Write(dir.Path().string(), "site");
+
+    NullFileDialogs files;
+    NullDocFrame frame;
+    DataConversionModel model(files, frame, false, false);
+    model.AddFiles({path});
+    CDataConversionDlg dlg(model);
+    dlg.InitDialog();
+    auto lines = [&] {
+        const std::string v1 = testsupport::TempDir::Read(dir.File("site.v1"));
+        return static_cast<long>(std::count(v1.begin(), v1.end(), '\n'));
+    };
+    struct Case {
+        int ignore;
+        std::size_t questions;
+        int bar;
+        const char* row;
+        long lines;
+    } cases[] = {
+        {1, 0, 100, "site", 20},
+        {0, 1, 50, "site (incomplete)", 10},
+        {1, 0, 100, "site", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ignore);
+        prompt.Clear();
+        prompt.QueueAnswer(IDNO);
+        model.m_ignoreDiscrepancies = c.ignore;
+        dlg.m_sources->topLevelItem(0)->setSelected(true);
+        dlg.OnConvert();
+        ASSERT_EQ(prompt.Count(), c.questions);
+        EXPECT_EQ(dlg.m_progress->value(), c.bar);
+        ASSERT_EQ(dlg.m_converted->topLevelItemCount(), 1);
+        QTreeWidgetItem* row = dlg.m_converted->topLevelItem(0);
+        EXPECT_EQ(row->text(0).toStdString(), c.row);
+        EXPECT_EQ(lines(), c.lines);
+        if (c.questions == 0) {
+            EXPECT_TRUE(row->toolTip(0).isEmpty());
+            continue;
+        }
+        const std::string& text = prompt.History()[0].text;
+        EXPECT_EQ(text.rfind("site.qmr: not every record was converted.\r\rTime discrepancy at byte ", 0), 0u) << text;
+        for (const char* part : {"10 of 20 records converted", "tick \"Ignore time discrepancies\"", "site_trunc.qmr"})
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        const std::string tip = row->toolTip(0).toStdString();
+        EXPECT_EQ(tip.rfind("Not every record was converted: time discrepancy at byte ", 0), 0u) << tip;
+        EXPECT_NE(tip.find("10 of 20 records converted"), std::string::npos) << tip;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("site_trunc.qmr")));
+    }
+}
 
 }  // namespace

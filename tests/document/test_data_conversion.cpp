@@ -9,6 +9,7 @@
 #include <map>
 
 #include "config/dep_file.h"
+#include "document/cmd_line_info.h"
 #include "document/commands.h"
 #include "document/data_conversion.h"
 #include "online_fixture.h"
@@ -138,12 +139,19 @@ TEST_F(Conversion, SwitchesAndPlanReachTheDataFileAsInTheConvertTool)
     // A file whose head asks for raw pressure (read so with "prod"), whose
     // head counts four beams and user record three ("dvl" keeps the head's),
     // with profiles and onboard wave parameters (a short ".wap" line with
-    // "tr731").
-    auto build = [&](bool raw, const std::string& title) {
+    // "tr731"). Without its head record, "dvl" reads it with as many beams
+    // as the program starts with: four with "b4".
+    enum class Records { Whole, RawDump, NoHead };
+    auto build = [&](Records records, const std::string& title) {
         testsupport::DataFileBuilder b(testsupport::HolderSpec(3, 1000, 4, 0, 0, "3.41", {}, {{2, 0x400}}), 4);
         b.Plan().NumberOfBeams = 3;
-        if (raw)
+        // A planned start of its own, not the time of the run: files built
+        // a second apart differ only where the switches make them.
+        b.Plan().DeploymentStart = 45418.25;
+        if (records == Records::RawDump)
             b.WithoutUser().ConfigurationAt(16);
+        if (records == Records::NoHead)
+            b.WithoutHead();
         for (int s = 0; s < 3; ++s) {
             testsupport::ProfileFields p;
             p.id = 0x20;
@@ -179,22 +187,34 @@ TEST_F(Conversion, SwitchesAndPlanReachTheDataFileAsInTheConvertTool)
     }
     struct Case {
         const char* what;
-        bool raw;
+        Records records;
         std::vector<std::string> toolArgs;
         std::function<void(DataConversionModel&)> set;
     };
     const Case cases[] = {
-        {"none", false, {}, [](DataConversionModel&) {}},
-        {"prod", false, {"--prod"}, [](DataConversionModel& m) { m.m_prod = true; }},
-        {"dvl", false, {"--dvl"}, [](DataConversionModel& m) { m.m_dvl = true; }},
-        {"tr731", false, {"--tr731"}, [](DataConversionModel& m) { m.m_tr731 = true; }},
-        {"raw, no plan", true, {"--repair"}, [](DataConversionModel&) {}},
-        {"raw, plan", true, {"--repair", "--plan", planFile}, [&](DataConversionModel& m) { m.m_defaultPlan = &plan; }},
+        {"none", Records::Whole, {}, [](DataConversionModel&) {}},
+        {"prod", Records::Whole, {"--prod"}, [](DataConversionModel& m) { m.m_prod = true; }},
+        {"dvl", Records::Whole, {"--dvl"}, [](DataConversionModel& m) { m.m_dvl = true; }},
+        {"tr731", Records::Whole, {"--tr731"}, [](DataConversionModel& m) { m.m_tr731 = true; }},
+        {"raw, no plan", Records::RawDump, {"--repair"}, [](DataConversionModel&) {}},
+        {"raw, plan", Records::RawDump, {"--repair", "--plan", planFile},
+         [&](DataConversionModel& m) { m.m_defaultPlan = &plan; }},
+        {"no head, dvl", Records::NoHead, {"--repair", "--plan", planFile, "--dvl"},
+         [&](DataConversionModel& m) {
+             m.m_defaultPlan = &plan;
+             m.m_dvl = true;
+         }},
+        {"no head, dvl, b4", Records::NoHead, {"--repair", "--plan", planFile, "--dvl", "--b4"},
+         [&](DataConversionModel& m) {
+             m.m_defaultPlan = &plan;
+             m.m_dvl = true;
+             m.m_fourBeams = true;
+         }},
     };
     std::map<std::string, std::map<std::string, std::string>> results;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string source = build(c.raw, "cast");
+        const std::string source = build(c.records, "cast");
         const std::string sourceName = fs::path(source).filename().string();
         auto clear = [&](const std::map<std::string, std::string>& outputs) {
             for (const auto& [file, bytes] : outputs)
@@ -238,6 +258,7 @@ TEST_F(Conversion, SwitchesAndPlanReachTheDataFileAsInTheConvertTool)
     for (const char* what : {"prod", "dvl", "tr731"})
         EXPECT_NE(results[what], results["none"]) << what;
     EXPECT_NE(results["raw, plan"], results["raw, no plan"]);
+    EXPECT_NE(results["no head, dvl, b4"], results["no head, dvl"]);
 }
 
 TEST_F(Conversion, ListsConvertsAndShowsTheOutputs)
@@ -329,6 +350,42 @@ TEST(ConversionCommand, OpensTheDialogWithTheDocumentsSettings)
     ASSERT_TRUE(cmd::IsEnabled(*c, doc));
     c->handler(doc, c->id);
     EXPECT_EQ(f.dialogs.conversionRuns, 1);
+}
+
+TEST(ConversionCommand, TheProgramsSwitchesAndThePlanReachTheConversion)
+{
+    // How each data file is read follows the program's switches, and a file
+    // without configuration records is repaired from the document's plan.
+    struct Case {
+        std::vector<std::string> args;
+        bool prod, dvl, tr731, fourBeams;
+    } cases[] = {
+        {{}, false, false, false, false},
+        {{"-prod"}, true, false, false, false},
+        {{"-dvl"}, false, true, false, false},
+        {{"-tr731"}, false, false, true, false},
+        {{"-b4"}, false, false, false, true},
+        {{"-prod", "-dvl", "-tr731", "-b4"}, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("none") : c.args.back());
+        CCmdLineInfo switches;
+        switches.Parse(c.args);
+        apptest::DocFixture f(&switches);
+        CDeployDoc& doc = f.Make();
+        f.dialogs.conversion = [&](DataConversionModel& m) {
+            EXPECT_EQ(m.m_prod, c.prod);
+            EXPECT_EQ(m.m_dvl, c.dvl);
+            EXPECT_EQ(m.m_tr731, c.tr731);
+            EXPECT_EQ(m.m_fourBeams, c.fourBeams);
+            EXPECT_EQ(m.m_defaultPlan, &doc.m_config);
+            return DialogResult::OK;
+        };
+        const cmd::Command* command = cmd::FindCommand(cmd::kDataConversion);
+        ASSERT_NE(command, nullptr);
+        command->handler(doc, command->id);
+        EXPECT_EQ(f.dialogs.conversionRuns, 1);
+    }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 // Exit status: 0 converted, 1 the conversion failed or converted nothing,
 // 2 bad arguments, 3 the data file could not be opened, 4 the file holds no
 // valid configuration (or is cut inside it), 5 the output folder cannot be
-// made.
+// made, 6 incomplete: records whose times go back were left out.
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,6 +37,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitOpen = 3;
 constexpr int kExitNoConfiguration = 4;
 constexpr int kExitOutputFolder = 5;
+constexpr int kExitIncomplete = 6;
 
 const char kUsage[] =
     "Usage: convert [options] FILE\n"
@@ -57,7 +58,7 @@ const char kUsage[] =
     "  --repair               a file without complete configuration records is\n"
     "                         converted from a repaired copy, BASE_rep + extension\n"
     "  --truncated-copy       a file whose record times go backwards gets a copy\n"
-    "                         cut there, BASE_trunc + extension\n"
+    "                         cut where they first do, BASE_trunc + extension\n"
     "  --quiet                no progress line on standard error\n"
     "  --prod, --dvl, --tr731, --b4   read the file as the program does with\n"
     "                         its switches -prod, -dvl, -tr731, -b4\n"
@@ -65,7 +66,8 @@ const char kUsage[] =
     "                         (as the program's current plan)\n"
     "Exit status: 0 converted, 1 failed or nothing converted, 2 bad arguments,\n"
     "  3 the file cannot be opened, 4 no valid configuration in the file,\n"
-    "  5 the output folder cannot be made\n"
+    "  5 the output folder cannot be made, 6 incomplete: records whose times go\n"
+    "  back were left out (see --ignore-discrepancies, --truncated-copy)\n"
     "Option bits:\n"
     "  0x1 header (.hdr)        0x2 velocity         0x4 amplitude\n"
     "  0x8 sensors (.sen)       0x10 diagnostics     0x20 range\n"
@@ -104,14 +106,13 @@ std::string OneLine(const std::string& text)
     return line;
 }
 
-// Message boxes go to standard error, one line each. The two offers of a
-// copy are answered by the options; every other box with its default
+// Message boxes go to standard error, one line each. The offer of a
+// repaired copy is answered by its option; every other box with its default
 // button. While the data file is opened the messages are held back: the
 // tool then says in one line what became of the opening.
 class ToolPrompt final : public plat::Prompt {
 public:
     bool repair = false;
-    bool truncatedCopy = false;
     bool holding = false;
     std::vector<std::string> held;
 
@@ -123,8 +124,6 @@ public:
             std::fprintf(stderr, "convert: %s\n", OneLine(text).c_str());
         if (text.find(plat::LoadString(IDS_DATA_REPAIR_OFFER)) != std::string::npos)
             return repair ? IDOK : IDCANCEL;
-        if (text == plat::LoadString(IDS_DATA_TRUNCATE_OFFER))
-            return truncatedCopy ? IDYES : IDNO;
         return plat::DefaultAnswer(flags);
     }
     // Prints what was held back and stops holding.
@@ -292,7 +291,6 @@ int main(int argc, char** argv)
 
     ToolPrompt prompt;
     prompt.repair = repair;
-    prompt.truncatedCopy = truncatedCopy;
     plat::SetPrompt(&prompt);
 
     // The output base: the outputs are the base with their extensions, the
@@ -325,6 +323,8 @@ int main(int argc, char** argv)
     if (fourBeams)
         data.m_beams = 4;
     data.m_defaultPlan = planFile.empty() ? nullptr : &plan;
+    // The truncated copy is made when asked for, without a question.
+    data.m_offerTruncatedCopy = [truncatedCopy](const std::string&) { return truncatedCopy; };
     std::string path = file;
     prompt.holding = true;
     if (!data.OpenDataFile(path, checksum, repair)) {
@@ -367,17 +367,33 @@ int main(int argc, char** argv)
     data.Close();
     // Something must have been converted: records, or the header alone.
     const bool converted = ok && (data.m_recordCount > 0 || CXqFile::IsHeaderOnly(options));
-    std::printf("Result: %s\n", converted ? "converted" : "failed");
+    // Records whose times go back were left out: the conversion is not whole.
+    const bool incomplete = converted && data.LeftOutRecords();
+    std::printf("Result: %s\n", incomplete ? "incomplete" : converted ? "converted" : "failed");
     if (!ok && !data.GetConversionMessage().empty())
         std::printf("Failure: %s\n", OneLine(data.GetConversionMessage()).c_str());
     else if (!converted)
         std::printf("Failure: no record of %s could be converted\n", file.c_str());
+    if (incomplete) {
+        std::fprintf(stderr, "convert: %s: not every record was converted: time discrepancy %s\n", file.c_str(),
+                     data.DiscrepancyText().c_str());
+        std::printf("Time discrepancy: %s\n", data.DiscrepancyText().c_str());
+        if (!data.m_truncatedCopyPath.empty())
+            std::printf("Truncated copy: %s\n", data.m_truncatedCopyPath.c_str());
+        std::printf("To convert the rest: --ignore-discrepancies converts every record");
+        if (data.m_truncatedCopyPath.empty())
+            std::printf("; --truncated-copy writes a copy of the file that ends at the time discrepancy, %s_trunc%s",
+                        base.c_str(), extension.c_str());
+        std::printf("\n");
+    }
     std::printf("Invalid stretches: %u\n", data.m_invalidStretches);
     std::printf("Rejected sizes: %u\n", data.m_rejectedSizes);
     std::printf("Checksum errors: %u\n", data.m_checksumErrors);
     std::printf("Repaired system records: %u\n", data.m_repairedSystemRecords);
     std::printf("Records converted: %u\n", data.m_recordCount);
+    if (incomplete)
+        std::printf("Records left out: %u\n", data.m_recordsLeftOut);
     std::printf("First record: %s\n", DateText(start).c_str());
     std::printf("Last record: %s\n", DateText(end).c_str());
-    return converted ? 0 : kExitFailed;
+    return incomplete ? kExitIncomplete : converted ? 0 : kExitFailed;
 }

@@ -9,7 +9,7 @@ NullDocFrame g_convFrame;
 
 }  // namespace
 
-GALLERY_ENTRY(data_conversion_dialog, "Data Conversion (three files, two converted)")
+GALLERY_ENTRY(data_conversion_dialog, "Data Conversion (three files, two converted, one incomplete)")
 {
     static DataConversionModel model(g_convFiles, g_convFrame, false, false);
     model.m_folder = "/home/user/data/site1";
@@ -33,7 +33,10 @@ GALLERY_ENTRY(data_conversion_dialog, "Data Conversion (three files, two convert
     c.path = "/home/user/data/site1/broken.qmr";
     model.m_sources = {a, b, c};
     model.m_converted = {{"/home/user/data/site1/A_SITE01_x.hdr", 0, 45418.2916667, 45418.2986},
-                         {"/home/user/data/site1/A_CAST01_x.hdr", 2}};
+                         {"/home/user/data/site1/A_CAST01_x.hdr", 2, 0.0, 0.0,
+                          "at byte 94384, after 600 records converted, the record time goes back from 2024-05-06 "
+                          "07:09:59 to 2024-05-06 07:00:00; records whose times go back were left out: 600 of 1200 "
+                          "records converted"}};
     auto dlg = std::make_unique<CDataConversionDlg>(model);
     dlg->InitDialog();
     dlg->resize(dlg->sizeHint().width() + 320, dlg->sizeHint().height());
