@@ -1,6 +1,7 @@
 #include "config/utilities.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -341,11 +342,9 @@ bool PlacePartialFile(const std::string& target, plat::FileError* error)
         return false;
     }
     file.Close();
-    std::error_code ec;
-    std::filesystem::rename(partial, target, ec);
-    if (ec) {
+    if (const int code = plat::RenameFile(partial, target); code != 0) {
         if (error != nullptr)
-            *error = plat::FileError{target, "cannot rename " + partial + ": " + ec.message(), ec.value()};
+            *error = plat::FileError{target, "cannot rename " + partial + ": " + std::strerror(code), code};
         return false;
     }
     return true;

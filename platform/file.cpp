@@ -12,6 +12,21 @@ namespace plat {
 
 namespace {
 
+// The faults a test program put in place; none in a normal run.
+std::atomic<const testing::FileFaults*> g_faults{nullptr};
+
+// fsync or fdatasync, unless a test makes it fail.
+int SyncFile(int fd, bool dataOnly)
+{
+    if (const testing::FileFaults* faults = g_faults.load(std::memory_order_acquire); faults && faults->sync) {
+        if (const int code = faults->sync(fd); code != 0) {
+            errno = code;
+            return -1;
+        }
+    }
+    return dataOnly ? ::fdatasync(fd) : ::fsync(fd);
+}
+
 std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -32,6 +47,29 @@ void SyncFolder(const std::string& path)
 }
 
 }  // namespace
+
+int RenameFile(const std::string& from, const std::string& to)
+{
+    if (const testing::FileFaults* faults = g_faults.load(std::memory_order_acquire); faults && faults->rename) {
+        if (const int code = faults->rename(from, to); code != 0)
+            return code;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+namespace testing {
+
+ScopedFileFaults::ScopedFileFaults(FileFaults faults) : faults_(std::move(faults))
+{
+    g_faults.store(&faults_, std::memory_order_release);
+}
+
+ScopedFileFaults::~ScopedFileFaults()
+{
+    g_faults.store(nullptr, std::memory_order_release);
+}
+
+}  // namespace testing
 
 PendingReplace::PendingReplace(PendingReplace&& other) noexcept
     : temp_(std::move(other.temp_)), target_(std::move(other.target_))
@@ -57,8 +95,7 @@ bool PendingReplace::Commit(FileError* error)
             *error = FileError{target_, "nothing to put in place", 0};
         return false;
     }
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        const int code = errno;
+    if (const int code = RenameFile(temp_, target_); code != 0) {
         if (error)
             *error = FileError{target_, std::string("cannot replace the file: ") + std::strerror(code), code};
         Discard();
@@ -217,7 +254,7 @@ bool BinaryFile::Complete(PendingReplace& pending)
         return Fail("file not open", EBADF);
     if (tempPath_.empty())
         return Fail("not a replacing file", EINVAL);
-    if (::fsync(fd_) != 0) {
+    if (SyncFile(fd_, false) != 0) {
         Fail("cannot store the file");
         Drop();
         return false;
@@ -299,7 +336,7 @@ bool BinaryFile::Flush()
     if (fd_ < 0)
         return Fail("file not open", EBADF);
     // Writes go straight to the system; flushing asks it to store them.
-    if (::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+    if (SyncFile(fd_, true) != 0 && errno != EINVAL && errno != EROFS)
         return Fail("flush failed");
     return true;
 }

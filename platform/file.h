@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -133,6 +134,37 @@ private:
     std::string tempPath_;   // the file written, for a replacing file
     mutable FileError error_;
 };
+
+// Renames from to to (both in one file system). 0, or the errno value of
+// the failure.
+int RenameFile(const std::string& from, const std::string& to);
+
+namespace testing {
+
+// Lets a test program make the calls that store a file's data on the disk
+// (fsync, fdatasync: BinaryFile::Commit, Complete and Flush) and that put a
+// file in place (RenameFile, PendingReplace::Commit) fail, or watch them.
+// A hook set is called before the system call it stands for: 0 lets the
+// call go ahead, any other value is an errno value the call then fails
+// with, without being made. Hooks may be called from any thread.
+struct FileFaults {
+    std::function<int(int fd)> sync;
+    std::function<int(const std::string& from, const std::string& to)> rename;
+};
+
+// Puts faults in place while the object lives; one at a time.
+class ScopedFileFaults {
+public:
+    explicit ScopedFileFaults(FileFaults faults);
+    ~ScopedFileFaults();
+    ScopedFileFaults(const ScopedFileFaults&) = delete;
+    ScopedFileFaults& operator=(const ScopedFileFaults&) = delete;
+
+private:
+    FileFaults faults_;
+};
+
+}  // namespace testing
 
 // Text file writer: every "\n" written is stored as "\r\n" (a "\r\n" already
 // in the text is kept as it is). Output is buffered; Flush() or Close() writes it.
