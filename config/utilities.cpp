@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
+#include "platform/format.h"
 #include "platform/installed_products.h"
 #include "platform/process.h"
 #include "platform/process_list.h"
@@ -329,7 +332,31 @@ bool CopyInto(plat::BinaryFile& out, plat::BinaryFile& in, const std::function<v
 
 std::string PartialPath(const std::string& target)
 {
-    return target + ".part";
+    // Beside the file the target names, so that the rename keeps a link at
+    // the target's name.
+    const std::string place = plat::ResolvedPath(target);
+    const std::size_t slash = place.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : place.substr(0, slash + 1);
+    const std::string name = place.substr(folder.size());
+    long most = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (most <= 0)
+        most = 255;
+    const std::string suffix = ".part";
+    if (name.size() + suffix.size() <= static_cast<std::size_t>(most))
+        return place + suffix;
+    // Too long for the folder: the start of the name, cut between two
+    // characters, and a hash of the whole name that keeps it apart from other
+    // long names with the same start.
+    std::uint32_t hash = 2166136261u;   // FNV-1a
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    const std::string mark = plat::Format("~%08x", hash);
+    std::size_t keep = static_cast<std::size_t>(most) - suffix.size() - mark.size();
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return folder + name.substr(0, keep) + mark + suffix;
 }
 
 bool PlacePartialFile(const std::string& target, plat::FileError* error)
@@ -342,7 +369,7 @@ bool PlacePartialFile(const std::string& target, plat::FileError* error)
         return false;
     }
     file.Close();
-    if (const int code = plat::RenameFile(partial, target); code != 0) {
+    if (const int code = plat::RenameFile(partial, plat::ResolvedPath(target)); code != 0) {
         if (error != nullptr)
             *error = plat::FileError{target, "cannot rename " + partial + ": " + std::strerror(code), code};
         return false;

@@ -116,11 +116,13 @@ int RunAndWait(const std::vector<std::string>& argv, const std::string& workingF
 // card parts) is written as "<target>.part" beside its target and renamed to
 // the target only once it is complete: a failed or cancelled transfer never
 // touches an earlier file of that name, and the part made so far stays under
-// a name that says so.
+// a name that says so. A link at the target is followed (the part file goes
+// beside the file it points to, which the rename replaces); a name too long
+// for ".part" is cut and ends in a hash of the whole name instead.
 std::string PartialPath(const std::string& target);
 // Stores the (closed) part file of target on the disk and renames it to
-// target. False, with the reason in *error, when that fails; the part file
-// then stays.
+// target (a link there stays). False, with the reason in *error, when that
+// fails; the part file then stays.
 bool PlacePartialFile(const std::string& target, plat::FileError* error = nullptr);
 
 // Appends all bytes of source to the end of destination (created when

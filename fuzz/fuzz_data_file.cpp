@@ -25,10 +25,16 @@ public:
 
 const std::filesystem::path& Scratch()
 {
+    // Under the temporary folder (TMPDIR): scripts/fuzz puts it in memory,
+    // where storing each input and output costs no disk flush.
     static const std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/fuzz-data-file-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::filesystem::path(made ? made : "/tmp");
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec)
+            base = "/tmp";
+        std::string pattern = (base / "fuzz-data-file-XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
+        return made ? std::filesystem::path(made) : base;
     }();
     return folder;
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "comm/xq_comm.h"
@@ -22,13 +23,18 @@ namespace {
 
 const std::string& FilePath()
 {
+    // Under the temporary folder (TMPDIR), as the other targets that write.
     static const std::string path = [] {
-        char name[] = "/tmp/fuzz_playback_XXXXXX";
-        const int fd = mkstemp(name);
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec)
+            base = "/tmp";
+        std::string name = (base / "fuzz_playback_XXXXXX").string();
+        const int fd = mkstemp(name.data());
         if (fd < 0)
             std::abort();
         close(fd);
-        return std::string(name);
+        return name;
     }();
     return path;
 }

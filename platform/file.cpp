@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +48,87 @@ void SyncFolder(const std::string& path)
     }
 }
 
+// The part of a replacing file's temporary name that says whose it is: a
+// hash of the target's file name, as 16 hex digits.
+std::string TargetMark(const std::string& place)
+{
+    const std::size_t slash = place.find_last_of('/');
+    std::uint64_t hash = 14695981039346656037ull;   // FNV-1a
+    for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < place.size(); ++i) {
+        hash ^= static_cast<unsigned char>(place[i]);
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The pid in a temporary name ".<mark>.<pid>-<n>.tmp" made for mark; 0
+// when the name has another form or another mark.
+pid_t TempNameOwner(const char* name, const std::string& mark)
+{
+    if (name[0] != '.' || std::strncmp(name + 1, mark.c_str(), mark.size()) != 0 || name[1 + mark.size()] != '.')
+        return 0;
+    const char* p = name + 2 + mark.size();
+    long long pid = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9' && pid < 100000000)
+        pid = pid * 10 + (*p++ - '0');
+    if (p == digits || *p++ != '-' || !(*p >= '0' && *p <= '9'))
+        return 0;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    return std::strcmp(p, ".tmp") == 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the temporary files of the target marked mark in folder that a
+// process no longer running left behind (killed while it wrote them). Those
+// of running processes, this one included, may still be written and stay.
+void RemoveLeftovers(const std::string& folder, const std::string& mark)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = TempNameOwner(entry->d_name, mark);
+        if (owner > 0 && owner != self && ::kill(owner, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
+
+ReplaceWay ReplaceWayFor(const struct stat* existing)
+{
+    if (existing == nullptr || S_ISREG(existing->st_mode))
+        return ReplaceWay::Rename;
+    if (S_ISDIR(existing->st_mode))
+        return ReplaceWay::Refuse;
+    return ReplaceWay::Direct;
+}
+
+std::string ResolvedPath(const std::string& path)
+{
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        std::string text(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), text.data(), text.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= text.size())
+            break;   // gone or changed meanwhile: the open reports what stands there
+        text.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = current.find_last_of('/');
+        if (text[0] == '/' || slash == std::string::npos)
+            current = text;
+        else
+            current = current.substr(0, slash + 1) + text;
+    }
+    return current;
+}
 
 int RenameFile(const std::string& from, const std::string& to)
 {
@@ -72,7 +154,7 @@ ScopedFileFaults::~ScopedFileFaults()
 }  // namespace testing
 
 PendingReplace::PendingReplace(PendingReplace&& other) noexcept
-    : temp_(std::move(other.temp_)), target_(std::move(other.target_))
+    : temp_(std::move(other.temp_)), target_(std::move(other.target_)), place_(std::move(other.place_))
 {
     other.temp_.clear();
 }
@@ -83,6 +165,7 @@ PendingReplace& PendingReplace::operator=(PendingReplace&& other) noexcept
         Discard();
         temp_ = std::move(other.temp_);
         target_ = std::move(other.target_);
+        place_ = std::move(other.place_);
         other.temp_.clear();
     }
     return *this;
@@ -95,14 +178,14 @@ bool PendingReplace::Commit(FileError* error)
             *error = FileError{target_, "nothing to put in place", 0};
         return false;
     }
-    if (const int code = RenameFile(temp_, target_); code != 0) {
+    if (const int code = RenameFile(temp_, place_); code != 0) {
         if (error)
             *error = FileError{target_, std::string("cannot replace the file: ") + std::strerror(code), code};
         Discard();
         return false;
     }
     temp_.clear();
-    SyncFolder(target_);
+    SyncFolder(place_);
     return true;
 }
 
@@ -121,10 +204,11 @@ BinaryFile::~BinaryFile()
 
 BinaryFile::BinaryFile(BinaryFile&& other) noexcept
     : fd_(other.fd_), path_(std::move(other.path_)), tempPath_(std::move(other.tempPath_)),
-      error_(std::move(other.error_))
+      placePath_(std::move(other.placePath_)), direct_(other.direct_), error_(std::move(other.error_))
 {
     other.fd_ = -1;
     other.tempPath_.clear();
+    other.direct_ = false;
 }
 
 BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept
@@ -134,16 +218,14 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept
         fd_ = other.fd_;
         path_ = std::move(other.path_);
         tempPath_ = std::move(other.tempPath_);
+        placePath_ = std::move(other.placePath_);
+        direct_ = other.direct_;
         error_ = std::move(other.error_);
         other.fd_ = -1;
         other.tempPath_.clear();
+        other.direct_ = false;
     }
     return *this;
-}
-
-std::string FileError::Reason() const
-{
-    return code != 0 ? std::string(std::strerror(code)) : cause;
 }
 
 bool BinaryFile::Fail(const char* what)
@@ -189,29 +271,47 @@ bool BinaryFile::Open(const std::string& path, Mode mode)
 
 bool BinaryFile::OpenReplacing(const std::string& path)
 {
+    // A link stays: the file it points to is the one replaced.
+    const std::string place = ResolvedPath(path);
     struct stat st {};
+    const bool exists = ::stat(place.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return Fail("cannot open");
+    switch (ReplaceWayFor(exists ? &st : nullptr)) {
+    case ReplaceWay::Refuse:
+        return Fail("cannot open", EISDIR);
+    case ReplaceWay::Direct:
+        // A device or a pipe cannot be replaced by a file: the data go into
+        // it, as for any file opened for writing.
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0)
+            return Fail("cannot open");
+        direct_ = true;
+        return true;
+    case ReplaceWay::Rename:
+        break;
+    }
     mode_t permissions = 0666;   // less the process's umask, as for any new file
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return Fail("cannot open", EISDIR);
+    if (exists) {
         // A file the person made read-only is not replaced behind their back.
-        if (::access(path.c_str(), W_OK) != 0)
+        if (::access(place.c_str(), W_OK) != 0)
             return Fail("cannot open");
         permissions = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return Fail("cannot open");
     }
-    // A name of its own beside the file: hidden, and unique per process and call.
+    // A short name of its own beside the file, whatever the file's name:
+    // hidden, and unique per target, process and call.
+    const std::size_t slash = place.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : place.substr(0, slash + 1);
+    const std::string mark = TargetMark(place);
+    RemoveLeftovers(folder, mark);
     static std::atomic<unsigned> serial{0};
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temp = folder + "." + name + "." + std::to_string(::getpid()) + "-" +
+        const std::string temp = folder + "." + mark + "." + std::to_string(::getpid()) + "-" +
                                  std::to_string(serial.fetch_add(1)) + ".tmp";
         fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             tempPath_ = temp;
+            placePath_ = place;
             // An existing file's permissions carry over to its replacement.
             if (permissions != 0666)
                 ::fchmod(fd_, permissions);
@@ -243,6 +343,7 @@ bool BinaryFile::Close()
         Drop();
         return true;
     }
+    direct_ = false;
     const int result = ::close(fd_);
     fd_ = -1;
     // The descriptor is gone whatever close says; an interrupted close
@@ -257,6 +358,8 @@ bool BinaryFile::Complete(PendingReplace& pending)
     pending.Discard();
     if (fd_ < 0)
         return Fail("file not open", EBADF);
+    if (direct_)
+        return Close();   // written in place: nothing left to put there
     if (tempPath_.empty())
         return Fail("not a replacing file", EINVAL);
     if (SyncFile(fd_, false) != 0) {
@@ -273,7 +376,9 @@ bool BinaryFile::Complete(PendingReplace& pending)
     }
     pending.temp_ = std::move(tempPath_);
     pending.target_ = path_;
+    pending.place_ = std::move(placePath_);
     tempPath_.clear();
+    placePath_.clear();
     return true;
 }
 
@@ -282,7 +387,7 @@ bool BinaryFile::Commit()
     PendingReplace pending;
     if (!Complete(pending))
         return false;
-    return pending.Commit(&error_);
+    return !pending.IsSet() || pending.Commit(&error_);
 }
 
 std::int64_t BinaryFile::Read(void* buffer, std::size_t size)

@@ -6,8 +6,15 @@
 // A file the program replaces whole (ModeReplace) is written under a
 // temporary name in its own folder and renamed over the old file only when
 // it is complete and stored on the disk (Commit). Until then, and after any
-// failure or a kill, the old file stays as it was.
+// failure or a kill, the old file stays as it was. A symbolic link at the
+// name is followed: the file it points to is replaced and the link stays. A
+// device, FIFO or socket at the name is written directly. The temporary name
+// is short whatever the target's length, and names the target (by a hash of
+// its name) and the process writing it, so that the next write of the same
+// target removes what a process that no longer runs left behind.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +61,8 @@ public:
     PendingReplace& operator=(PendingReplace&& other) noexcept;
 
     bool IsSet() const { return !temp_.empty(); }
+    // The name the caller gave (a link stays a link: the file it points to
+    // is what the rename replaces).
     const std::string& Target() const { return target_; }
     // Renames the file over its target; on failure the temporary file is
     // removed, the target stays as it was and *error says why.
@@ -65,7 +74,20 @@ private:
     friend class BinaryFile;
     std::string temp_;
     std::string target_;
+    std::string place_;   // the file renamed over: target_ with its links followed
 };
+
+// How a file replaced whole is written, by what stands at its name (links
+// followed): nothing or a regular file is replaced by a rename; a device,
+// FIFO or socket is written directly; a folder is refused.
+enum class ReplaceWay { Rename, Direct, Refuse };
+ReplaceWay ReplaceWayFor(const struct stat* existing);   // nullptr: nothing there
+
+// The file path names once the symbolic links at its end are followed (a
+// link's text relative to the link's folder); the path itself when it is
+// not a link. The file need not exist (a dangling link gives the name it
+// points to). Gives up after 40 links, giving the last link.
+std::string ResolvedPath(const std::string& path);
 
 class BinaryFile {
 public:
@@ -75,10 +97,12 @@ public:
         ModeReadWrite,   // existing file, read and write
         ModeAppend,      // create if missing, writes go to the end
         ModeCreate,      // create or truncate, read and write
-        // A new file, write only, under a temporary name beside the path;
-        // Commit() puts it in place of the path. Closed without Commit() it
-        // is removed and the file at the path stays as it was. Path() and
-        // the error texts name the path, not the temporary file.
+        // A new file, write only, under a temporary name beside the file
+        // the path names (links followed); Commit() puts it in place of that
+        // file. Closed without Commit() it is removed and the file stays as
+        // it was. Path() and the error texts name the path, not the
+        // temporary file. A device, FIFO or socket at the path is opened for
+        // writing as it is, and Commit() only closes it.
         ModeReplace,
     };
 
@@ -101,7 +125,7 @@ public:
     // A replacing file: stores its data on the disk and closes it without
     // putting it in place; pending does that later.
     bool Complete(PendingReplace& pending);
-    bool IsReplacing() const { return !tempPath_.empty(); }
+    bool IsReplacing() const { return !tempPath_.empty() || direct_; }
 
     // Reads up to size bytes; returns the count read (0 at the end), -1 on error.
     std::int64_t Read(void* buffer, std::size_t size);
@@ -133,7 +157,9 @@ private:
 
     int fd_ = -1;
     std::string path_;
-    std::string tempPath_;   // the file written, for a replacing file
+    std::string tempPath_;    // the file written, for a replacing file
+    std::string placePath_;   // the file it replaces: path_ with its links followed
+    bool direct_ = false;     // a replacing file written directly (a device, FIFO)
     mutable FileError error_;
 };
 

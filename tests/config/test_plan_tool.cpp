@@ -3,7 +3,12 @@
 // refuse bad arguments with a clear message.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,6 +108,38 @@ TEST_F(PlanToolTest, WritesDepFileAndUserRecordAndLoadsTheFileBack)
     const auto refused = RunTool({"--load", dep, "--family", "2"});
     EXPECT_EQ(refused.exitCode, 3);
     EXPECT_NE(refused.err.find("another instrument family"), std::string::npos) << refused.err;
+}
+
+TEST_F(PlanToolTest, TheDepFileGoesThroughALinkOrIntoAPipe)
+{
+    // Through a link, the file it points to gets the new plan and the link
+    // stays; into a FIFO, the reader gets the plan and the FIFO stays.
+    std::filesystem::create_directory(dir.Path() / "sites");
+    dir.Write("sites/site-A.dep", "old plan");
+    std::filesystem::create_symlink("sites/site-A.dep", dir.Path() / "current.dep");
+    ASSERT_EQ(::mkfifo(dir.File("plan.pipe").c_str(), 0600), 0);
+    // The reader is there before the tool opens the FIFO, and never waits.
+    const int reader = ::open(dir.File("plan.pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    for (const char* name : {"current.dep", "plan.pipe"}) {
+        const auto w = RunTool({"--family", "3", "DeploymentName=NORTH", "--write-dep", dir.File(name)});
+        EXPECT_EQ(w.exitCode, 0) << name << ": " << w.err;
+    }
+    std::string piped;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+        piped.append(buffer, static_cast<std::size_t>(n));
+    ::close(reader);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "current.dep"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.Path() / "plan.pipe"));
+    for (const std::string& image : {ReadFile(dir.File("sites/site-A.dep")), piped}) {
+        ASSERT_EQ(image.size(), CConfig::kBlockSize);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+        EXPECT_EQ(CheckDepImage(std::span<const std::uint8_t>(bytes, image.size())), DepLoadStatus::Loaded);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "sites"), {}), 1);
 }
 
 TEST_F(PlanToolTest, BadArgumentsAreRefusedWithAMessage)

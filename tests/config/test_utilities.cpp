@@ -1,6 +1,8 @@
 // The small utilities: 64-bit text file, path split, running a program,
 // joining files with hostile names, and the companion program look-ups.
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -265,6 +267,66 @@ TEST(JoinFiles, RefusesWhatWouldDestroyOrLoseData)
     // No parts: an empty destination.
     EXPECT_TRUE(JoinFiles(out, {}));
     EXPECT_EQ(TempDir::Read(out), "");
+}
+
+// ---------------------------------------------------------------------------
+// A transfer's part file
+
+TEST(PartFile, EveryTargetNameGetsAPartFileThatTakesItsPlace)
+{
+    // Names whose ".part" fits keep the plain form; longer ones are cut
+    // (between two characters, never inside one) and told apart by a hash
+    // of the whole name. Each part file can be made and put in place.
+    TempDir dir;
+    fs::create_directory(dir.Path() / "sites");
+    const std::string accented = "\xc3\xa9";   // one character of two bytes
+    std::string accents;
+    while (accents.size() < 251)
+        accents += accented;
+    struct Case {
+        const char* name;
+        std::string target;
+        std::string part;   // "" when cut: then checked for its form
+    } cases[] = {
+        {"short", dir.File("site.dat"), dir.File("site.dat.part")},
+        {"250 bytes", dir.File(std::string(250, 'a')), dir.File(std::string(250, 'a') + ".part")},
+        {"251 bytes", dir.File(std::string(251, 'b')), ""},
+        {"255 bytes", dir.File(std::string(254, 'c') + "1"), ""},
+        {"255 bytes, other end", dir.File(std::string(254, 'c') + "2"), ""},
+        {"two-byte characters", dir.File(accents + ".d"), ""},
+        {"link to a file elsewhere", dir.File("current.dat"), dir.File("sites/site-A.dat.part")},
+    };
+    fs::create_symlink("sites/site-A.dat", dir.Path() / "current.dat");
+    std::vector<std::string> parts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string part = PartialPath(c.target);
+        EXPECT_EQ(PartialPath(c.target), part);   // the same name each time it is asked
+        if (!c.part.empty()) {
+            EXPECT_EQ(part, c.part);
+        } else {
+            const std::string name = fs::path(part).filename().string();
+            EXPECT_LE(name.size(), 255u);
+            EXPECT_GE(name.size(), 252u);   // at most a character less
+            EXPECT_EQ(name.substr(name.size() - 5), ".part");
+            EXPECT_EQ(name.substr(0, 16), fs::path(c.target).filename().string().substr(0, 16));
+            // Whole characters only: the cut leaves no lone continuation byte.
+            const std::size_t mark = name.find('~');
+            ASSERT_NE(mark, std::string::npos);
+            EXPECT_NE(static_cast<unsigned char>(name[mark - 1]), 0xc3u);
+        }
+        EXPECT_EQ(std::find(parts.begin(), parts.end(), part), parts.end());
+        parts.push_back(part);
+
+        plat::FileError error;
+        ASSERT_TRUE(plat::BinaryFile::WriteAll(part, c.name, std::strlen(c.name), &error)) << error.Text();
+        ASSERT_TRUE(PlacePartialFile(c.target, &error)) << error.Text();
+        EXPECT_EQ(TempDir::Read(c.target), c.name);
+        EXPECT_FALSE(fs::exists(part));
+    }
+    // The link stays a link; the file it points to has the data.
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "current.dat"));
+    EXPECT_EQ(TempDir::Read(dir.File("sites/site-A.dat")), "link to a file elsewhere");
 }
 
 // ---------------------------------------------------------------------------

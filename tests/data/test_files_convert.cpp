@@ -1022,3 +1022,79 @@ TEST_F(ConvertTest, AFailedOutputWriteFailsTheConversionAndKeepsTheEarlierOutput
             EXPECT_TRUE(after.count(name) == 1 && after.at(name) == bytes) << name;
     }
 }
+
+TEST_F(ConvertTest, AKilledConversionsTemporaryFilesGoAtTheNextConversionOfTheSameBase)
+{
+    // A conversion ended half-way (as by a kill: nothing cleaned up) leaves
+    // its outputs' temporary files; the next conversion of the same base,
+    // through the library or the tool, removes them and nothing else: the
+    // outputs are those of a complete conversion, and a transfer's part file
+    // of the same name stays.
+    DataFileBuilder b = Qumo();
+    for (int i = 0; i < 600; ++i)
+        b.Add(QumoProfile(At(i % 60, i / 60)));
+    const std::string path = b.Write(dir.Path().string());
+    const std::string base = dir.File("conv");
+    ConvertRun run;
+    run.options = CXqFile::kOptHeader | CXqFile::kOptVelocity | CXqFile::kOptAmplitude;
+    auto files = [&] {
+        std::map<std::string, std::string> all;
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            all[e.path().filename().string()] = testsupport::TempDir::Read(e.path().string());
+        return all;
+    };
+    dir.Write("conv.v1.part", "a transfer's part");
+    {
+        CXqFile f;
+        std::string opened = path;
+        ASSERT_TRUE(f.OpenDataFile(opened, true, false));
+        ASSERT_TRUE(run.Run(f, base + ".x"));
+    }
+    const auto complete = files();
+
+    struct Case {
+        const char* name;
+        std::function<bool()> convert;
+    } cases[] = {
+        {"library",
+         [&] {
+             CXqFile f;
+             std::string opened = path;
+             ConvertRun again = run;
+             return f.OpenDataFile(opened, true, false) && again.Run(f, base + ".x");
+         }},
+        {"tool",
+         [&] {
+             plat::ProcessOptions options;
+             options.timeoutMs = 30000;
+             return plat::RunProcess(
+                        {ToolPath(), "--quiet", "--options", "0x7", "--checksum-control", "--out", base, path}, options)
+                        .exitCode == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int killed = 0; killed < 2; ++killed) {
+            ASSERT_EQ(testsupport::RunInChild([&] {
+                          CXqFile f;
+                          std::string opened = path;
+                          if (!f.OpenDataFile(opened, true, false))
+                              return 1;
+                          plat::OleDateTime start = ConvertRun::Invalid(), end = ConvertRun::Invalid();
+                          f.Convert(base + ".x", 0, start, end, run.options, false,
+                                    true, false, false, 0, false, false, false, ";", [](int percent) {
+                                        if (percent >= 50)
+                                            ::_exit(0);
+                                    });
+                          return 2;   // not ended half-way
+                      }),
+                      0);
+        }
+        const auto left = files();
+        ASSERT_GT(left.size(), complete.size());
+        for (const auto& [name, bytes] : left)
+            EXPECT_TRUE(complete.count(name) == 1 || name[0] == '.') << name;
+        ASSERT_TRUE(c.convert());
+        EXPECT_EQ(files(), complete);
+    }
+}

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "platform/file.h"
 #include "support/file_size_limit.h"
@@ -273,4 +277,346 @@ TEST(TextFileWriter, AFailedWriteIsKeptUntilTheClose)
     // Text written after the failure would leave a hole: it fails as well.
     EXPECT_FALSE(w.WriteLine("later"));
     EXPECT_FALSE(w.Close());
+}
+
+TEST(ReplacingFile, IsStoredOnTheDiskBeforeItTakesTheName)
+{
+    // Each way of replacing a file: the file renamed over the target must be
+    // one whose data were stored first (else a power loss right after the
+    // rename leaves an empty file), and a failing store or rename must fail
+    // the write and keep the old file.
+    TempDir dir;
+    const std::string path = dir.File("plan.dep");
+    struct Writer {
+        const char* name;
+        std::function<bool(std::string&)> write;   // false with the reason
+    } writers[] = {
+        {"whole-file write",
+         [&](std::string& cause) {
+             plat::FileError error;
+             const bool ok = BinaryFile::WriteAll(path, "new", 3, &error);
+             cause = error.Text();
+             return ok;
+         }},
+        {"text writer",
+         [&](std::string& cause) {
+             plat::TextFileWriter w;
+             const bool ok = w.OpenReplace(path) && w.Write("new") && w.Commit();
+             cause = w.LastError().Text();
+             return ok;
+         }},
+        {"pending file",
+         [&](std::string& cause) {
+             BinaryFile f;
+             plat::PendingReplace pending;
+             plat::FileError error;
+             const bool ok = f.Open(path, BinaryFile::ModeReplace) && f.Write("new", 3) && f.Complete(pending) &&
+                             pending.Commit(&error);
+             cause = error.IsSet() ? error.Text() : f.LastError().Text();
+             return ok;
+         }},
+    };
+    struct Fault {
+        const char* name;
+        int syncError;
+        int renameError;
+        const char* cause;
+    } faults[] = {
+        {"none", 0, 0, nullptr},
+        {"store fails", EIO, 0, "Input/output error"},
+        {"rename fails", 0, EXDEV, "Invalid cross-device link"},
+    };
+    for (const Writer& w : writers) {
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(std::string(w.name) + ", " + fault.name);
+            dir.Write("plan.dep", "old");
+            std::vector<ino_t> synced;
+            std::vector<std::string> calls;
+            plat::testing::ScopedFileFaults seam({
+                [&](int fd) {
+                    struct stat st {};
+                    ::fstat(fd, &st);
+                    synced.push_back(st.st_ino);
+                    calls.push_back("sync");
+                    return fault.syncError;
+                },
+                [&](const std::string& from, const std::string& to) {
+                    struct stat st {};
+                    ::stat(from.c_str(), &st);
+                    calls.push_back(std::find(synced.begin(), synced.end(), st.st_ino) != synced.end()
+                                        ? "rename stored file"
+                                        : "rename file not stored");
+                    EXPECT_EQ(to, path);
+                    return fault.renameError;
+                },
+            });
+            std::string cause;
+            const bool ok = w.write(cause);
+            if (fault.cause == nullptr) {
+                EXPECT_TRUE(ok) << cause;
+                EXPECT_EQ(calls, (std::vector<std::string>{"sync", "rename stored file"}));
+                EXPECT_EQ(TempDir::Read(path), "new");
+            } else {
+                EXPECT_FALSE(ok);
+                EXPECT_NE(cause.find(path), std::string::npos) << cause;
+                EXPECT_NE(cause.find(fault.cause), std::string::npos) << cause;
+                EXPECT_EQ(calls.size(), fault.syncError != 0 ? 1u : 2u);
+                EXPECT_EQ(TempDir::Read(path), "old");
+            }
+            EXPECT_EQ(Names(dir), std::vector<std::string>{"plan.dep"});
+        }
+    }
+}
+
+namespace {
+
+// What stands under a folder, in name order: "name: content" for a file,
+// "name -> text" for a link, "name|" for a FIFO, "name/" for a folder.
+std::vector<std::string> Tree(const std::filesystem::path& root)
+{
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = e.path().lexically_relative(root).string();
+        const auto status = e.symlink_status();
+        if (std::filesystem::is_symlink(status))
+            entries.push_back(name + " -> " + std::filesystem::read_symlink(e.path()).string());
+        else if (std::filesystem::is_fifo(status))
+            entries.push_back(name + "|");
+        else if (std::filesystem::is_directory(status))
+            entries.push_back(name + "/");
+        else
+            entries.push_back(name + ": " + TempDir::Read(e.path().string()));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+}  // namespace
+
+TEST(ReplacingFile, WritesWhatStandsAtTheNameAsItIs)
+{
+    // A regular file or a new name is replaced by a rename; a link stays
+    // and the file it points to (existing or not) is replaced; a FIFO is
+    // written into and stays a FIFO; names up to the longest a folder takes
+    // are written, with no temporary file left anywhere.
+    const std::string longName = std::string(246, 'n') + ".dep";   // 250 bytes
+    const std::string longest = std::string(251, 'm') + ".dep";    // 255 bytes
+    struct Case {
+        const char* kind;
+        std::string name;   // written
+        std::function<void(const TempDir&)> setup;
+        std::vector<std::string> tree;   // afterwards
+        mode_t mode;                     // of the file written, when not 0
+    } cases[] = {
+        {"new name", "plan.dep", [](const TempDir&) {}, {"plan.dep: new"}, 0},
+        {"regular file", "plan.dep",
+         [](const TempDir& d) { ::chmod(d.Write("plan.dep", "old plan").c_str(), 0640); },
+         {"plan.dep: new"}, 0640},
+        {"link to a file in another folder", "current.dep",
+         [](const TempDir& d) {
+             std::filesystem::create_directory(d.Path() / "sites");
+             ::chmod(d.Write("sites/site-A.dep", "old plan").c_str(), 0600);
+             std::filesystem::create_symlink("sites/site-A.dep", d.Path() / "current.dep");
+         },
+         {"current.dep -> sites/site-A.dep", "sites/", "sites/site-A.dep: new"}, 0600},
+        {"chain of links, the last one absolute", "current.dep",
+         [](const TempDir& d) {
+             std::filesystem::create_directory(d.Path() / "sites");
+             d.Write("sites/site-B.dep", "old plan");
+             std::filesystem::create_symlink("latest.dep", d.Path() / "current.dep");
+             std::filesystem::create_symlink(d.Path() / "sites/site-B.dep", d.Path() / "latest.dep");
+         },
+         {"current.dep -> latest.dep", "latest.dep -> $DIR/sites/site-B.dep", "sites/", "sites/site-B.dep: new"}, 0},
+        {"dangling link", "current.dep",
+         [](const TempDir& d) {
+             std::filesystem::create_directory(d.Path() / "sites");
+             std::filesystem::create_symlink("sites/fresh.dep", d.Path() / "current.dep");
+         },
+         {"current.dep -> sites/fresh.dep", "sites/", "sites/fresh.dep: new"}, 0},
+        {"FIFO", "pipe", [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.File("pipe").c_str(), 0600), 0); }, {"pipe|"}, 0},
+        {"name of 250 bytes", longName, [](const TempDir&) {}, {longName + ": new"}, 0},
+        {"name of 255 bytes", longest, [&](const TempDir& d) { d.Write(longest, "old"); }, {longest + ": new"}, 0},
+    };
+    struct Writer {
+        const char* name;
+        std::function<bool(const std::string&, std::string&)> write;
+    } writers[] = {
+        {"whole-file write",
+         [](const std::string& path, std::string& cause) {
+             plat::FileError error;
+             const bool ok = BinaryFile::WriteAll(path, "new", 3, &error);
+             cause = error.Text();
+             return ok;
+         }},
+        {"text writer put in place with others",
+         [](const std::string& path, std::string& cause) {
+             plat::TextFileWriter w;
+             plat::PendingReplace pending;
+             bool ok = w.OpenReplace(path) && w.Write("new") && w.Complete(pending);
+             cause = w.LastError().Text();
+             plat::FileError error;
+             if (ok && pending.IsSet() && !pending.Commit(&error)) {
+                 cause = error.Text();
+                 ok = false;
+             }
+             return ok;
+         }},
+    };
+    for (const Writer& w : writers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.kind);
+            TempDir dir;
+            c.setup(dir);
+            std::vector<std::string> tree = c.tree;
+            for (std::string& entry : tree)
+                if (const std::size_t at = entry.find("$DIR"); at != std::string::npos)
+                    entry.replace(at, 4, dir.Path().string());
+            const std::string path = dir.File(c.name);
+            // A FIFO's reader, there before the writer (so that opening for
+            // writing does not wait) and never waiting itself.
+            int reader = -1;
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+                reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            std::string cause;
+            EXPECT_TRUE(w.write(path, cause)) << cause;
+            EXPECT_EQ(Tree(dir.Path()), tree);
+            if (c.mode != 0) {
+                ASSERT_EQ(::stat(path.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, c.mode);
+            }
+            if (reader >= 0) {
+                std::string received;
+                char buffer[64];
+                ssize_t n;
+                while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+                    received.append(buffer, static_cast<std::size_t>(n));
+                ::close(reader);
+                EXPECT_EQ(received, "new");
+            }
+        }
+    }
+}
+
+TEST(ReplacingFile, TheWayOfWritingFollowsWhatStandsThere)
+{
+    // Checked on the state of each kind of file only: nothing is written.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    dir.Write("plan.dep", "plan");
+    struct Case {
+        std::string path;
+        plat::ReplaceWay way;
+    } cases[] = {
+        {"/dev/null", plat::ReplaceWay::Direct},
+        {dir.File("pipe"), plat::ReplaceWay::Direct},
+        {dir.File("plan.dep"), plat::ReplaceWay::Rename},
+        {dir.Path().string(), plat::ReplaceWay::Refuse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        struct stat st {};
+        if (::stat(c.path.c_str(), &st) != 0)
+            continue;   // no such device here
+        EXPECT_EQ(plat::ReplaceWayFor(&st), c.way);
+    }
+    EXPECT_EQ(plat::ReplaceWayFor(nullptr), plat::ReplaceWay::Rename);
+}
+
+TEST(ReplacingFile, RemovesWhatEndedProcessesLeftOfTheSameTargetOnly)
+{
+    TempDir dir;
+    const std::string plan = dir.Write("plan.dep", "old plan");
+    const std::string other = dir.File(std::string(246, 'o') + ".dep");   // 250 bytes
+    // The names in the folder now, less those listed before.
+    auto added = [&](const std::vector<std::string>& before) {
+        std::vector<std::string> now = Names(dir), extra;
+        std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(extra));
+        return extra;
+    };
+
+    // A process still running, writing the plan: it waits on a pipe until
+    // the test closes it (or ends).
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    std::vector<std::string> before = Names(dir);
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        BinaryFile f;
+        const char ready = f.Open(plan, BinaryFile::ModeReplace) ? 'y' : 'n';
+        if (::write(fromChild[1], &ready, 1) != 1)
+            ::_exit(1);
+        char done;
+        while (::read(toChild[0], &done, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    struct Release {
+        int fd;
+        pid_t child;
+        ~Release()
+        {
+            ::close(fd);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+    } release{toChild[1], running};
+    char ready = 0;
+    EXPECT_EQ(::read(fromChild[0], &ready, 1), 1);
+    ::close(fromChild[0]);
+    ASSERT_EQ(ready, 'y');
+    const std::vector<std::string> runningTemp = added(before);
+    ASSERT_EQ(runningTemp.size(), 1u);
+
+    // This process writing it too.
+    before = Names(dir);
+    BinaryFile mine;
+    ASSERT_TRUE(mine.Open(plan, BinaryFile::ModeReplace));
+    const std::vector<std::string> mineTemp = added(before);
+    ASSERT_EQ(mineTemp.size(), 1u);
+
+    // Processes that end (as if killed) while they write the plan and
+    // another file.
+    auto killedWhileWriting = [&](const std::string& path) {
+        const std::vector<std::string> before = Names(dir);
+        EXPECT_EQ(testsupport::RunInChild([&] {
+                      BinaryFile f;
+                      if (!f.Open(path, BinaryFile::ModeReplace) || !f.Write("half", 4))
+                          return 1;
+                      ::_exit(0);
+                  }),
+                  0);
+        const std::vector<std::string> left = added(before);
+        EXPECT_EQ(left.size(), 1u);
+        return left.empty() ? std::string() : left[0];
+    };
+    const std::string deadPlan = killedWhileWriting(plan);
+    const std::string deadOther = killedWhileWriting(other);
+    dir.Write("plan.dep.part", "a transfer's part file");
+
+    // The next write of the plan removes the ended process's file of the
+    // plan, and only that.
+    before = Names(dir);
+    ASSERT_TRUE(BinaryFile::WriteAll(plan, "new plan", 8));
+    std::vector<std::string> expected = before;
+    const auto dead = std::find(expected.begin(), expected.end(), deadPlan);
+    ASSERT_NE(dead, expected.end());
+    expected.erase(dead);
+    EXPECT_EQ(Names(dir), expected);
+    EXPECT_EQ(TempDir::Read(plan), "new plan");
+    for (const std::string& name : {deadOther, runningTemp[0], mineTemp[0]})
+        EXPECT_NE(std::find(expected.begin(), expected.end(), name), expected.end()) << name;
+    // A temporary name is short, however long the target's.
+    EXPECT_LT(deadOther.size(), 48u) << deadOther;
+
+    // The file still being written goes in place in its turn.
+    ASSERT_TRUE(mine.Write("mine", 4));
+    EXPECT_TRUE(mine.Commit()) << mine.LastError().Text();
+    EXPECT_EQ(TempDir::Read(plan), "mine");
 }

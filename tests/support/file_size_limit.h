@@ -45,4 +45,8 @@ private:
 // it reports through its result (and files), not through test assertions.
 int RunWithFileSizeLimit(std::uint64_t limit, const std::function<int()>& body);
 
+// Runs body in a forked child process, as above without a limit. body may
+// end the child at any point with _exit (as a kill would: nothing cleaned up).
+int RunInChild(const std::function<int()>& body);
+
 }  // namespace testsupport
