@@ -228,6 +228,11 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept
     return *this;
 }
 
+std::string FileError::Reason() const
+{
+    return code != 0 ? std::string(std::strerror(code)) : cause;
+}
+
 bool BinaryFile::Fail(const char* what)
 {
     return Fail(what, errno);
