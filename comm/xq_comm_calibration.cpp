@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "comm/link_wait.h"
 #include "comm/word_values.h"
 #include "comm/xq_comm.h"
 #include "platform/format.h"
@@ -103,6 +104,8 @@ BOOL CXqComm::SetPressureOffset(double measured, double reference)
     if (std::isnan(next) || next < 0.0)
         next = 0.0;
     m_conf.SetHeadWord(kA0Word, static_cast<WORD>(std::min(kA0Largest, std::round(next))));
+    // Stopping, writing the head and starting again take seconds.
+    LinkWait wait(*this, IDS_PRESSURE_OFFSET_TITLE, IDS_SETTING_PRESSURE_OFFSET);
     const bool stopped = StopMeasuring() != FALSE;
     const bool written = stopped && WriteHeadConfig("", TRUE) != FALSE;
     return written && StartOnline() ? TRUE : FALSE;
@@ -122,6 +125,8 @@ BOOL CXqComm::WritePressureOffset(double measured, double reference)
         m_pressCalDone = 1;
         return TRUE;
     }
+    // Stopping, sending the offset and starting again take seconds.
+    LinkWait wait(*this, IDS_PRESSURE_OFFSET_TITLE, IDS_SETTING_PRESSURE_OFFSET);
     if (!StopMeasuring()) {
         m_pressCalFailed = 1;
         return FALSE;

@@ -642,6 +642,8 @@ void TimePlotLogic::ApplyScaling(double minimum, double maximum)
 
 bool TimePlotLogic::StartSensorRun(bool pressure)
 {
+    // The break, the configuration and the start take seconds.
+    LinkWait wait(*comm_, waitTitle_, IDS_STARTING_CALIBRATION);
     comm_->SendBreak();
     comm_->m_conf.UpdateUserChecksum();
     comm_->m_userConfigBackup = comm_->m_conf.User();

@@ -503,6 +503,85 @@ TEST_F(CalibLogic, SensorRunStopsShowTheLinksWindow)
     link.SetProgress(nullptr);
 }
 
+// Starting a sensor run (break, configuration, start) and each step of the
+// pressure offset (stop, write the coefficient or send the offset, start
+// again) take seconds as well: the link's window shows them with the
+// dialog's title, so the dialog never sits still with nothing said; a step
+// that has nothing to send opens no window.
+TEST_F(CalibLogic, SensorRunStartsAndPressureOffsetStepsShowTheLinksWindow)
+{
+    const std::string kStarting = "Starting the calibration run...";
+    const std::string kSetting = "Setting the pressure offset in the instrument...";
+    struct Case {
+        const char* name;
+        WORD headFlags;   // head word 2: bit 10, the instrument keeps the offset itself
+        bool pressure;
+        bool pump;        // the records go to the offset steps
+        const char* title;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"temperature Start", 0, false, false, "Temperature Calibration", {kStarting}},
+        {"pressure Start", 0, true, false, "Set Pressure Offset", {kStarting}},
+        {"pressure step, coefficient", 0, true, true, "Set Pressure Offset", {kSetting}},
+        {"pressure step, instrument's offset", 1u << 10, true, true, "Set Pressure Offset", {kSetting}},
+    };
+    testsupport::HeadFields head;
+    head.words = {{60, 0}, {61, 4096}};
+    Install(head);
+    apptest::RecordingProgress window;
+    link.SetProgress(&window);
+    apptest::WindowWatchingPrompt watcher(prompt, window);
+    testsupport::PromptScope watching(watcher);
+    InstrumentSimulator::SensorReadings r;
+    r.pressure = 10.4;
+    r.temperature = 21.5;
+    r.items = 4;
+    r.repeat = 10;
+    r.itemsPerSecond = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.m_conf.SetHeadWord(2, c.headFlags);
+        link.m_conf.SetHeadWord(62, 1000);
+        inst.Sim().SetCalibrationStreams(Turn(false), r);
+        window = apptest::RecordingProgress{};
+        watcher.shown.clear();
+        calib::TemperatureCalibLogic temperature(&link);
+        calib::PressureCalibLogic pressure(&link, false);
+        pressure.depth = 10.0;
+        ASSERT_TRUE(c.pressure ? pressure.Start(45000.0) : temperature.Start(45000.0));
+        if (c.pump) {
+            window = apptest::RecordingProgress{};
+            double now = 45000.0;
+            EXPECT_GE(Pump([&](int id) { pressure.OnNewRecord(id, now += 1.0 / 86400); }), 2);
+            if (c.headFlags == 0) {
+                EXPECT_TRUE(pressure.OffsetFound()) << link.m_errorText;
+            }
+            ASSERT_FALSE(window.messages.empty());
+            // One window per step that talked; the steps once the offset is
+            // found send nothing and show nothing.
+            EXPECT_EQ(window.messages.size(), static_cast<std::size_t>(window.opens));
+            window.messages.resize(1);
+            window.captions.resize(1);
+        } else {
+            EXPECT_EQ(window.opens, 1);
+        }
+        EXPECT_EQ(window.captions, std::vector<std::string>{c.title});
+        EXPECT_EQ(window.messages, c.messages);
+        ASSERT_FALSE(window.ranges.empty());
+        EXPECT_EQ(window.ranges.front(), std::make_pair(0, 0));   // a bar to and fro, no Cancel
+        EXPECT_FALSE(window.open);
+        EXPECT_TRUE(watcher.OverTheWindow().empty()) << watcher.OverTheWindow().front();
+        if (c.pressure)
+            pressure.Close();
+        else
+            temperature.Close();
+        EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
+        prompt.Clear();
+    }
+    link.SetProgress(nullptr);
+}
+
 TEST_F(CalibLogic, StepOneShowsTheUnitCalibration)
 {
     Install();
