@@ -2,6 +2,7 @@
 // calibration commands, against the simulator's sensor streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -470,7 +471,11 @@ TEST_F(MagCalibration, CompassTurnIsCollectedFittedAndStored)
 // The instrument's settling pause after a calibration's sensor start is cut
 // into short pieces while a wait holds the progress window, with the
 // window's events run between them, so it keeps painting; without a held
-// window it stays one pause.
+// window it stays one pause. The test clock lets real time count as well
+// (scaled), so on a loaded machine fewer pieces fill the pause: what holds
+// whatever the load is that no piece is longer than the pump's interval,
+// each piece is followed by a check of the window, and the clock has moved
+// on by the whole pause when the start returns.
 TEST_F(MagCalibration, SettlingPauseLetsAHeldWindowPaint)
 {
     Setup();
@@ -479,25 +484,27 @@ TEST_F(MagCalibration, SettlingPauseLetsAHeldWindowPaint)
         SCOPED_TRACE(held);
         std::vector<unsigned> sleeps;
         int checks = 0;
+        std::uint64_t passed = 0;
         {
             std::optional<LinkWait> wait;
             if (held)
                 wait.emplace(link, IDS_STARTING_CALIBRATION, IDS_STARTING_CALIBRATION);
             inst.Clock().ClearSleeps();
             const int checksBefore = progress.checks;
+            const std::uint64_t before = inst.Clock().TickCount();
             ASSERT_TRUE(StartRun(CCompassCalib::kCompass, FALSE)) << link.m_errorText;
+            passed = inst.Clock().TickCount() - before;
             sleeps = inst.Clock().Sleeps();
             checks = progress.checks - checksBefore;
         }
         ASSERT_TRUE(link.StopMeasuring());
+        EXPECT_GE(passed, 4000u);
         const auto whole = std::count(sleeps.begin(), sleeps.end(), 4000u);
-        unsigned pieces = 0;
-        for (unsigned ms : sleeps)
-            pieces += ms <= CXqComm::kProgressPumpMs ? ms : 0;
         if (held) {
             EXPECT_EQ(whole, 0);
-            EXPECT_GE(pieces, 4000u);
-            EXPECT_GE(checks, static_cast<int>(4000 / CXqComm::kProgressPumpMs));
+            ASSERT_FALSE(sleeps.empty());
+            EXPECT_LE(*std::max_element(sleeps.begin(), sleeps.end()), CXqComm::kProgressPumpMs);
+            EXPECT_GE(checks, static_cast<int>(sleeps.size()));
         } else {
             EXPECT_EQ(whole, 1);
         }

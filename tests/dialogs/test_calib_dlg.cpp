@@ -3,6 +3,8 @@
 // close, stopping the instrument; Enter in their edits does not close them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -110,7 +112,14 @@ TEST_F(CalibDlgTest, CompassDialogTakesTheRecordsWhileOpenAndStopsTheRunWhenClos
     ASSERT_TRUE(dlg.Logic().running);
     EXPECT_EQ(FindControl(&dlg, CCompassCalibDlg::kStartStop)->property("text").toString(), QStringLiteral("&Stop"));
     ASSERT_TRUE(ProcessUntil([&] { return dlg.Logic().pointCounter >= 5; }));
-    EXPECT_NE(qobject_cast<QLineEdit*>(FindControl(&dlg, CCompassCalibDlg::kMx))->text(), QStringLiteral("0.00"));
+    // The live fields show a record of the turn. The link announces its
+    // newest record, so which angle is on screen depends on how far the
+    // stream ran ahead; every record of the turn has the vertical field in
+    // Mz and the horizontal one's size in Mx and My (counts / 100).
+    auto shown = [&](int id) { return qobject_cast<QLineEdit*>(FindControl(&dlg, id))->text(); };
+    EXPECT_EQ(shown(CCompassCalibDlg::kMz), QStringLiteral("4.00"));
+    const double mx = shown(CCompassCalibDlg::kMx).toDouble(), my = shown(CCompassCalibDlg::kMy).toDouble();
+    EXPECT_NEAR(std::hypot(mx, my), 10.0, 0.02) << "Mx " << mx << ", My " << my;
     // The graph shows the logic's points.
     EXPECT_FALSE(dlg.Graph()->Model().IsNoData(dlg.Graph()->Model().At(0).x[0]));
 

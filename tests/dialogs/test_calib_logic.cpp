@@ -63,6 +63,18 @@ protected:
         link.m_compassCalib.LoadFromInstrument(words);
     }
 
+    // Starts a run with the stream held until start() has returned: the start
+    // drops what came in before the link's reader runs, so on a loaded
+    // machine an item sent early would be lost to the run.
+    template <class F>
+    bool StartHeld(F start)
+    {
+        inst.Sim().HoldStream();
+        const bool started = start();
+        inst.Sim().ReleaseStream();
+        return started;
+    }
+
     // Hands every record the link announces to handle until the stream has
     // been sent and nothing more comes; the number handed.
     template <class F>
@@ -223,7 +235,7 @@ TEST_F(CalibLogic, CompassStoppedTooEarlyStillAsksButWritesNothing)
     turn.samplesPerTurn = 20;
     inst.Sim().SetMagnetometerTurn(turn);
     calib::CompassCalibLogic logic(&link, &files);
-    ASSERT_TRUE(logic.Start(false));
+    ASSERT_TRUE(StartHeld([&] { return logic.Start(false); }));
     Pump([&](int id) { logic.OnNewRecord(id); });
     const std::size_t writes = inst.Sim().HeadWrites().size();
     prompt.QueueAnswer(IDYES);
@@ -244,7 +256,7 @@ TEST_F(CalibLogic, CompassRawLogWithCtrlAndWithoutAFile)
     inst.Sim().SetMagnetometerTurn(Turn(false, 1));
     calib::CompassCalibLogic logic(&link, &files);
     files.savePath = dir.File("raw.log");
-    ASSERT_TRUE(logic.Start(true));
+    ASSERT_TRUE(StartHeld([&] { return logic.Start(true); }));
     EXPECT_TRUE(logic.RawLogOpen());
     int lines = 0;
     Pump([&](int id) {
@@ -281,7 +293,7 @@ TEST_F(CalibLogic, MagnetometerStepsCheckTheOrientationAndStoreAfterStepTwo)
     EXPECT_NE(logic.Instruction().find("pointing DOWN"), std::string::npos);
     auto run = [&](bool down) {
         inst.Sim().SetMagnetometerTurn(Turn(down));
-        EXPECT_TRUE(logic.Start());
+        EXPECT_TRUE(StartHeld([&] { return logic.Start(); }));
         Pump([&](int id) {
             logic.OnNewRecord(id);
             if (const int code = logic.TakePendingError())
@@ -337,7 +349,7 @@ TEST_F(CalibLogic, MagnetometerStepsCheckTheOrientationAndStoreAfterStepTwo)
 
     // The third step only starts and stops the instrument.
     inst.Sim().SetMagnetometerTurn(Turn(false, 1));
-    ASSERT_TRUE(logic.Start());
+    ASSERT_TRUE(StartHeld([&] { return logic.Start(); }));
     Pump([&](int id) { logic.OnNewRecord(id); });
     prompt.Clear();
     logic.Stop();
@@ -370,7 +382,7 @@ TEST_F(CalibLogic, StartStopAndStoreShowTheLinksWindowAndCloseItBeforeTheQuestio
         {"Magnetometer Calibration",
          [&] {
              inst.Sim().SetMagnetometerTurn(Turn(true));
-             ASSERT_TRUE(magnetometer.Start());
+             ASSERT_TRUE(StartHeld([&] { return magnetometer.Start(); }));
              Pump([&](int id) { magnetometer.OnNewRecord(id); });
              magnetometer.Stop();
              ASSERT_EQ(magnetometer.step, calib::MagnetometerCalibLogic::kStepUp);
@@ -385,7 +397,7 @@ TEST_F(CalibLogic, StartStopAndStoreShowTheLinksWindowAndCloseItBeforeTheQuestio
         window.keepPressing = true;
         watcher.shown.clear();
         inst.Sim().SetMagnetometerTurn(Turn(false));
-        ASSERT_TRUE(c.start());
+        ASSERT_TRUE(StartHeld(c.start));
         EXPECT_EQ(window.captions, std::vector<std::string>{c.title});
         EXPECT_EQ(window.messages, std::vector<std::string>{"Starting the calibration run..."});
         EXPECT_EQ(window.ranges.front(), std::make_pair(0, 0));
@@ -418,12 +430,12 @@ TEST_F(CalibLogic, MagnetometerResultTheInstrumentRefusesIsSaidNotWritten)
     Install();
     calib::MagnetometerCalibLogic logic(&link, &files);
     inst.Sim().SetMagnetometerTurn(Turn(true));
-    ASSERT_TRUE(logic.Start());
+    ASSERT_TRUE(StartHeld([&] { return logic.Start(); }));
     Pump([&](int id) { logic.OnNewRecord(id); });
     logic.Stop();
     ASSERT_EQ(logic.step, calib::MagnetometerCalibLogic::kStepUp);
     inst.Sim().SetMagnetometerTurn(Turn(false));
-    ASSERT_TRUE(logic.Start());
+    ASSERT_TRUE(StartHeld([&] { return logic.Start(); }));
     Pump([&](int id) { logic.OnNewRecord(id); });
     const std::string headBefore = inst.Sim().Head();
     inst.Sim().InjectFault({InstrumentSimulator::Fault::Refuse, "HC", 5, 0});
