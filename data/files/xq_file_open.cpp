@@ -553,11 +553,22 @@ std::string CXqFile::DiscrepancyText() const
         return s;
     };
     auto records = [](std::uint32_t n) { return plat::Format("%u record%s", n, n == 1 ? "" : "s"); };
-    return plat::Format("at byte %llu, after %s converted, the record time goes back from %s to %s; records whose "
-                        "times go back were left out: %u of %s converted",
-                        static_cast<unsigned long long>(m_discrepancyPosition), records(m_discrepancyAfter).c_str(),
-                        text(m_discrepancyFrom).c_str(), text(m_discrepancyTime).c_str(), m_recordCount,
-                        records(m_recordCount + m_recordsLeftOut).c_str());
+    const std::string where = plat::Format("at byte %llu, after %s converted, ",
+                                           static_cast<unsigned long long>(m_discrepancyPosition),
+                                           records(m_discrepancyAfter).c_str());
+    const std::string count = plat::Format("%u of %s converted", m_recordCount,
+                                           records(m_recordCount + m_recordsLeftOut).c_str());
+    // A record that repeats the time before it (or comes less than the
+    // check's margin after it) has not gone back: say what it did.
+    if (!(m_discrepancyTime < m_discrepancyFrom))
+        return where + plat::Format("the record time %s does not come after %s; records whose times do not come "
+                                    "after the one before were left out: ",
+                                    text(m_discrepancyTime).c_str(), text(m_discrepancyFrom).c_str()) +
+               count;
+    return where + plat::Format("the record time goes back from %s to %s; records whose times go back were left "
+                                "out: ",
+                                text(m_discrepancyFrom).c_str(), text(m_discrepancyTime).c_str()) +
+           count;
 }
 
 CSystemTime CXqFile::CheckRecordTime(const CSystemTime& time, const CSystemTime& windowStart,

@@ -244,6 +244,12 @@ TEST_F(ConvertTest, ABackwardTimeLeavesRecordsOutAndOffersTheTruncatedCopy)
              ", after 10 records converted, the record time goes back from 2024-05-06 07:00:09 to 2024-05-06 "
              "07:00:00; records whose times go back were left out: 10 of 20 records converted",
          784 + 10 * size, 50},
+        {"a time repeated", {0, 5, 5, 6}, false, 3, 1,
+         "at byte " + std::to_string(784 + 2 * size) +
+             ", after 2 records converted, the record time 2024-05-06 07:00:05 does not come after 2024-05-06 "
+             "07:00:05; records whose times do not come after the one before were left out: 3 of 4 records "
+             "converted",
+         784 + 2 * size, 75},
         {"ignored", {0, 5, 2, 6}, true, 4, 0, "", 0, 100},
     };
     for (const Case& c : cases) {
