@@ -7,40 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "doc_fakes.h"
+#include "support/home_scope.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// The HOME of the test for the life of the object.
-class HomeIs {
-public:
-    explicit HomeIs(const std::string& home)
-    {
-        if (const char* before = std::getenv("HOME"))
-            before_ = before;
-        setenv("HOME", home.c_str(), 1);
-    }
-    ~HomeIs()
-    {
-        if (before_)
-            setenv("HOME", before_->c_str(), 1);
-        else
-            unsetenv("HOME");
-    }
-
-private:
-    std::optional<std::string> before_;
-};
 
 TEST(FileMessages, NameTheFileAndTheReason)
 {
     testsupport::TempDir dir;
     std::filesystem::create_directories(dir.File("walled.qmr"));   // a folder in the way of the file
-    HomeIs home(dir.Path().string());
+    testsupport::HomeScope home(dir.Path().c_str());
     struct Case {
         const char* what;
         std::function<void(CDeployDoc&, apptest::DocFixture&)> act;

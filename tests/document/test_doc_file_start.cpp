@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "doc_fakes.h"
 #include "document/file_dialog_start.h"
+#include "support/home_scope.h"
 #include "support/temp_dir.h"
 
 using apptest::DocFixture;
@@ -42,29 +42,6 @@ TEST(FileDialogStart, FolderUsedLastElseTheDataFolder)
         EXPECT_EQ(FileDialogStartPath(c.initial, c.lastFolder, c.dataFolder), c.expected) << c.what;
 }
 
-// The HOME of the test for the life of the object.
-class HomeIs {
-public:
-    explicit HomeIs(const char* home)
-    {
-        if (const char* before = std::getenv("HOME"))
-            before_ = before;
-        if (home != nullptr)
-            setenv("HOME", home, 1);
-        else
-            unsetenv("HOME");
-    }
-    ~HomeIs()
-    {
-        if (before_)
-            setenv("HOME", before_->c_str(), 1);
-        else
-            unsetenv("HOME");
-    }
-
-private:
-    std::optional<std::string> before_;
-};
 
 TEST(FileDialogStart, ATildeTypedIsTheHomeFolder)
 {
@@ -85,13 +62,13 @@ TEST(FileDialogStart, ATildeTypedIsTheHomeFolder)
         {"", "~/run1.qmr", "~/run1.qmr"},
     };
     for (const Case& c : cases) {
-        HomeIs home(c.home);
+        testsupport::HomeScope home(c.home);
         EXPECT_EQ(HomeExpanded(c.typed), c.read) << (c.home ? c.home : "(no HOME)") << " " << c.typed;
     }
     // A dialog opened on a typed "~/..." opens in that folder of the home.
     testsupport::TempDir dir;
     std::filesystem::create_directories(dir.File("sub"));
-    HomeIs home(dir.Path().c_str());
+    testsupport::HomeScope home(dir.Path().c_str());
     FileDialogStart start;
     start.SetDataFolder([&] { return dir.File("data"); });
     EXPECT_EQ(start.StartPath("~/sub/run1.qmr"), dir.File("sub/run1.qmr"));
