@@ -487,12 +487,13 @@ double CXqFile::EnuComponent(const double measured[3], double rotated, std::size
 {
     // A rotation keeps the length of a velocity, so no component of the
     // rotated one can be longer than the measured one. A component that is
-    // (a damaged orientation) or that is not finite is written as no data,
-    // and the state log says why. The slack allows for the single-precision
-    // rounding of the unit's orientation matrix.
+    // (a damaged orientation) or that is not finite (it fails the comparison
+    // too) is written as no data, and the state log says why. The slack
+    // allows for the single-precision rounding of the unit's orientation
+    // matrix.
     constexpr double kRotationSlack = 1e-5;
     const double length = std::sqrt(measured[0] * measured[0] + measured[1] * measured[1] + measured[2] * measured[2]);
-    if (std::isfinite(rotated) && std::fabs(rotated) <= length * (1.0 + kRotationSlack)) {
+    if (std::fabs(rotated) <= length * (1.0 + kRotationSlack)) {
         // Less than a step either way is 0.0000, never -0.0000.
         const double steps = std::trunc(rotated / m_velocityScale);
         return steps == 0.0 ? 0.0 : steps * m_velocityScale;
