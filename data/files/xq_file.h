@@ -319,7 +319,11 @@ public:
     // Stilon lines.
     std::string FormatSystemLine(const CSystemTime& time, ByteView s, bool checksumGood) const;
     std::string FormatDistanceTail() const;
-    // velocity, when given, replaces the structure's velocities (m/s).
+    // Beams of the velocity sample layout: 1 or 2; any other count reads
+    // the 3-beam layout.
+    int SampleBeams() const { return m_beams == 1 || m_beams == 2 ? m_beams : 3; }
+    // velocity, when given, fills the three velocity columns (m/s) in place
+    // of the structure's velocities.
     std::string FormatSampleLine(ByteView s, std::int32_t burst, std::int32_t ensemble, bool checksumGood,
                                  double temperature, bool endOfLine,
                                  const std::array<double, 3>* velocity = nullptr) const;
@@ -531,6 +535,9 @@ protected:
     void HandleStilonHeader(ByteView s, const std::function<bool(const CSystemTime&)>& dateCheck);
     void HandleInertial(ByteView s, const plat::OleDateTime& windowStart,
                         const std::function<bool(const CSystemTime&)>& dateCheck);
+    // Component k (east, north, up) of the rotated velocity as written in
+    // "_ENU.dat" (m/s), given the velocity it was rotated from.
+    double EnuComponent(const double measured[3], double rotated, std::size_t k);
     // Date check of the clockless velocity samples; false skips the sample.
     bool StilonDateCheck(const plat::OleDateTime& windowStart,
                          const std::function<bool(const CSystemTime&)>& dateCheck);

@@ -449,9 +449,11 @@ void CXqFile::HandleInertial(ByteView s, const plat::OleDateTime& ws,
         return;
     }
     m_inertial.Decode(&cv.lastStilonTime, s);
+    // The velocities of the last sample by the file's beam layout; a beam
+    // the layout does not have counts 0.
     const ByteView last(cv.lastVelocity.data(), cv.lastVelocity.size());
-    double in[3], out[3] = {0, 0, 0};
-    for (int k = 0; k < 3; ++k)
+    double in[3] = {0, 0, 0}, out[3] = {0, 0, 0};
+    for (int k = 0; k < SampleBeams(); ++k)
         in[k] = last.I16(10 + 2 * static_cast<std::size_t>(k)) * m_velocityScale;
     if (m_plan.CoordinateSystem == CCoordTrans::BEAM) {
         CCoordTrans t;
@@ -470,31 +472,39 @@ void CXqFile::HandleInertial(ByteView s, const plat::OleDateTime& ws,
     const std::string attitude = FormatAttitudeLine(heading, pitch, roll);
     WriteOutput(kOutData, imu + attitude);
     if (IsOutputOpen(kOutEnuData)) {
-        // The rotated velocities take the structure's 16-bit steps. One that
-        // is not finite or does not fit 16 bits (a damaged orientation) is
-        // written as no data, and the state log says why.
-        static const char* const kComponent[3] = {"east", "north", "up"};
-        std::array<BYTE, 24> copy = cv.lastVelocity;
+        // East, north and up in the velocity columns, truncated to the file's
+        // velocity step; amplitudes and correlations stay the sample's.
         std::array<double, 3> enu{};
-        for (int k = 0; k < 3; ++k) {
-            const double steps = std::trunc(out[k] / m_velocityScale);
-            if (!(steps >= -32768.0 && steps <= 32767.0)) {
-                enu[k] = kNoDataValue;
-                const std::string value = std::isfinite(out[k]) ? plat::Format("%g m/s is out of range", out[k])
-                                                                 : std::string("is not a number");
-                LogConversionWarning(cv.lastStilonTime, plat::Format("ENU %s velocity %s: written as no data (%.1f)",
-                                                                     kComponent[k], value.c_str(), kNoDataValue));
-                continue;
-            }
-            const auto v = static_cast<std::int16_t>(steps);
-            enu[k] = v * m_velocityScale;
-            copy[10 + 2 * k] = static_cast<BYTE>(v & 0xFF);
-            copy[11 + 2 * k] = static_cast<BYTE>((v >> 8) & 0xFF);
-        }
-        WriteOutput(kOutEnuData, FormatSampleLine(ByteView(copy.data(), copy.size()), cv.burst, cv.sample, cv.valid,
-                                                  StilonTemperature(), false, &enu) +
+        for (std::size_t k = 0; k < 3; ++k)
+            enu[k] = EnuComponent(in, out[k], k);
+        WriteOutput(kOutEnuData, FormatSampleLine(last, cv.burst, cv.sample, cv.valid, StilonTemperature(), false,
+                                                  &enu) +
                                      imu + attitude);
     }
+}
+
+double CXqFile::EnuComponent(const double measured[3], double rotated, std::size_t k)
+{
+    // A rotation keeps the length of a velocity, so no component of the
+    // rotated one can be longer than the measured one. A component that is
+    // (a damaged orientation) or that is not finite (it fails the comparison
+    // too) is written as no data, and the state log says why. The slack
+    // allows for the single-precision rounding of the unit's orientation
+    // matrix.
+    constexpr double kRotationSlack = 1e-5;
+    const double length = std::sqrt(measured[0] * measured[0] + measured[1] * measured[1] + measured[2] * measured[2]);
+    if (std::fabs(rotated) <= length * (1.0 + kRotationSlack)) {
+        // Less than a step either way is 0.0000, never -0.0000.
+        const double steps = std::trunc(rotated / m_velocityScale);
+        return steps == 0.0 ? 0.0 : steps * m_velocityScale;
+    }
+    static const char* const kComponent[3] = {"east", "north", "up"};
+    const std::string value = std::isfinite(rotated)
+                                  ? plat::Format("%g m/s is longer than the measured velocity (%g m/s)", rotated, length)
+                                  : std::string("is not a number");
+    LogConversionWarning(m_cv.lastStilonTime, plat::Format("ENU %s velocity %s: written as no data (%.1f)",
+                                                           kComponent[k], value.c_str(), kNoDataValue));
+    return kNoDataValue;
 }
 
 bool CXqFile::DispatchConversion(ByteView s, std::uint64_t position, plat::OleDateTime& ws, plat::OleDateTime& we)

@@ -1,6 +1,8 @@
 // Line writers of the single-point velocimeter with fast sampling: system
 // lines (".sen"), the probe distances ending a velocity header line (".vhd"),
 // sample lines with their inertial and attitude columns (".dat", "_ENU.dat").
+#include <algorithm>
+
 #include "config/record_helpers.h"
 #include "data/files/xq_file.h"
 #include "data/writers/writer_common.h"
@@ -49,13 +51,14 @@ std::string CXqFile::FormatSampleLine(ByteView s, std::int32_t burst, std::int32
     const char* sep = m_columnSeparator.c_str();
     double vel[3] = {0, 0, 0};
     int amp[3] = {0, 0, 0}, corr[3] = {0, 0, 0};
-    const int beams = m_beams == 1 || m_beams == 2 ? m_beams : 3;
+    const int beams = SampleBeams();
     for (int b = 0; b < beams; ++b) {
-        vel[b] = velocity ? (*velocity)[static_cast<std::size_t>(b)]
-                          : s.I16(10 + 2 * static_cast<std::size_t>(b)) * m_velocityScale;
+        vel[b] = s.I16(10 + 2 * static_cast<std::size_t>(b)) * m_velocityScale;
         amp[b] = s.U8(10 + 2 * static_cast<std::size_t>(beams) + b);
         corr[b] = s.U8(10 + 3 * static_cast<std::size_t>(beams) + b);
     }
+    if (velocity)
+        std::copy(velocity->begin(), velocity->end(), vel);
     const WORD analog1 = s.U16(8);
     const WORD analog2 = static_cast<WORD>(s.U8(5) * 256 + s.U8(2));
     std::string a1, a2;

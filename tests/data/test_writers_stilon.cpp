@@ -1,8 +1,9 @@
 // Lines of the single-point velocimeter: system lines with and without the
 // inertial attitude, sample lines of each beam layout, inertial columns of
 // each descriptor with the wrapping counter, the probe distance tail, a
-// conversion of bursts into ".vhd", ".dat" and ".sen", and earth velocities
-// that a damaged orientation spoils.
+// conversion of bursts into ".vhd", ".dat" and ".sen", and the earth
+// velocities of "_ENU.dat" for each beam layout, written as no data only
+// where a damaged orientation gives a value no rotation can give.
 #include <filesystem>
 #include <limits>
 
@@ -35,7 +36,7 @@ Bytes System(const SYSTEMTIME& t = kT)
     return testsupport::BuildStilonSystem(s);
 }
 
-Bytes Velocity(int beams = 3, BYTE counter = 4)
+Bytes Velocity(int beams = 3, BYTE counter = 4, std::array<std::int16_t, 3> velocity = {1234, -567, 89})
 {
     testsupport::StilonVelocityFields v;
     v.beams = beams;
@@ -44,7 +45,7 @@ Bytes Velocity(int beams = 3, BYTE counter = 4)
     v.analog2High = 1;
     v.analog2Low = 2;
     v.analog1 = 1000;
-    v.velocity = {1234, -567, 89};
+    v.velocity = velocity;
     v.amplitude = {100, 90, 80};
     v.correlation = {95, 85, 75};
     return testsupport::BuildStilonVelocity(v);
@@ -104,6 +105,12 @@ TEST_F(StilonLinesTest, SampleLineOfEachBeamLayout)
     EXPECT_EQ(f.FormatSampleLine(ByteView(Velocity(2)), 2, 4, false, 10.0, false),
               "    2     5   1.2340  -0.5670   0.0000   100    90     0   23.6   19.4  -19.4    95    85     0  12.345  "
               "1000   258  1 ");
+    // Given velocities fill all three columns; amplitudes and correlations
+    // stay those of the layout.
+    const std::array<double, 3> enu = {0.5, -0.25, 0.125};
+    EXPECT_EQ(f.FormatSampleLine(ByteView(Velocity(2)), 2, 4, true, 10.0, true, &enu),
+              "    2     5   0.5000  -0.2500   0.1250   100    90     0   23.6   19.4  -19.4    95    85     0" + tail +
+                  "\n");
     f.m_beams = 1;
     EXPECT_EQ(f.FormatSampleLine(ByteView(Velocity(1)), 2, 4, true, 10.0, true),
               "    2     5   1.2340   0.0000   0.0000   100     0     0   23.6  -19.4  -19.4    95     0     0" + tail +
@@ -246,51 +253,126 @@ TEST_F(FilesTest, StilonConversionWithInertialColumns)
     }
 }
 
-TEST_F(FilesTest, EarthVelocitiesThatDoNotFitAreWrittenAsNoDataAndLogged)
+namespace {
+
+// One sample and one orientation packet of a file with the earth-referenced
+// output, in instrument coordinates at 0.1 mm/s: what ".dat", "_ENU.dat" and
+// the state log hold after the conversion.
+class EarthVelocityTest : public FilesTest {
+protected:
+    struct Output {
+        std::string dat, enu, log;
+    };
+
+    Output Convert(int beams, std::array<std::int16_t, 3> velocity, const std::array<float, 9>& orientation)
+    {
+        prompt.Clear();
+        testsupport::ImuFields imu = Imu(0xC3, 1);
+        imu.orientation = orientation;
+        DataFileBuilder b(HolderSpec(1), 1);
+        b.UserWord(9, static_cast<WORD>(beams)).UserWord(16, 1);
+        b.Add(Header(kT, 1)).Add(System()).Add(Velocity(beams, 0, velocity)).Add(testsupport::BuildImu(imu));
+        std::string path = b.Write(dir.Path().string(), "enu");
+        CXqFile f;
+        EXPECT_TRUE(f.OpenDataFile(path, true, false));
+        EXPECT_EQ(f.m_beams, beams);
+        EXPECT_EQ(f.m_velocityScale, 0.0001);
+        f.m_plan.StilonFlag1254 = 1;
+        f.m_plan.StilonOutputCode = 3;
+        ConvertRun run;
+        run.options = CXqFile::kOptVelocity | CXqFile::kOptStateLog;
+        EXPECT_TRUE(run.Run(f, dir.File("enu.txt")));
+        return {testsupport::TempDir::Read(dir.File("enu.dat")), testsupport::TempDir::Read(dir.File("enu_ENU.dat")),
+                testsupport::TempDir::Read(dir.File("enu.ssl"))};
+    }
+};
+
+constexpr float kC45 = 0.70710677f;   // cos 45 degrees = sin 45 degrees
+constexpr std::array<float, 9> kIdentity = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+// 45 degrees about the unit's x axis.
+constexpr std::array<float, 9> kTurned = {1, 0, 0, 0, kC45, -kC45, 0, kC45, kC45};
+
+}  // namespace
+
+TEST_F(EarthVelocityTest, EastNorthUpOfEachBeamLayout)
 {
-    // An inertial record whose orientation holds a huge or a non-finite
-    // element under a valid checksum: the rotated velocities it spoils are
-    // written as no data in "_ENU.dat", never as made-up values, and the
-    // state log says which and why.
+    // The velocities come from the sample by its beam layout (a beam it
+    // does not have counts 0); "_ENU.dat" is the ".dat" line with east,
+    // north and up in the three velocity columns, its amplitudes and
+    // correlations untouched. The unit's frame maps x, y, z to up, east,
+    // north. Less than a step either way prints 0.0000.
+    struct Case {
+        int beams;
+        std::array<std::int16_t, 3> velocity;
+        std::array<float, 9> orientation;
+        const char* enu;
+    } cases[] = {
+        {1, {1234, -567, 89}, kIdentity, "   0.0000   0.0000   0.1234"},
+        {2, {1234, -567, 89}, kIdentity, "  -0.0567   0.0000   0.1234"},
+        {3, {1234, -567, 89}, kIdentity, "  -0.0567   0.0089   0.1234"},
+        {2, {-3, 2, 0}, kTurned, "   0.0003   0.0000   0.0000"},
+        {3, {-3, 2, 0}, kTurned, "   0.0003   0.0000   0.0000"},
+        {3, {1234, -567, 89}, kTurned, "  -0.1273   0.0089   0.0471"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beams);
+        SCOPED_TRACE(c.enu);
+        const Output out = Convert(c.beams, c.velocity, c.orientation);
+        ASSERT_GT(out.dat.size(), 38u) << out.dat;
+        std::string expected = out.dat;
+        expected.replace(11, 27, c.enu);
+        EXPECT_EQ(out.enu, expected) << out.dat;
+        EXPECT_EQ(out.log.find("ENU"), std::string::npos) << out.log;
+    }
+}
+
+TEST_F(EarthVelocityTest, OnlyComponentsNoRotationGivesAreWrittenAsNoDataAndLogged)
+{
+    // A rotation keeps the length of the velocity: a component longer than
+    // the measured velocity (beyond the rounding of the unit's matrix) or
+    // not finite comes from a damaged orientation and is written as no data,
+    // with the reason in the state log; any other is a real value, also
+    // beyond 16 bits of the velocity scale.
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::array<std::int16_t, 3> kSample = {1234, -567, 89};
+    const std::array<std::int16_t, 3> kAlongX = {30000, 0, 0};   // 3 m/s
     struct Case {
         const char* name;
+        std::array<std::int16_t, 3> velocity;
         std::array<float, 9> orientation;
-        std::array<bool, 3> noData;   // east, north, up
+        const char* enu;
         std::vector<std::string> logged;
     } cases[] = {
-        {"identity", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {false, false, false}, {}},
-        {"huge element", {1e30f, 0, 0, 0, 1, 0, 0, 0, 1}, {false, true, false},
-         {"Warning    ENU north velocity 8.9e+27 m/s is out of range: written as no data (-9.0)\r\n"}},
-        {"not a number", {nan, 0, 0, 0, 1, 0, 0, 0, 1}, {true, true, true},
+        {"identity", kSample, kIdentity, "  -0.0567   0.0089   0.1234", {}},
+        {"beyond 16 bits", {30000, 30000, 30000}, kTurned, "   0.0000   3.0000   4.2426", {}},
+        {"at the length", kAlongX, {-1, 0, 0, 0, 1, 0, 0, 0, -1}, "   0.0000   0.0000  -3.0000", {}},
+        {"within the rounding", kAlongX, {1, 0, 0, 0, 1, 0, 0, 0, 1.0000099f}, "   0.0000   0.0000   3.0000", {}},
+        {"within the rounding, negative", kAlongX, {-1, 0, 0, 0, 1, 0, 0, 0, -1.0000099f},
+         "   0.0000   0.0000  -3.0000", {}},
+        {"past the rounding", kAlongX, {1, 0, 0, 0, 1, 0, 0, 0, 1.0000102f}, "   0.0000   0.0000  -9.0000",
+         {"Warning    ENU up velocity 3.00003 m/s is longer than the measured velocity (3 m/s): written as no data "
+          "(-9.0)\r\n"}},
+        {"past the rounding, negative", kAlongX, {-1, 0, 0, 0, 1, 0, 0, 0, -1.0000102f},
+         "   0.0000   0.0000  -9.0000",
+         {"Warning    ENU up velocity -3.00003 m/s is longer than the measured velocity (3 m/s): written as no data "
+          "(-9.0)\r\n"}},
+        {"huge element", kSample, {1e30f, 0, 0, 0, 1, 0, 0, 0, 1}, "  -0.0567  -9.0000   0.1234",
+         {"Warning    ENU north velocity 8.9e+27 m/s is longer than the measured velocity (0.136094 m/s): written as "
+          "no data (-9.0)\r\n"}},
+        {"not a number", kSample, {nan, 0, 0, 0, 1, 0, 0, 0, 1}, "  -9.0000  -9.0000  -9.0000",
          {"Warning    ENU east velocity is not a number: written as no data (-9.0)\r\n",
           "Warning    ENU north velocity is not a number: written as no data (-9.0)\r\n",
           "Warning    ENU up velocity is not a number: written as no data (-9.0)\r\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        prompt.Clear();
-        testsupport::ImuFields imu = Imu(0xC3, 1);
-        imu.orientation = c.orientation;
-        DataFileBuilder b(HolderSpec(1), 1);
-        b.Add(Header(kT, 1)).Add(System()).Add(Velocity(3, 0)).Add(testsupport::BuildImu(imu));
-        std::string path = b.Write(dir.Path().string(), "enu");
-        CXqFile f;
-        ASSERT_TRUE(f.OpenDataFile(path, true, false));
-        f.m_plan.StilonFlag1254 = 1;
-        f.m_plan.StilonOutputCode = 3;
-        ConvertRun run;
-        run.options = CXqFile::kOptVelocity | CXqFile::kOptStateLog;
-        ASSERT_TRUE(run.Run(f, dir.File("enu.txt")));
-        const std::string enu = testsupport::TempDir::Read(dir.File("enu_ENU.dat"));
-        ASSERT_GT(enu.size(), 38u) << enu;
-        for (std::size_t k = 0; k < 3; ++k)
-            EXPECT_EQ(enu.substr(11 + 9 * k, 9) == "  -9.0000", c.noData[k]) << k << "\n" << enu;
-        const std::string log = testsupport::TempDir::Read(dir.File("enu.ssl"));
+        const Output out = Convert(3, c.velocity, c.orientation);
+        ASSERT_GT(out.enu.size(), 38u) << out.enu;
+        EXPECT_EQ(out.enu.substr(11, 27), c.enu) << out.enu;
         for (const std::string& line : c.logged)
-            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+            EXPECT_NE(out.log.find(line), std::string::npos) << line << "\n" << out.log;
         if (c.logged.empty()) {
-            EXPECT_EQ(log.find("ENU"), std::string::npos) << log;
+            EXPECT_EQ(out.log.find("ENU"), std::string::npos) << out.log;
         } else {
             // The person is sent to the state log.
             ASSERT_EQ(prompt.Count(), 1u);

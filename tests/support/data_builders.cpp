@@ -155,7 +155,7 @@ Bytes BuildVelocityData(const VelocityFields& f)
 Bytes BuildStilonVelocity(const StilonVelocityFields& f)
 {
     const int B = std::clamp(f.beams, 1, 3);
-    StructureBuilder b(0x10, 24);
+    StructureBuilder b(0x10, static_cast<std::size_t>(4 * B + 12));   // 24 bytes with 3 beams
     b.U8(2, f.analog2Low).U8(3, f.counter);
     b.U8(4, static_cast<BYTE>((f.pressure >> 16) & 0xFF)).U16(6, static_cast<WORD>(f.pressure & 0xFFFF));
     b.U8(5, f.analog2High).U16(8, f.analog1);

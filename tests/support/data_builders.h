@@ -78,7 +78,7 @@ struct VelocityFields {
 };
 Bytes BuildVelocityData(const VelocityFields& f);
 
-// Stilon velocity data (id 0x10, fixed 24 bytes).
+// Stilon velocity data (id 0x10, 4 x beams + 12 bytes: 24 with 3 beams).
 struct StilonVelocityFields {
     int beams = 3;
     BYTE counter = 0;            // byte 3
