@@ -487,7 +487,7 @@ double CXqFile::EnuComponent(const double measured[3], double rotated, std::size
 {
     // A rotation keeps the length of a velocity, so no component of the
     // rotated one can be longer than the measured one. A component that is
-    // (a damaged orientation) or that is not finite (it fails the comparison
+    // longer (a damaged orientation) or that is not finite (it fails the comparison
     // too) is written as no data, and the state log says why. The slack
     // allows for the single-precision rounding of the unit's orientation
     // matrix.
