@@ -308,6 +308,8 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
 
 INSTANTIATE_TEST_SUITE_P(ButtonOrCloseBox, ConversionCancel, ::testing::Values(false, true));
 
+using testsupport::Bytes;
+
 // A profile of a 3-beam Qumo file with 4 cells, second seconds after 07:00.
 Bytes SiteProfile(int second)
 {
