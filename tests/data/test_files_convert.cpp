@@ -578,6 +578,27 @@ std::string ToolPath()
 #endif
 }
 
+// Runs the tool with args before the data file at path, outputs at base,
+// and checks its exit status, that standard output holds each of says and
+// that neither output holds any of saysNot.
+plat::ProcessResult RunToolOn(const std::string& path, const std::string& base, const std::vector<std::string>& args,
+                              int exit, const std::vector<std::string>& says,
+                              const std::vector<std::string>& saysNot)
+{
+    std::vector<std::string> argv{ToolPath(), "--out", base};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(path);
+    plat::ProcessOptions options;
+    options.timeoutMs = 30000;
+    const plat::ProcessResult r = plat::RunProcess(argv, options);
+    EXPECT_EQ(r.exitCode, exit) << r.out << r.err;
+    for (const std::string& line : says)
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    for (const std::string& text : saysNot)
+        EXPECT_EQ((r.out + r.err).find(text), std::string::npos) << text << "\n" << r.out << r.err;
+    return r;
+}
+
 }  // namespace
 
 constexpr int kToolFailed = 1;
@@ -806,20 +827,10 @@ TEST_F(ConvertTest, TheToolSaysWhatATimeDiscrepancyLeftOutAndHowToConvertTheRest
         {"ignored", {"--ignore-discrepancies"}, 0, {"Result: converted\n", "Records converted: 14\n"},
          {"Time discrepancy", "left out", "Press Yes", "truncated copy"}, false},
     };
-    plat::ProcessOptions options;
-    options.timeoutMs = 30000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(base + "_trunc.qmr");
-        std::vector<std::string> argv{ToolPath(), "--out", base};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        argv.push_back(path);
-        const plat::ProcessResult r = plat::RunProcess(argv, options);
-        EXPECT_EQ(r.exitCode, c.exit) << r.out << r.err;
-        for (const std::string& line : c.says)
-            EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-        for (const std::string& text : c.saysNot)
-            EXPECT_EQ((r.out + r.err).find(text), std::string::npos) << text << "\n" << r.out << r.err;
+        const plat::ProcessResult r = RunToolOn(path, base, c.args, c.exit, c.says, c.saysNot);
         EXPECT_EQ(fs::exists(base + "_trunc.qmr"), c.copy);
         if (c.exit == 6) {
             // One line on standard error names the file and the discrepancy.
@@ -874,22 +885,12 @@ TEST_F(ConvertTest, TheToolCountsWhatATimeDiscrepancyLeftOutByKind)
           "Records converted: 3\n", "Records left out: 0\n", "Diagnostics records left out: 1\n"},
          {"Failure", "Wave bursts"}, false},
     };
-    plat::ProcessOptions options;
-    options.timeoutMs = 30000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir in, out;
         const std::string path = c.builder->Write(in.Path().string(), "site");
         const std::string base = (out.Path() / "conv").string();
-        std::vector<std::string> argv{ToolPath(), "--out", base};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        argv.push_back(path);
-        const plat::ProcessResult r = plat::RunProcess(argv, options);
-        EXPECT_EQ(r.exitCode, c.exit) << r.out << r.err;
-        for (const std::string& line : c.says)
-            EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-        for (const std::string& text : c.saysNot)
-            EXPECT_EQ((r.out + r.err).find(text), std::string::npos) << text << "\n" << r.out << r.err;
+        RunToolOn(path, base, c.args, c.exit, c.says, c.saysNot);
         EXPECT_EQ(fs::exists(base + "_trunc" + fs::path(path).extension().string()), c.copy);
     }
 }

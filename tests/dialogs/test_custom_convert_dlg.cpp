@@ -219,6 +219,23 @@ TEST(CustomConvertDialog, ModemValuesMapToTheirOwnBoxes)
     }
 }
 
+using testsupport::Bytes;
+
+// A profile of a 3-beam Qumo file, second seconds after 07:00.
+Bytes SiteProfile(int second, int cells = 4)
+{
+    testsupport::ProfileFields p;
+    p.id = 0x20;
+    p.beams = 3;
+    p.cells = cells;
+    p.sensor.status = 0x30;
+    p.sensor.battery = 120;
+    p.velocity.assign(3, std::vector<std::int16_t>(cells, 100));
+    p.amplitude.assign(3, std::vector<BYTE>(cells, 50));
+    plat::OleDateToSystemTime(kSeven + second / 86400.0, p.sensor.clock);
+    return testsupport::BuildProfile(p);
+}
+
 class ConversionCancel : public ::testing::TestWithParam<bool>
 {
 };
@@ -234,19 +251,9 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
     testsupport::PromptScope scope{prompt};
     testsupport::TempDir dir;
     testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 20);
-    testsupport::ProfileFields p;
-    p.id = 0x20;
-    p.beams = 3;
-    p.cells = 20;
-    p.sensor.status = 0x30;
-    p.sensor.battery = 120;
-    p.velocity.assign(3, std::vector<std::int16_t>(20, 100));
-    p.amplitude.assign(3, std::vector<BYTE>(20, 50));
     const int profiles = 40000;  // some 9 MB: longer than a few pumps
-    for (int n = 0; n < profiles; ++n) {
-        plat::OleDateToSystemTime(kSeven + n / 86400.0, p.sensor.clock);
-        b.Add(testsupport::BuildProfile(p));
-    }
+    for (int n = 0; n < profiles; ++n)
+        b.Add(SiteProfile(n, 20));
     const std::string path = b.Write(dir.Path().string(), "long");
     const std::string earlier = "left by an earlier conversion\r\n";
     ASSERT_TRUE(plat::BinaryFile::WriteAll(dir.File("long.sen"), earlier.data(), earlier.size()));
@@ -307,23 +314,6 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonOrCloseBox, ConversionCancel, ::testing::Values(false, true));
-
-using testsupport::Bytes;
-
-// A profile of a 3-beam Qumo file with 4 cells, second seconds after 07:00.
-Bytes SiteProfile(int second)
-{
-    testsupport::ProfileFields p;
-    p.id = 0x20;
-    p.beams = 3;
-    p.cells = 4;
-    p.sensor.status = 0x30;
-    p.sensor.battery = 120;
-    p.velocity.assign(3, std::vector<std::int16_t>(4, 100));
-    p.amplitude.assign(3, std::vector<BYTE>(4, 50));
-    plat::OleDateToSystemTime(kSeven + second / 86400.0, p.sensor.clock);
-    return testsupport::BuildProfile(p);
-}
 
 TEST(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConversion)
 {
