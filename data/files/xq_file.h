@@ -262,13 +262,16 @@ public:
     std::function<bool()> m_stopCheck;
     bool WasStopped() const { return m_stopped; }
     // The last conversion met a record whose time goes back from the one
-    // before it and left such records out (m_discrepancyPosition and the
-    // fields after it say where and how many).
+    // before it and left such records out, of whatever kind: profiles and
+    // other records, wave bursts, diagnostics records (m_discrepancyPosition
+    // and the fields after it say where and how many of each kind).
     bool LeftOutRecords() const { return m_discrepancyPosition != 0; }
     // Where the time discrepancy of the last conversion lies and what was
     // left out, as one sentence without line breaks: "at byte B, after N
-    // converted records, the record time goes back from T1 to T2; records
-    // whose times go back were left out: N of M records converted".
+    // records converted, the record time goes back from T1 to T2; records
+    // whose times go back were left out: N of M records converted", followed
+    // by ", K wave bursts left out" and ", K diagnostics records left out"
+    // where any were.
     std::string DiscrepancyText() const;
 
     // ---- Profile writers (data/writers/) ---------------------------------------
@@ -375,12 +378,15 @@ public:
     bool m_showMessages = true;
     // The first record whose time went back in the last conversion: its
     // position (0: none), its time, the time it went back from and the
-    // records converted before it; and the records left out for a time
-    // that goes back.
+    // records converted before it; and what was left out for a time that
+    // goes back, by kind: records of the kinds m_recordCount counts, wave
+    // bursts (a header and its samples), diagnostics records.
     std::uint64_t m_discrepancyPosition = 0;
     CSystemTime m_discrepancyTime, m_discrepancyFrom;
     std::uint32_t m_discrepancyAfter = 0;
     std::uint32_t m_recordsLeftOut = 0;
+    std::uint32_t m_waveBurstsLeftOut = 0;
+    std::uint32_t m_diagnosticsLeftOut = 0;
     std::int32_t m_fileType = kInstrumentQumo;
     std::int32_t m_beams = 3;
     std::int32_t m_cells = 1;
@@ -573,6 +579,10 @@ protected:
         // from the second on. Apart from the burst's slot index, which the
         // burst's own decoding moves.
         std::int32_t timedSamples = 0;
+        // The last wave header was left out (before the window or for a
+        // time that goes back): its samples are left out with it rather
+        // than filed under the burst before.
+        bool burstLeftOut = false;
     } m_cv;
     std::vector<BYTE> m_block;
     std::uint64_t m_blockStart = 0;

@@ -134,7 +134,7 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
     m_discrepancyPosition = 0;
     m_discrepancyTime.Clear();
     m_discrepancyFrom.Clear();
-    m_discrepancyAfter = m_recordsLeftOut = 0;
+    m_discrepancyAfter = m_recordsLeftOut = m_waveBurstsLeftOut = m_diagnosticsLeftOut = 0;
     m_truncatedCopyPath.clear();
     m_cv = Conversion{};
     m_cv.base = base;
@@ -306,8 +306,14 @@ bool CXqFile::Convert(const std::string& outputPath, DWORD, plat::OleDateTime& w
             m_structureStart = p;
             m_wentBack = false;
             const bool goOn = DispatchConversion(s, p, windowStart, windowEnd);
-            if (m_wentBack && CountsAsRecord(id))
-                ++m_recordsLeftOut;
+            if (m_wentBack) {
+                if (CountsAsRecord(id))
+                    ++m_recordsLeftOut;
+                else if (id == 0x31)
+                    ++m_waveBurstsLeftOut;
+                else if (id == 0x80)
+                    ++m_diagnosticsLeftOut;
+            }
             if (m_cv.failed) {
                 result = false;
                 endSteps = false;

@@ -275,6 +275,7 @@ void CXqFile::HandleWaveHeader(ByteView s, plat::OleDateTime& ws, plat::OleDateT
     }
     const CSystemTime time = ClockOf(s);
     const std::int32_t d = DateCheck(time, ws, we);
+    cv.burstLeftOut = d < 0;
     if (d < 0)
         return;
     if (d > 0) {
@@ -323,7 +324,7 @@ void CXqFile::HandleWaveHeader(ByteView s, plat::OleDateTime& ws, plat::OleDateT
 void CXqFile::HandleWaveSample(ByteView s, bool valid)
 {
     Conversion& cv = m_cv;
-    if (!m_written[kWrWaveHeader])
+    if (!m_written[kWrWaveHeader] || cv.burstLeftOut)
         return;
     const int id = s.U8(1);
     cv.name = cv.burstFiles ? cv.base + plat::Format("%3.3d", cv.burstFile) : cv.base;

@@ -552,12 +552,22 @@ std::string CXqFile::DiscrepancyText() const
             s += plat::Format(".%3.3d", t.wMilliseconds);
         return s;
     };
-    auto records = [](std::uint32_t n) { return plat::Format("%u record%s", n, n == 1 ? "" : "s"); };
+    auto counted = [](std::uint32_t n, const char* kind) {
+        return plat::Format("%u %s%s", n, kind, n == 1 ? "" : "s");
+    };
+    auto records = [&](std::uint32_t n) { return counted(n, "record"); };
     const std::string where = plat::Format("at byte %llu, after %s converted, ",
                                            static_cast<unsigned long long>(m_discrepancyPosition),
                                            records(m_discrepancyAfter).c_str());
-    const std::string count = plat::Format("%u of %s converted", m_recordCount,
-                                           records(m_recordCount + m_recordsLeftOut).c_str());
+    // The records of the converted count, then the other kinds that were
+    // left out: a wave burst or diagnostics record left out is said so even
+    // when every record was converted.
+    std::string count = plat::Format("%u of %s converted", m_recordCount,
+                                     records(m_recordCount + m_recordsLeftOut).c_str());
+    if (m_waveBurstsLeftOut > 0)
+        count += ", " + counted(m_waveBurstsLeftOut, "wave burst") + " left out";
+    if (m_diagnosticsLeftOut > 0)
+        count += ", " + counted(m_diagnosticsLeftOut, "diagnostics record") + " left out";
     // A record that repeats the time before it (or comes less than the
     // check's margin after it) has not gone back: say what it did.
     if (!(m_discrepancyTime < m_discrepancyFrom))

@@ -36,6 +36,13 @@ bool TakeStatus(ByteView s, StatusFields& f)
     }
 }
 
+// A warning line of the conversion itself: the codes are those of the last
+// structure logged.
+std::string WarningLine(const CSystemTime& time, unsigned error, unsigned status, const std::string& text)
+{
+    return time.Format() + plat::Format("%6.2x%6.2x", error, status) + kWarning + text + "\n";
+}
+
 }  // namespace
 
 bool CXqFile::OpenStateLog(const std::string& baseName, plat::FileError* error)
@@ -137,6 +144,12 @@ void CXqFile::FinishStateLog()
 {
     if (!m_outputs[kOutStateLog].IsOpen())
         return;
+    // A conversion that left records out at a time discrepancy says so in
+    // its own outputs, at the time the records went back to: whoever opens
+    // only the outputs later can tell that they are not the whole file.
+    if (LeftOutRecords())
+        m_outputs[kOutStateLog].Write(WarningLine(m_discrepancyTime, m_log.previousError, m_log.previousStatus,
+                                                  "Time discrepancy " + DiscrepancyText()));
     if (!m_log.lastTime.IsEmpty())
         m_outputs[kOutStateLog].Write(m_log.lastTime.Format() +
                                       plat::Format("%6.2x%6.2x", m_log.previousError, m_log.previousStatus) + kInfo +
@@ -147,7 +160,6 @@ void CXqFile::LogConversionWarning(const CSystemTime& time, const std::string& t
 {
     if (!m_outputs[kOutStateLog].IsOpen())
         return;
-    m_outputs[kOutStateLog].Write(time.Format() + plat::Format("%6.2x%6.2x", m_log.previousError, m_log.previousStatus) +
-                                  kWarning + text + "\n");
+    m_outputs[kOutStateLog].Write(WarningLine(time, m_log.previousError, m_log.previousStatus, text));
     m_log.eventsFound = true;
 }

@@ -287,6 +287,136 @@ TEST_F(ConvertTest, ABackwardTimeLeavesRecordsOutAndOffersTheTruncatedCopy)
     }
 }
 
+namespace {
+
+// A wave burst: its header and two samples of the given pressure.
+std::vector<Bytes> TwoSampleBurst(const SYSTEMTIME& t, WORD pressure)
+{
+    testsupport::WaveHeaderFields h;
+    h.clock = t;
+    h.samples = 2;
+    testsupport::WaveSampleFields sample;
+    sample.pressure = pressure;
+    const Bytes one = testsupport::BuildWaveSample(sample);
+    return {testsupport::BuildWaveHeader(h), one, one};
+}
+
+// A single-cell meter's velocity (0x01) or diagnostics (0x80) record.
+Bytes MeterRecord(BYTE id, const SYSTEMTIME& t)
+{
+    testsupport::VelocityFields v;
+    v.id = id;
+    v.sensor.clock = t;
+    v.sensor.status = 0x30;
+    v.sensor.battery = 120;
+    return testsupport::BuildVelocityData(v);
+}
+
+}  // namespace
+
+TEST_F(ConvertTest, WhatATimeDiscrepancyLeavesOutIsCountedByKind)
+{
+    // Whatever kind of structure goes back is left out and counted as what
+    // it is: the counts, the sentence of the question and the state log
+    // agree, also when no record came before the discrepancy. A wave burst
+    // whose header is left out takes its samples with it (pressure 7.777
+    // dbar), rather than adding them to the burst before.
+    IsoDateFormatter iso;
+    DateFormatterScope dates(iso);
+    struct Case {
+        const char* name;
+        DataFileBuilder builder;
+        std::vector<std::vector<Bytes>> before, after;   // around the structure that goes back
+        std::uint32_t options;
+        bool ignore;
+        std::uint32_t converted, records, waveBursts, diagnostics;
+        std::string what;   // the discrepancy text after "at byte B, " ("" none)
+        int backTo;         // the second the time went back to
+        std::map<std::string, std::size_t> lines;
+    };
+    const std::uint32_t wave = CXqFile::kOptVelocity | CXqFile::kOptWave | CXqFile::kOptStateLog;
+    const std::uint32_t meter = CXqFile::kOptVelocity | CXqFile::kOptDiagnostics | CXqFile::kOptStateLog;
+    auto profiles = [](std::initializer_list<int> seconds) {
+        std::vector<Bytes> v;
+        for (int s : seconds)
+            v.push_back(QumoProfile(At(s)));
+        return v;
+    };
+    const std::vector<Bytes> backBurst = TwoSampleBurst(At(5), 7777);
+    Case cases[] = {
+        {"a wave burst goes back", Qumo(), {profiles({0, 1, 2, 3}), TwoSampleBurst(At(10), 1111)},
+         {backBurst, profiles({20, 21})}, wave, false, 6, 0, 1, 0,
+         "after 4 records converted, the record time goes back from 2024-05-06 07:00:10 to 2024-05-06 07:00:05; "
+         "records whose times go back were left out: 6 of 6 records converted, 1 wave burst left out", 5,
+         {{".v1", 6}, {".whd", 1}, {".wad", 2}}},
+        {"the same, ignored", Qumo(), {profiles({0, 1, 2, 3}), TwoSampleBurst(At(10), 1111)},
+         {backBurst, profiles({20, 21})}, wave, true, 6, 0, 0, 0, "", 0, {{".v1", 6}, {".whd", 2}, {".wad", 4}}},
+        {"a wave burst after every profile that follows", Qumo(), {TwoSampleBurst(At(30), 1111)},
+         {profiles({0}), profiles({1, 2})}, wave, false, 0, 3, 0, 0,
+         "after 0 records converted, the record time goes back from 2024-05-06 07:00:30 to 2024-05-06 07:00:00; "
+         "records whose times go back were left out: 0 of 3 records converted", 0,
+         {{".whd", 1}, {".wad", 2}}},
+        {"a diagnostics record repeats the second before", DataFileBuilder(HolderSpec(0), 1),
+         {{MeterRecord(0x01, At(0))}}, {{MeterRecord(0x80, At(0))}, {MeterRecord(0x01, At(1)), MeterRecord(0x01, At(2))}},
+         meter, false, 3, 0, 0, 1,
+         "after 1 record converted, the record time 2024-05-06 07:00:00 does not come after 2024-05-06 07:00:00; "
+         "records whose times do not come after the one before were left out: 3 of 3 records converted, "
+         "1 diagnostics record left out", 0,
+         {{".dat", 3}, {".dia", 0}}},
+        {"records and a wave burst", Qumo(), {profiles({0, 5}), TwoSampleBurst(At(6), 1111)},
+         {profiles({4}), backBurst, profiles({3, 7})}, wave, false, 3, 2, 1, 0,
+         "after 2 records converted, the record time goes back from 2024-05-06 07:00:06 to 2024-05-06 07:00:04; "
+         "records whose times go back were left out: 3 of 5 records converted, 1 wave burst left out", 4,
+         {{".v1", 3}, {".whd", 1}, {".wad", 2}}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.Clear();
+        for (const auto& part : c.before)
+            c.builder.Add(part);
+        const std::size_t at = c.builder.Build().size();
+        for (const auto& part : c.after)
+            c.builder.Add(part);
+        CXqFile f;
+        Open(c.builder, f);
+        ConvertRun run;
+        run.options = c.options;
+        run.ignoreDiscrepancies = c.ignore;
+        prompt.QueueAnswer(IDNO);
+        ASSERT_TRUE(run.Run(f, Out())) << f.GetConversionMessage();
+        EXPECT_EQ(f.m_recordCount, c.converted);
+        EXPECT_EQ(f.m_recordsLeftOut, c.records);
+        EXPECT_EQ(f.m_waveBurstsLeftOut, c.waveBursts);
+        EXPECT_EQ(f.m_diagnosticsLeftOut, c.diagnostics);
+        for (const auto& [ext, count] : c.lines)
+            EXPECT_EQ(Lines(ext), count) << ext;
+        if (!c.ignore) {
+            EXPECT_EQ(testsupport::TempDir::Read(dir.File("out.wad")).find("7.777"), std::string::npos);
+        }
+        const std::string log = testsupport::TempDir::Read(dir.File("out.ssl"));
+        EXPECT_EQ(f.LeftOutRecords(), !c.what.empty());
+        if (c.what.empty()) {
+            EXPECT_EQ(f.DiscrepancyText(), "");
+            EXPECT_EQ(prompt.Count(), 0u);
+            EXPECT_EQ(log.find("Time discrepancy"), std::string::npos) << log;
+            continue;
+        }
+        const std::string text = "at byte " + std::to_string(at) + ", " + c.what;
+        EXPECT_EQ(f.DiscrepancyText(), text);
+        // The question says the same.
+        ASSERT_EQ(prompt.Count(), 1u);
+        EXPECT_NE(prompt.History()[0].text.find("Time discrepancy " + text + ".\r\r"), std::string::npos)
+            << prompt.History()[0].text;
+        // So does the state log, at the time the records went back to, as
+        // its last line before the last measurement.
+        const std::string line = plat::Format("2024-05-06 07:00:%02d.000", c.backTo) +
+                                 "    00    30    Warning    Time discrepancy " + text + "\r\n";
+        const std::size_t found = log.find(line);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        EXPECT_EQ(log.find("Last measurement\r\n", found + line.size()) + 18, log.size()) << log;
+    }
+}
+
 TEST_F(ConvertTest, StateLogOfACraftedSequence)
 {
     IsoDateFormatter iso;
@@ -446,6 +576,27 @@ std::string ToolPath()
     const auto self = fs::read_symlink("/proc/self/exe");
     return (self.parent_path().parent_path().parent_path() / "tools" / "convert" / "convert").string();
 #endif
+}
+
+// Runs the tool with args before the data file at path, outputs at base,
+// and checks its exit status, that standard output holds each of says and
+// that neither output holds any of saysNot.
+plat::ProcessResult RunToolOn(const std::string& path, const std::string& base, const std::vector<std::string>& args,
+                              int exit, const std::vector<std::string>& says,
+                              const std::vector<std::string>& saysNot)
+{
+    std::vector<std::string> argv{ToolPath(), "--out", base};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(path);
+    plat::ProcessOptions options;
+    options.timeoutMs = 30000;
+    const plat::ProcessResult r = plat::RunProcess(argv, options);
+    EXPECT_EQ(r.exitCode, exit) << r.out << r.err;
+    for (const std::string& line : says)
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    for (const std::string& text : saysNot)
+        EXPECT_EQ((r.out + r.err).find(text), std::string::npos) << text << "\n" << r.out << r.err;
+    return r;
 }
 
 }  // namespace
@@ -634,18 +785,20 @@ TEST_F(ConvertTest, TheToolMakesCopiesOnlyWhenAskedAndOnlyUnderItsOutputBase)
 
 TEST_F(ConvertTest, TheToolSaysWhatATimeDiscrepancyLeftOutAndHowToConvertTheRest)
 {
-    // A recording with its own records appended once more: the second half
-    // goes back in time. The tool says so, where, how many records it
-    // converted of how many and how to convert the rest, asks nothing and
-    // ends with a status of its own.
+    // A recording with the first part of its own records appended once
+    // more: those go back in time. The tool says so, where, how many records
+    // it converted of how many, how to convert the rest and what the copy
+    // holds, asks nothing and ends with a status of its own. (Unequal
+    // counts: a count printed in the other's place is seen.)
     DataFileBuilder b = Qumo();
-    for (int round = 0; round < 2; ++round)
-        for (int s = 0; s < 10; ++s)
-            b.Add(QumoProfile(At(s)));
+    for (int s = 0; s < 10; ++s)
+        b.Add(QumoProfile(At(s)));
+    for (int s = 0; s < 4; ++s)
+        b.Add(QumoProfile(At(s)));
     const std::string at = std::to_string(784 + 10 * QumoProfile(At(0)).size());
     const std::string where = "Time discrepancy: at byte " + at +
                               ", after 10 records converted, the record time goes back from 2024-05-06 07:00:09 to "
-                              "2024-05-06 07:00:00; records whose times go back were left out: 10 of 20 records "
+                              "2024-05-06 07:00:00; records whose times go back were left out: 10 of 14 records "
                               "converted\n";
     struct Case {
         const char* name;
@@ -660,37 +813,85 @@ TEST_F(ConvertTest, TheToolSaysWhatATimeDiscrepancyLeftOutAndHowToConvertTheRest
     const std::string base = (out.Path() / "conv").string();
     const Case cases[] = {
         {"plain", {}, 6,
-         {"Result: incomplete\n", where, "Records converted: 10\n", "Records left out: 10\n",
-          "To convert the rest: --ignore-discrepancies converts every record; --truncated-copy writes a copy of the "
-          "file that ends at the time discrepancy, " + base + "_trunc.qmr\n"},
-         {"Press Yes", "Result: converted", "Truncated copy:"}, false},
+         {"Result: incomplete\n", where, "Records converted: 10\n", "Records left out: 4\n",
+          "To convert the rest: --ignore-discrepancies converts every record\n",
+          "No truncated copy: --truncated-copy writes " + base +
+              "_trunc.qmr, a copy of the file that ends at the time discrepancy and holds only what comes before "
+              "it\n"},
+         {"Press Yes", "Result: converted", "Truncated copy:", "Wave bursts", "Diagnostics", "--truncated-copy "
+          "writes a copy"}, false},
         {"truncated copy", {"--truncated-copy"}, 6,
          {"Result: incomplete\n", where, "Truncated copy: " + base + "_trunc.qmr\n",
-          "To convert the rest: --ignore-discrepancies converts every record\n"},
-         {"Press Yes", "Result: converted"}, true},
-        {"ignored", {"--ignore-discrepancies"}, 0, {"Result: converted\n", "Records converted: 20\n"},
-         {"Time discrepancy", "left out", "Press Yes"}, false},
+          "To convert the rest: --ignore-discrepancies converts every record\n", "Records left out: 4\n"},
+         {"Press Yes", "Result: converted", "No truncated copy"}, true},
+        {"ignored", {"--ignore-discrepancies"}, 0, {"Result: converted\n", "Records converted: 14\n"},
+         {"Time discrepancy", "left out", "Press Yes", "truncated copy"}, false},
     };
-    plat::ProcessOptions options;
-    options.timeoutMs = 30000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(base + "_trunc.qmr");
-        std::vector<std::string> argv{ToolPath(), "--out", base};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        argv.push_back(path);
-        const plat::ProcessResult r = plat::RunProcess(argv, options);
-        EXPECT_EQ(r.exitCode, c.exit) << r.out << r.err;
-        for (const std::string& line : c.says)
-            EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-        for (const std::string& text : c.saysNot)
-            EXPECT_EQ((r.out + r.err).find(text), std::string::npos) << text << "\n" << r.out << r.err;
+        const plat::ProcessResult r = RunToolOn(path, base, c.args, c.exit, c.says, c.saysNot);
         EXPECT_EQ(fs::exists(base + "_trunc.qmr"), c.copy);
         if (c.exit == 6) {
             // One line on standard error names the file and the discrepancy.
             EXPECT_EQ(r.err, "convert: " + path + ": not every record was converted: time discrepancy at byte " + at +
                                  where.substr(where.find(',')));
         }
+    }
+}
+
+TEST_F(ConvertTest, TheToolCountsWhatATimeDiscrepancyLeftOutByKind)
+{
+    // A wave burst or a diagnostics record left out makes the result
+    // incomplete as a record does, and is counted as what it is; so is a
+    // time discrepancy before which no record was converted, which is no
+    // failure.
+    DataFileBuilder waveBack = Qumo();
+    for (int s : {0, 1, 2, 3})
+        waveBack.Add(QumoProfile(At(s)));
+    waveBack.Add(TwoSampleBurst(At(10), 1111)).Add(TwoSampleBurst(At(5), 7777));
+    waveBack.Add(QumoProfile(At(20))).Add(QumoProfile(At(21)));
+    DataFileBuilder waveFirst = Qumo();
+    waveFirst.Add(TwoSampleBurst(At(30), 1111));
+    for (int s : {0, 1, 2})
+        waveFirst.Add(QumoProfile(At(s)));
+    DataFileBuilder meter(HolderSpec(0), 1);
+    meter.Add(MeterRecord(0x01, At(0))).Add(MeterRecord(0x80, At(0)));
+    meter.Add(MeterRecord(0x01, At(1))).Add(MeterRecord(0x01, At(2)));
+    struct Case {
+        const char* name;
+        DataFileBuilder* builder;
+        std::vector<std::string> args;
+        int exit;
+        std::vector<std::string> says;      // lines of standard output
+        std::vector<std::string> saysNot;   // in neither output
+        bool copy;
+    };
+    const Case cases[] = {
+        {"a wave burst goes back", &waveBack, {}, 6,
+         {"Result: incomplete\n", "; records whose times go back were left out: 6 of 6 records converted, 1 wave burst "
+          "left out\n", "Records converted: 6\n", "Records left out: 0\n", "Wave bursts left out: 1\n"},
+         {"Failure", "Diagnostics records"}, false},
+        {"a wave burst after every profile that follows", &waveFirst, {}, 6,
+         {"Result: incomplete\n", "; records whose times go back were left out: 0 of 3 records converted\n",
+          "Records converted: 0\n", "Records left out: 3\n", "To convert the rest: --ignore-discrepancies"},
+         {"Failure", "no record", "Wave bursts left out"}, false},
+        {"the same with the copy", &waveFirst, {"--truncated-copy"}, 6,
+         {"Result: incomplete\n", "Truncated copy: "}, {"Failure", "No truncated copy"}, true},
+        {"the same, ignored", &waveFirst, {"--ignore-discrepancies"}, 0,
+         {"Result: converted\n", "Records converted: 3\n"}, {"Failure", "left out"}, false},
+        {"a diagnostics record repeats the second before", &meter, {}, 6,
+         {"Result: incomplete\n", " were left out: 3 of 3 records converted, 1 diagnostics record left out\n",
+          "Records converted: 3\n", "Records left out: 0\n", "Diagnostics records left out: 1\n"},
+         {"Failure", "Wave bursts"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir in, out;
+        const std::string path = c.builder->Write(in.Path().string(), "site");
+        const std::string base = (out.Path() / "conv").string();
+        RunToolOn(path, base, c.args, c.exit, c.says, c.saysNot);
+        EXPECT_EQ(fs::exists(base + "_trunc" + fs::path(path).extension().string()), c.copy);
     }
 }
 

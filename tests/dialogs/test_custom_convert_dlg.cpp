@@ -219,6 +219,23 @@ TEST(CustomConvertDialog, ModemValuesMapToTheirOwnBoxes)
     }
 }
 
+using testsupport::Bytes;
+
+// A profile of a 3-beam Qumo file, second seconds after 07:00.
+Bytes SiteProfile(int second, int cells = 4)
+{
+    testsupport::ProfileFields p;
+    p.id = 0x20;
+    p.beams = 3;
+    p.cells = cells;
+    p.sensor.status = 0x30;
+    p.sensor.battery = 120;
+    p.velocity.assign(3, std::vector<std::int16_t>(cells, 100));
+    p.amplitude.assign(3, std::vector<BYTE>(cells, 50));
+    plat::OleDateToSystemTime(kSeven + second / 86400.0, p.sensor.clock);
+    return testsupport::BuildProfile(p);
+}
+
 class ConversionCancel : public ::testing::TestWithParam<bool>
 {
 };
@@ -234,19 +251,9 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
     testsupport::PromptScope scope{prompt};
     testsupport::TempDir dir;
     testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 20);
-    testsupport::ProfileFields p;
-    p.id = 0x20;
-    p.beams = 3;
-    p.cells = 20;
-    p.sensor.status = 0x30;
-    p.sensor.battery = 120;
-    p.velocity.assign(3, std::vector<std::int16_t>(20, 100));
-    p.amplitude.assign(3, std::vector<BYTE>(20, 50));
     const int profiles = 40000;  // some 9 MB: longer than a few pumps
-    for (int n = 0; n < profiles; ++n) {
-        plat::OleDateToSystemTime(kSeven + n / 86400.0, p.sensor.clock);
-        b.Add(testsupport::BuildProfile(p));
-    }
+    for (int n = 0; n < profiles; ++n)
+        b.Add(SiteProfile(n, 20));
     const std::string path = b.Write(dir.Path().string(), "long");
     const std::string earlier = "left by an earlier conversion\r\n";
     ASSERT_TRUE(plat::BinaryFile::WriteAll(dir.File("long.sen"), earlier.data(), earlier.size()));
@@ -319,19 +326,9 @@ TEST(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConver
     testsupport::PromptScope scope{prompt};
     testsupport::TempDir dir;
     testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 4);
-    testsupport::ProfileFields p;
-    p.id = 0x20;
-    p.beams = 3;
-    p.cells = 4;
-    p.sensor.status = 0x30;
-    p.sensor.battery = 120;
-    p.velocity.assign(3, std::vector<std::int16_t>(4, 100));
-    p.amplitude.assign(3, std::vector<BYTE>(4, 50));
     for (int round = 0; round < 2; ++round)
-        for (int n = 0; n < 10; ++n) {
-            plat::OleDateToSystemTime(kSeven + n / 86400.0, p.sensor.clock);
-            b.Add(testsupport::BuildProfile(p));
-        }
+        for (int n = 0; n < 10; ++n)
+            b.Add(SiteProfile(n));
     const std::string path = b.Write(dir.Path().string(), "site");
 
     NullFileDialogs files;
@@ -380,6 +377,62 @@ TEST(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConver
         EXPECT_EQ(tip.rfind("Not every record was converted: time discrepancy at byte ", 0), 0u) << tip;
         EXPECT_NE(tip.find("10 of 20 records converted"), std::string::npos) << tip;
         EXPECT_FALSE(std::filesystem::exists(dir.File("site_trunc.qmr")));
+    }
+}
+
+TEST(ConversionResult, AWaveBurstLeftOutOrNoRecordBeforeTheDiscrepancyIsIncompleteToo)
+{
+    // A wave burst that goes back, and a wave burst stamped after every
+    // profile that follows it: the question and the list say what was left
+    // out, by kind, as for profiles.
+    testsupport::GuiApp();
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope{prompt};
+    testsupport::TempDir dir;
+    auto burst = [](int second) {
+        testsupport::WaveHeaderFields h;
+        plat::OleDateToSystemTime(kSeven + second / 86400.0, h.clock);
+        h.samples = 1;
+        return std::vector<Bytes>{testsupport::BuildWaveHeader(h), testsupport::BuildWaveSample({})};
+    };
+    struct Case {
+        const char* title;
+        std::vector<std::vector<Bytes>> structures;
+        const char* count;   // the end of the discrepancy sentence
+    } cases[] = {
+        {"back", {{SiteProfile(0), SiteProfile(1)}, burst(10), burst(5), {SiteProfile(20)}},
+         "3 of 3 records converted, 1 wave burst left out"},
+        {"first", {burst(30), {SiteProfile(0), SiteProfile(1)}}, "0 of 2 records converted"},
+    };
+    NullFileDialogs files;
+    NullDocFrame frame;
+    DataConversionModel model(files, frame, false, false);
+    for (const Case& c : cases) {
+        testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 4);
+        for (const auto& part : c.structures)
+            b.Add(part);
+        model.AddFiles({b.Write(dir.Path().string(), c.title)});
+    }
+    CDataConversionDlg dlg(model);
+    dlg.InitDialog();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.title);
+        prompt.Clear();
+        prompt.QueueAnswer(IDNO);
+        dlg.m_sources->clearSelection();
+        dlg.m_sources->topLevelItem(static_cast<int>(i))->setSelected(true);
+        dlg.OnConvert();
+        ASSERT_EQ(prompt.Count(), 1u);
+        const std::string& text = prompt.History()[0].text;
+        EXPECT_EQ(text.rfind(std::string(c.title) + ".qmr: not every record was converted.\r\rTime discrepancy at byte ", 0),
+                  0u) << text;
+        EXPECT_NE(text.find(std::string(c.count) + ".\r\r"), std::string::npos) << text;
+        ASSERT_EQ(dlg.m_converted->topLevelItemCount(), static_cast<int>(i) + 1);
+        QTreeWidgetItem* row = dlg.m_converted->topLevelItem(static_cast<int>(i));
+        EXPECT_EQ(row->text(0).toStdString(), std::string(c.title) + " (incomplete)");
+        const std::string tip = row->toolTip(0).toStdString();
+        EXPECT_NE(tip.find(std::string(c.count) + "."), std::string::npos) << tip;
     }
 }
 

@@ -367,12 +367,13 @@ int main(int argc, char** argv)
     data.Close();
     // Something must have been converted: records, or the header alone.
     const bool converted = ok && (data.m_recordCount > 0 || CXqFile::IsHeaderOnly(options));
-    // Records whose times go back were left out: the conversion is not whole.
-    const bool incomplete = converted && data.LeftOutRecords();
+    // Something of any kind was left out at a time discrepancy: the
+    // conversion is not whole, also when no record came before it.
+    const bool incomplete = ok && data.LeftOutRecords();
     std::printf("Result: %s\n", incomplete ? "incomplete" : converted ? "converted" : "failed");
     if (!ok && !data.GetConversionMessage().empty())
         std::printf("Failure: %s\n", OneLine(data.GetConversionMessage()).c_str());
-    else if (!converted)
+    else if (!converted && !incomplete)
         std::printf("Failure: no record of %s could be converted\n", file.c_str());
     if (incomplete) {
         std::fprintf(stderr, "convert: %s: not every record was converted: time discrepancy %s\n", file.c_str(),
@@ -380,19 +381,26 @@ int main(int argc, char** argv)
         std::printf("Time discrepancy: %s\n", data.DiscrepancyText().c_str());
         if (!data.m_truncatedCopyPath.empty())
             std::printf("Truncated copy: %s\n", data.m_truncatedCopyPath.c_str());
-        std::printf("To convert the rest: --ignore-discrepancies converts every record");
+        std::printf("To convert the rest: --ignore-discrepancies converts every record\n");
+        // The copy is no way to convert the rest: it holds the file up to the
+        // discrepancy only.
         if (data.m_truncatedCopyPath.empty())
-            std::printf("; --truncated-copy writes a copy of the file that ends at the time discrepancy, %s_trunc%s",
+            std::printf("No truncated copy: --truncated-copy writes %s_trunc%s, a copy of the file that ends at the "
+                        "time discrepancy and holds only what comes before it\n",
                         base.c_str(), extension.c_str());
-        std::printf("\n");
     }
     std::printf("Invalid stretches: %u\n", data.m_invalidStretches);
     std::printf("Rejected sizes: %u\n", data.m_rejectedSizes);
     std::printf("Checksum errors: %u\n", data.m_checksumErrors);
     std::printf("Repaired system records: %u\n", data.m_repairedSystemRecords);
     std::printf("Records converted: %u\n", data.m_recordCount);
-    if (incomplete)
+    if (incomplete) {
         std::printf("Records left out: %u\n", data.m_recordsLeftOut);
+        if (data.m_waveBurstsLeftOut > 0)
+            std::printf("Wave bursts left out: %u\n", data.m_waveBurstsLeftOut);
+        if (data.m_diagnosticsLeftOut > 0)
+            std::printf("Diagnostics records left out: %u\n", data.m_diagnosticsLeftOut);
+    }
     std::printf("First record: %s\n", DateText(start).c_str());
     std::printf("Last record: %s\n", DateText(end).c_str());
     return incomplete ? kExitIncomplete : converted ? 0 : kExitFailed;
