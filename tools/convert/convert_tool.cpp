@@ -10,7 +10,8 @@
 // Exit status: 0 converted, 1 the conversion failed or converted nothing,
 // 2 bad arguments, 3 the data file could not be opened, 4 the file holds no
 // valid configuration (or is cut inside it), 5 the output folder cannot be
-// made, 6 incomplete: records whose times go back were left out.
+// made, 6 incomplete: records, wave bursts or diagnostics whose times go back
+// were left out.
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,8 +67,9 @@ const char kUsage[] =
     "                         (as the program's current plan)\n"
     "Exit status: 0 converted, 1 failed or nothing converted, 2 bad arguments,\n"
     "  3 the file cannot be opened, 4 no valid configuration in the file,\n"
-    "  5 the output folder cannot be made, 6 incomplete: records whose times go\n"
-    "  back were left out (see --ignore-discrepancies, --truncated-copy)\n"
+    "  5 the output folder cannot be made, 6 incomplete: records, wave bursts or\n"
+    "  diagnostics whose times go back were left out (see --ignore-discrepancies,\n"
+    "  --truncated-copy)\n"
     "Option bits:\n"
     "  0x1 header (.hdr)        0x2 velocity         0x4 amplitude\n"
     "  0x8 sensors (.sen)       0x10 diagnostics     0x20 range\n"
