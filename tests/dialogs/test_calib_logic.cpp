@@ -838,16 +838,23 @@ TEST_F(CalibLogic, PressureProductionLineShowsTheHeadsPressureWords)
 // ---------------------------------------------------------------------------
 // Temperature
 
+// The simulated instrument's readings of a temperature run: degrees, the
+// sensor records repeated that often.
+void StreamTemperature(InstrumentSimulator& sim, double degrees, int repeat)
+{
+    InstrumentSimulator::SensorReadings r;
+    r.temperature = degrees;
+    r.repeat = repeat;
+    r.itemsPerSecond = 200;
+    sim.SetCalibrationStreams(Turn(false), r);
+}
+
 TEST_F(CalibLogic, TemperatureReading21_5AgainstKnown20LowersTheOffsetWordBy300)
 {
     testsupport::HeadFields head;
     head.words = {{66, 1000}, {98, 32768}};
     Install(head);
-    InstrumentSimulator::SensorReadings r;
-    r.temperature = 21.5;
-    r.repeat = 5;
-    r.itemsPerSecond = 200;
-    inst.Sim().SetCalibrationStreams(Turn(false), r);
+    StreamTemperature(inst.Sim(), 21.5, 5);
     calib::TemperatureCalibLogic logic(&link);
     EXPECT_EQ(logic.knownTemperature, 20.0);
     ASSERT_TRUE(logic.Start(45000.0));
@@ -889,11 +896,7 @@ TEST_F(CalibLogic, TemperatureClosedWithoutARunOfItsOwnWritesNoConfiguration)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Install();
-        InstrumentSimulator::SensorReadings r;
-        r.temperature = 21.5;
-        r.repeat = 2;
-        r.itemsPerSecond = 200;
-        inst.Sim().SetCalibrationStreams(Turn(false), r);
+        StreamTemperature(inst.Sim(), 21.5, 2);
         calib::TemperatureCalibLogic logic(&link);
         if (c.earlierRun) {
             ASSERT_TRUE(logic.Start(45000.0));
