@@ -86,6 +86,8 @@ public:
     // cleared when a data file is opened.
     plat::FileError m_dataFileFailure;
     std::atomic<BYTE> m_headerDue{0};
+    // A Pointelo recording's "File info:" record is due before the next
+    // chunk that starts a velocity sample between structures.
     BYTE m_fileInfoDue = 0;
     plat::BinaryFile m_playbackFile;
     std::uint64_t m_playbackPos = 0;

@@ -160,7 +160,10 @@ public:
     BOOL OpenOnlineFiles(const std::string& basePath, BOOL timeStamp, BOOL append, BOOL keepMarkCount,
                          plat::FileError* error = nullptr);
     BOOL WriteFileHeader(ByteView chunk);
-    BOOL SaveRecord(const BYTE* chunk, DWORD count);
+    // Appends one chunk with what goes in front of it. betweenStructures:
+    // the chunk starts where the stream's last structure ended (false while
+    // the reader holds the start of an unfinished one).
+    BOOL SaveRecord(const BYTE* chunk, DWORD count, bool betweenStructures = true);
     BOOL WriteTextRecord(const std::string& text);
     BOOL CloseDataFiles();
     BOOL WriteAsciiRecord(ByteView structure);

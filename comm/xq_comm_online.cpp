@@ -172,7 +172,7 @@ void CXqComm::ReaderInput(const BYTE* bytes, DWORD count, const SYSTEMTIME* arri
     if (m_recordBuffer.size() < static_cast<std::size_t>(m_bufferSize) + 10)
         ResetReader();
     if (count > 0)
-        SaveRecord(bytes, count);
+        SaveRecord(bytes, count, m_reader.pending == 0);
     if (static_cast<std::uint64_t>(m_reader.pending) + count >= m_bufferSize) {
         // The stream does not fit: start over (the bytes are recorded).
         m_reader.pending = 0;

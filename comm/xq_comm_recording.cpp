@@ -136,7 +136,7 @@ BOOL CXqComm::WriteFileHeader(ByteView chunk)
     return TRUE;
 }
 
-BOOL CXqComm::SaveRecord(const BYTE* chunk, DWORD count)
+BOOL CXqComm::SaveRecord(const BYTE* chunk, DWORD count, bool betweenStructures)
 {
     // The whole chunk with what goes in front of it under one hold of the
     // lock: the GUI thread's stop, split or hand-over cannot close the file
@@ -146,7 +146,10 @@ BOOL CXqComm::SaveRecord(const BYTE* chunk, DWORD count)
         return TRUE;
     const ByteView view(chunk, count);
     bool ok = WriteFileHeader(view) != FALSE;
-    if (ok && m_fileInfoDue && view.U8(1) == 0x51) {
+    // The text record goes only where a velocity sample starts: a chunk is
+    // whatever one read returned, and one that starts inside a structure
+    // would have that structure cut in two by the record.
+    if (ok && m_fileInfoDue && betweenStructures && view.U8(0) == kStructureSync && view.U8(1) == 0x51) {
         ok = AppendTextRecordLocked("File info:");
         m_fileInfoDue = 0;
     }

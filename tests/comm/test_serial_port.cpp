@@ -224,6 +224,47 @@ TEST_P(SerialPortOnLine, VanishedOtherEndIsAnErrorNotAHang)
     EXPECT_TRUE(port.Close());
 }
 
+// A port whose line's failure the test can see.
+class ProbedPort : public CSerialPort {
+public:
+    bool LineFailed() const { return Device() != nullptr && Device()->Input().Failed() != 0; }
+};
+
+// Bytes that came just before the line went (the terminal's last lines, the
+// CT sensor's last sample) are still read, with the watch (the terminal,
+// the sensor reader) and without; the read after them meets the failure.
+TEST_P(SerialPortOnLine, BytesReceivedBeforeTheLineWentAreStillRead)
+{
+    for (bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "not watched");
+        TestLine going(GetParam());
+        ASSERT_TRUE(going.Ok());
+        ProbedPort p;
+        p.m_readConstant = 20;
+        ASSERT_TRUE(p.Open(going.PortName())) << p.m_lastError;
+        if (watched) {
+            ASSERT_NE(p.StartWatch(0, 0, nullptr, 0), nullptr);
+        }
+        going.Send("last words");
+        for (int i = 0; i < 2000 && p.QueuedBytes() < 10; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(p.QueuedBytes(), 10u);
+        going.Vanish();
+        for (int i = 0; i < 2000 && !p.LineFailed(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(p.LineFailed());
+
+        std::string read;
+        char buf[64] = {};
+        DWORD got = 0;
+        for (int i = 0; i < 10 && p.ReadWait(buf, sizeof buf, 5000, got); ++i)
+            read.append(buf, got);
+        EXPECT_EQ(read, "last words");
+        EXPECT_EQ(p.m_lastError, plat::kErrorDeviceNotConnected);
+        EXPECT_TRUE(p.Close());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, SerialPortOnLine, ::testing::Values(LineKind::Pty, LineKind::InProcess),
                          [](const auto& info) { return std::string(testsupport::LineKindName(info.param)); });
 

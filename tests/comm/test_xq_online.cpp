@@ -8,9 +8,11 @@
 #include <optional>
 
 #include "comm/xq_comm.h"
+#include "data/files/xq_file.h"
 #include "platform/file.h"
 #include "platform/messages.h"
 #include "support/data_builders.h"
+#include "support/data_file_builder.h"
 #include "support/file_size_limit.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
@@ -767,6 +769,88 @@ TEST(Recording, BinaryOffAndAsciiFileNames)
     link.m_asciiReopen = 1;
     link.m_asciiFilePath.clear();
     EXPECT_TRUE(link.WriteAsciiRecord(ByteView(Profile())));
+}
+
+// A Pointelo recording gets its "File info:" record before a chunk that
+// starts a velocity sample where the last structure ended; a chunk is
+// whatever one read returned, so one can start inside a sample whose data
+// hold the sync byte and the sample's id there. The recorded bytes after
+// the configuration are the stream with the record between two structures,
+// and every sample converts.
+TEST(Recording, PointeloFileInfoGoesBetweenStructures)
+{
+    testsupport::DataFileBuilder holder(testsupport::HolderSpec(6, 1000, 4), 1);
+    const Bytes configuration = holder.Configuration();
+    ASSERT_EQ(configuration.size(), 784u);
+    // A noise header, then ten samples whose first velocity is the word
+    // 0x51A5: bytes 4 and 5 of each are the sync byte and id 0x51.
+    testsupport::NoiseHeaderFields noise;
+    noise.id = 0x50;
+    Bytes stream = testsupport::BuildNoiseHeader(noise);
+    const std::size_t firstSample = stream.size();
+    testsupport::PointeloVelocityFields v;
+    v.beams = 4;
+    v.velocity = {{0x51A5}, {100}, {-100}, {50}};
+    const std::size_t samples = 10;
+    std::size_t sampleSize = 0;
+    for (std::size_t i = 0; i < samples; ++i) {
+        v.counter = static_cast<BYTE>(i);
+        const Bytes sample = testsupport::BuildPointeloVelocity(v);
+        sampleSize = sample.size();
+        stream.insert(stream.end(), sample.begin(), sample.end());
+    }
+    auto sampleAt = [&](std::size_t i, std::size_t byte = 0) { return firstSample + i * sampleSize + byte; };
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> cuts;   // where a read ends and the next begins
+        std::size_t infoAt;              // stream offset the record goes before
+    } cases[] = {
+        {"a read starts inside a sample at the sync byte and id in its data",
+         {sampleAt(3, 4), sampleAt(5)}, sampleAt(5)},
+        {"the reads follow the structures", {firstSample, sampleAt(1)}, firstSample},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        CXqComm link;
+        link.m_instrumentType = kInstrumentPointelo;
+        link.m_beamCount = 4;
+        link.m_cellCount = 1;
+        std::copy_n(configuration.begin(), 48, link.m_conf.Hardware().begin());
+        std::copy_n(configuration.begin() + 48, 224, link.m_conf.Head().begin());
+        std::copy_n(configuration.begin() + 272, 512, link.m_conf.User().begin());
+        link.ResetReader();
+        ASSERT_TRUE(link.OpenOnlineFiles(dir.File("run"), FALSE, FALSE, FALSE));
+        std::size_t from = 0;
+        std::vector<std::size_t> cuts = c.cuts;
+        cuts.push_back(stream.size());
+        for (std::size_t to : cuts) {
+            link.ReaderInput(stream.data() + from, static_cast<DWORD>(to - from), nullptr);
+            from = to;
+        }
+        link.CloseDataFiles();
+
+        std::string path = dir.File("run.qmr");
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(plat::BinaryFile::ReadAll(path, file));
+        ASSERT_EQ(file.size(), 784u + 26u + stream.size());
+        EXPECT_TRUE(std::equal(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(c.infoAt),
+                               file.begin() + 784));
+        EXPECT_EQ(Parse({file.begin() + 784 + static_cast<std::ptrdiff_t>(c.infoAt), file.end()}).front(),
+                  "T:File info:");
+        EXPECT_TRUE(std::equal(stream.begin() + static_cast<std::ptrdiff_t>(c.infoAt), stream.end(),
+                               file.begin() + 784 + 26 + static_cast<std::ptrdiff_t>(c.infoAt)));
+
+        CXqFile converted;
+        ASSERT_TRUE(converted.OpenDataFile(path, true, false));
+        plat::OleDateTime none;
+        none.SetStatus(plat::OleDateTime::invalid);
+        plat::OleDateTime start = none, end = none;
+        ASSERT_TRUE(converted.Convert(dir.File("out.txt"), 0, start, end, CXqFile::kOptVelocity, false, true, false,
+                                      false, 0, false, false, false, ";", nullptr));
+        EXPECT_EQ(converted.m_recordCount, samples);
+        EXPECT_EQ(converted.m_checksumErrors, 0u);
+    }
 }
 
 } // namespace

@@ -838,16 +838,23 @@ TEST_F(CalibLogic, PressureProductionLineShowsTheHeadsPressureWords)
 // ---------------------------------------------------------------------------
 // Temperature
 
+// The simulated instrument's readings of a temperature run: degrees, the
+// sensor records repeated that often.
+void StreamTemperature(InstrumentSimulator& sim, double degrees, int repeat)
+{
+    InstrumentSimulator::SensorReadings r;
+    r.temperature = degrees;
+    r.repeat = repeat;
+    r.itemsPerSecond = 200;
+    sim.SetCalibrationStreams(Turn(false), r);
+}
+
 TEST_F(CalibLogic, TemperatureReading21_5AgainstKnown20LowersTheOffsetWordBy300)
 {
     testsupport::HeadFields head;
     head.words = {{66, 1000}, {98, 32768}};
     Install(head);
-    InstrumentSimulator::SensorReadings r;
-    r.temperature = 21.5;
-    r.repeat = 5;
-    r.itemsPerSecond = 200;
-    inst.Sim().SetCalibrationStreams(Turn(false), r);
+    StreamTemperature(inst.Sim(), 21.5, 5);
     calib::TemperatureCalibLogic logic(&link);
     EXPECT_EQ(logic.knownTemperature, 20.0);
     ASSERT_TRUE(logic.Start(45000.0));
@@ -855,12 +862,63 @@ TEST_F(CalibLogic, TemperatureReading21_5AgainstKnown20LowersTheOffsetWordBy300)
     double now = 45000.0;
     Pump([&](int) { logic.OnNewRecord(now += 1.0 / 86400); });
     EXPECT_EQ(logic.plot.title, "Temperature  21.50 deg C");
+    // Writing the new offset takes seconds: the link's window says so, and
+    // is closed again before the result is said.
+    apptest::RecordingProgress window;
+    link.SetProgress(&window);
+    apptest::WindowWatchingPrompt watcher(prompt, window);
+    testsupport::PromptScope watching(watcher);
     prompt.QueueAnswer(IDYES);
     logic.Stop();
+    link.SetProgress(nullptr);
     EXPECT_EQ(WordOf(inst.Sim().Head(), 66), 700);
     EXPECT_EQ(prompt.History().back().text, "Temperature calibration succeeded!");
+    EXPECT_EQ(window.messages, (std::vector<std::string>{"Stopping the instrument and putting its configuration back...",
+                                                         "Writing the calibration into the instrument..."}));
+    EXPECT_EQ(window.captions, std::vector<std::string>(2, "Temperature Calibration"));
+    EXPECT_EQ(window.opens, 2);
+    EXPECT_FALSE(window.open);
+    EXPECT_TRUE(watcher.OverTheWindow().empty()) << watcher.OverTheWindow().front();
     EXPECT_EQ(logic.ButtonText(), "&Start");
     EXPECT_EQ(inst.Sim().User(), userRecord);
+}
+
+// Closing the dialog without a run of its own (none started, or the last
+// one stopped) writes no configuration into the instrument: the person's
+// record was given back at that run's Stop, and a configuration written
+// since stays.
+TEST_F(CalibLogic, TemperatureClosedWithoutARunOfItsOwnWritesNoConfiguration)
+{
+    struct Case {
+        const char* name;
+        bool earlierRun;   // a run started and stopped in this dialog before
+    } cases[] = {{"no run", false}, {"after a run's Stop", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Install();
+        StreamTemperature(inst.Sim(), 21.5, 2);
+        calib::TemperatureCalibLogic logic(&link);
+        if (c.earlierRun) {
+            ASSERT_TRUE(logic.Start(45000.0));
+            double now = 45000.0;
+            Pump([&](int) { logic.OnNewRecord(now += 1.0 / 86400); });
+            prompt.QueueAnswer(IDNO);
+            logic.Stop();
+            ASSERT_EQ(inst.Sim().User(), userRecord);
+        }
+        // A configuration written since (as by the deployment's commands).
+        link.m_conf.SetUserWord(20, static_cast<WORD>(link.m_conf.GetUserWord(20) + 7));
+        ASSERT_TRUE(link.WriteConfig());
+        const std::string written = inst.Sim().User();
+        ASSERT_NE(written, userRecord);
+        const std::size_t writes = inst.Sim().CountOf("CC");
+        logic.Close();
+        EXPECT_EQ(inst.Sim().CountOf("CC"), writes);
+        EXPECT_EQ(inst.Sim().User(), written);
+        EXPECT_EQ(inst.Sim().State(), protocol::kStateCommand);
+        link.Disconnect();
+        prompt.Clear();
+    }
 }
 
 TEST_F(CalibLogic, TemperatureRefusalsWriteNothing)

@@ -18,17 +18,18 @@ namespace {
 TEST(FileMessages, NameTheFileAndTheReason)
 {
     testsupport::TempDir dir;
-    std::filesystem::create_directories(dir.File("walled.qmr"));   // a folder in the way of the file
+    std::filesystem::create_directories(dir.File("walled.qmr"));   // folders in the way of the files
+    std::filesystem::create_directories(dir.File("walled.qma"));
     testsupport::HomeScope home(dir.Path().c_str());
     struct Case {
         const char* what;
         std::function<void(CDeployDoc&, apptest::DocFixture&)> act;
         std::string said;   // the first message
     };
-    auto record = [](std::string base) {
-        return [base](CDeployDoc& d, apptest::DocFixture&) {
-            d.m_settings.binaryFormat = 1;
-            d.m_settings.asciiFormat = 0;
+    auto record = [](std::string base, bool asciiOnly = false) {
+        return [base, asciiOnly](CDeployDoc& d, apptest::DocFixture&) {
+            d.m_settings.binaryFormat = asciiOnly ? 0 : 1;
+            d.m_settings.asciiFormat = asciiOnly ? 1 : 0;
             d.m_settings.autoName = 0;
             d.m_settings.append = 0;
             d.m_strDiskFile = base;
@@ -48,6 +49,8 @@ TEST(FileMessages, NameTheFileAndTheReason)
          "Failed to start data recording!\r\r" + dir.File("missing/run.qmr") + ": cannot open: No such file or directory"},
         {"recording with a folder in the way", record(dir.File("walled")),
          "Failed to start data recording!\r\r" + dir.File("walled.qmr") + ": cannot open: Is a directory"},
+        {"ASCII-only recording with a folder in the way", record(dir.File("walled"), true),
+         "Failed to start data recording!\r\r" + dir.File("walled.qma") + ": cannot open: Is a directory"},
         {"Play before any file was chosen", play(""),
          "No playback file has been chosen.\rChoose a data file with Playback File... first."},
         {"Play with a file that is gone", play(dir.File("gone.qmr")),

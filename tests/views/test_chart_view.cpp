@@ -2,6 +2,7 @@
 // type gets from the document's records.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -372,6 +373,30 @@ TEST(ChartView, PolarArrowsOfTheCurrentLayersAndTheWave)
     w.m_wavePar.errorCode = 0x10;
     v->FillGraphs(nullptr);
     EXPECT_EQ(wave.At(0).y[0], 0.0);
+}
+
+// During a collection the graph is set up before the first profile: the
+// legend names the layers' distances as the profiles bring them.
+TEST(ChartView, PolarLegendFollowsTheLayersAsProfilesCome)
+{
+    ChartFixture f;
+    auto v = f.Make(kGraphPolar);
+    const ChartModel& cur = M(*v, 0);
+    EXPECT_EQ(cur.At(0).label, "  0.0m  ");
+    struct Profile {
+        std::array<double, 3> distances;
+        std::array<const char*, 3> legend;
+    } profiles[] = {
+        {{12.34, 8.0, 4.0}, {"  12.3m  ", "  8.0m  ", "  4.0m  "}},
+        {{13.06, 9.5, 0.3}, {"  13.1m  ", "  9.5m  ", "  0.3m  "}},
+    };
+    for (const Profile& p : profiles) {
+        for (std::size_t k = 0; k < 3; ++k)
+            f.doc->m_cellSummary[k] = {0.5, 90.0, p.distances[k]};
+        v->FillGraphs(nullptr);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(cur.At(k).label, p.legend[static_cast<std::size_t>(k)]) << k;
+    }
 }
 
 // Results of a processed burst on a 5-bin low axis: energy of bin i
