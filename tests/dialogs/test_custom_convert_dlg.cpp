@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -288,6 +289,8 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
     EXPECT_FALSE(dlg.Converting());
     EXPECT_EQ(dlg.m_done->text(), QStringLiteral("Done"));
     EXPECT_TRUE(dlg.m_sources->isEnabled());
+    // The file stays selected for the next Convert >>.
+    EXPECT_TRUE(dlg.m_sources->topLevelItem(0)->isSelected());
     ASSERT_EQ(prompt.Count(), 1u);
     const std::string& text = prompt.History()[0].text;
     EXPECT_EQ(text.find(std::filesystem::path(path).filename().string()), 0u) << text;
@@ -307,6 +310,46 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonOrCloseBox, ConversionCancel, ::testing::Values(false, true));
+
+// A refused prefix keeps the selected files, so Convert >> after mending it
+// converts them.
+TEST(ConversionResult, ARefusedPrefixKeepsTheSelection)
+{
+    testsupport::GuiApp();
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope{prompt};
+    testsupport::TempDir dir;
+    testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 4);
+    testsupport::ProfileFields p;
+    p.id = 0x20;
+    p.beams = 3;
+    p.cells = 4;
+    p.velocity.assign(3, std::vector<std::int16_t>(4, 100));
+    p.amplitude.assign(3, std::vector<BYTE>(4, 50));
+    plat::OleDateToSystemTime(kSeven, p.sensor.clock);
+    b.Add(testsupport::BuildProfile(p));
+    const std::string path = b.Write(dir.Path().string(), "site");
+
+    NullFileDialogs files;
+    NullDocFrame frame;
+    DataConversionModel model(files, frame, false, false);
+    model.AddFiles({path});
+    CDataConversionDlg dlg(model);
+    dlg.InitDialog();
+    dlg.m_sources->topLevelItem(0)->setSelected(true);
+    model.m_prefix = "../x";
+    dlg.UpdateData(false);
+    dlg.OnConvert();
+    ASSERT_EQ(prompt.Count(), 1u);
+    EXPECT_EQ(prompt.History()[0].text, "The prefix and postfix must not hold a path separator.");
+    EXPECT_TRUE(dlg.m_sources->topLevelItem(0)->isSelected());
+
+    model.m_prefix = "x_";
+    dlg.UpdateData(false);
+    dlg.OnConvert();
+    EXPECT_EQ(dlg.m_converted->topLevelItemCount(), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("x_site.hdr")));
+}
 
 TEST(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConversion)
 {
@@ -376,7 +419,11 @@ TEST(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConver
         EXPECT_EQ(text.rfind("site.qmr: not every record was converted.\r\rTime discrepancy at byte ", 0), 0u) << text;
         for (const char* part : {"10 of 20 records converted", "tick \"Ignore time discrepancies\"", "site_trunc.qmr"})
             EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-        const std::string tip = row->toolTip(0).toStdString();
+        // A rich-text tip, which wraps instead of running off the screen.
+        EXPECT_TRUE(Qt::mightBeRichText(row->toolTip(0)));
+        QTextDocument richTip;
+        richTip.setHtml(row->toolTip(0));
+        const std::string tip = richTip.toPlainText().toStdString();
         EXPECT_EQ(tip.rfind("Not every record was converted: time discrepancy at byte ", 0), 0u) << tip;
         EXPECT_NE(tip.find("10 of 20 records converted"), std::string::npos) << tip;
         EXPECT_FALSE(std::filesystem::exists(dir.File("site_trunc.qmr")));
