@@ -36,6 +36,21 @@ namespace
 using D = CCustomConvertDlg;
 constexpr double kSeven = 45418.0 + 7.0 / 24.0;  // 2024-05-06 07:00:00
 
+// A 3-beam current profile of the given cells (velocities 100, amplitudes
+// 50, clean status, a healthy battery); its time is set before each use.
+testsupport::ProfileFields CleanProfile(int cells)
+{
+    testsupport::ProfileFields p;
+    p.id = 0x20;
+    p.beams = 3;
+    p.cells = cells;
+    p.sensor.status = 0x30;
+    p.sensor.battery = 120;
+    p.velocity.assign(3, std::vector<std::int16_t>(static_cast<std::size_t>(cells), 100));
+    p.amplitude.assign(3, std::vector<BYTE>(static_cast<std::size_t>(cells), 50));
+    return p;
+}
+
 std::unique_ptr<D> Make(int type, bool wp, double from, double to)
 {
     testsupport::GuiApp();
@@ -235,14 +250,7 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
     testsupport::PromptScope scope{prompt};
     testsupport::TempDir dir;
     testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 20);
-    testsupport::ProfileFields p;
-    p.id = 0x20;
-    p.beams = 3;
-    p.cells = 20;
-    p.sensor.status = 0x30;
-    p.sensor.battery = 120;
-    p.velocity.assign(3, std::vector<std::int16_t>(20, 100));
-    p.amplitude.assign(3, std::vector<BYTE>(20, 50));
+    testsupport::ProfileFields p = CleanProfile(20);
     const int profiles = 40000;  // some 9 MB: longer than a few pumps
     for (int n = 0; n < profiles; ++n) {
         plat::OleDateToSystemTime(kSeven + n / 86400.0, p.sensor.clock);
@@ -320,12 +328,7 @@ TEST(ConversionResult, ARefusedPrefixKeepsTheSelection)
     testsupport::PromptScope scope{prompt};
     testsupport::TempDir dir;
     testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 4);
-    testsupport::ProfileFields p;
-    p.id = 0x20;
-    p.beams = 3;
-    p.cells = 4;
-    p.velocity.assign(3, std::vector<std::int16_t>(4, 100));
-    p.amplitude.assign(3, std::vector<BYTE>(4, 50));
+    testsupport::ProfileFields p = CleanProfile(4);
     plat::OleDateToSystemTime(kSeven, p.sensor.clock);
     b.Add(testsupport::BuildProfile(p));
     const std::string path = b.Write(dir.Path().string(), "site");
@@ -362,14 +365,7 @@ TEST(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConver
     testsupport::PromptScope scope{prompt};
     testsupport::TempDir dir;
     testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 4);
-    testsupport::ProfileFields p;
-    p.id = 0x20;
-    p.beams = 3;
-    p.cells = 4;
-    p.sensor.status = 0x30;
-    p.sensor.battery = 120;
-    p.velocity.assign(3, std::vector<std::int16_t>(4, 100));
-    p.amplitude.assign(3, std::vector<BYTE>(4, 50));
+    testsupport::ProfileFields p = CleanProfile(4);
     for (int round = 0; round < 2; ++round)
         for (int n = 0; n < 10; ++n) {
             plat::OleDateToSystemTime(kSeven + n / 86400.0, p.sensor.clock);
