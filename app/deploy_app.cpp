@@ -116,6 +116,7 @@ bool CDeployApp::InitInstance(const std::vector<std::string>& args)
     seams.views = m_frame.get();
     seams.settings = &Store();
     seams.recent = &m_recent;
+    seams.opener = &m_opener;
     m_doc = std::make_unique<CDeployDoc>(appInfo, seams);
     m_frame->AttachDocument(m_doc.get());
     // File dialogs without a folder of their own open in the data folder

@@ -14,6 +14,7 @@
 #include "document/cmd_line_info.h"
 #include "document/instance_slot.h"
 #include "document/recent_files.h"
+#include "app/qt_opener.h"
 #include "app/window_pos.h"
 
 class CDeployDoc;
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<QtFileDialogs> m_files;
     std::unique_ptr<QtDialogHost> m_dialogs;
+    QtDesktopOpener m_opener;
     std::unique_ptr<CDeployDoc> m_doc;
     std::unique_ptr<ResultsListener> m_results;
     bool m_exited = false;

@@ -265,6 +265,25 @@ const std::vector<ChartColor>& ContourPalette()
     return palette;
 }
 
+double ContrastRatio(ChartColor a, ChartColor b)
+{
+    auto luminance = [](ChartColor c) {
+        const Rgb rgb = ToRgb(c);
+        auto linear = [](int channel) {
+            const double v = channel / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(rgb.red) + 0.7152 * linear(rgb.green) + 0.0722 * linear(rgb.blue);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+ChartColor LegendFill(const Colors& colors)
+{
+    return ContrastRatio(colors.text, colors.plotTop) >= 4.5 ? colors.plotTop : colors.plotBottom;
+}
+
 double ContourStep(double largestZ)
 {
     if (!(largestZ > 0.0))

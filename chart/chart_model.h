@@ -196,6 +196,13 @@ const std::vector<ChartColor>& ContourPalette();
 // significant digit, 0.25 when the largest z is not positive.
 double ContourStep(double largestZ);
 
+// The contrast ratio of two colours (1 to 21, by their relative luminance),
+// and the fill of a graph's legend: the top shade of the plot area, or its
+// bottom shade where the text would not stand out from the top one (a ratio
+// below 4.5), so every scheme's legend reads as well as the others.
+double ContrastRatio(ChartColor a, ChartColor b);
+ChartColor LegendFill(const Colors& colors);
+
 // Texts may start with a format code: "|c" centred, "|R" right, "|L" left,
 // "|H" and "|B" (kept for callers; drawn left-aligned). Returns the text
 // without its code and the alignment.

@@ -196,7 +196,7 @@ void ChartWidget::Impl::ApplyColors(const ChartModel& m)
         axis->setLabelColor(text);
         axis->grid()->setPen(QPen(grid, 0, Qt::DotLine));
     }
-    plot->legend->setBrush(QBrush(ToQColor(m.colors.plotTop)));
+    plot->legend->setBrush(QBrush(ToQColor(LegendFill(m.colors))));
     plot->legend->setTextColor(text);
     plot->legend->setBorderPen(QPen(frame));
 }

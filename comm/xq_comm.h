@@ -112,6 +112,10 @@ public:
     // the file cannot be written.
     BOOL SaveConfigToFile(const std::string& path, int mask);
     BOOL LoadSetupFromFile(const std::string& path);
+    // The last LoadSetupFromFile failed because the file could not be opened
+    // (said with the system's reason when errors are shown), not because of
+    // what it holds.
+    bool m_setupFileUnopened = false;
     BOOL LoadAdpSetup(plat::BinaryFile& file);
     BOOL LoadDvlSetup(plat::BinaryFile& file);
 

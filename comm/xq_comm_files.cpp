@@ -111,7 +111,8 @@ BOOL CXqComm::SaveConfigToFile(const std::string& path, int mask)
 BOOL CXqComm::LoadSetupFromFile(const std::string& path)
 {
     plat::BinaryFile file;
-    if (!file.Open(path, plat::BinaryFile::ModeRead)) {
+    m_setupFileUnopened = !file.Open(path, plat::BinaryFile::ModeRead);
+    if (m_setupFileUnopened) {
         ShowError(plat::LoadString(IDS_COULD_NOT_OPEN) + path + "\r\r" + file.LastError().Reason());
         return FALSE;
     }

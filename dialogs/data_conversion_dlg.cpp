@@ -186,8 +186,10 @@ void CDataConversionDlg::FillLists()
             const QString tip =
                 QStringLiteral("Not every record was converted: time discrepancy %1.")
                     .arg(QString::fromStdString(row.incomplete));
+            // As rich text, which a tip wraps to lines instead of one line
+            // wider than the screen.
             for (int c = 0; c < m_converted->columnCount(); ++c)
-                item->setToolTip(c, tip);
+                item->setToolTip(c, QStringLiteral("<p>%1</p>").arg(tip.toHtmlEscaped()));
         }
     }
     m_sources->resizeColumnToContents(0);
@@ -263,6 +265,11 @@ void CDataConversionDlg::OnConvert()
     m_model.m_stopCheck = nullptr;
     EndConverting();
     FillLists();
+    // The files stay selected (after a refused name, a cancel or a failure
+    // the next Convert >> converts them).
+    for (int r : rows)
+        if (QTreeWidgetItem* item = m_sources->topLevelItem(r))
+            item->setSelected(true);
     if (last >= 0) {
         QTreeWidgetItem* item = m_converted->topLevelItem(last);
         m_converted->clearSelection();

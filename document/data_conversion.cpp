@@ -4,14 +4,11 @@
 #include "document/wait_cursor.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 
 #include "data/files/sd_card_merge.h"
 #include "platform/format.h"
-#include "platform/process.h"
 #include "platform/string_table.h"
 
 namespace fs = std::filesystem;
@@ -116,8 +113,7 @@ bool IsPlainNamePart(const std::string& text)
 }
 
 DataConversionModel::DataConversionModel(FileDialogs& files, DocFrame& frame, bool waveProcessing, bool expert)
-    : m_startProgram([](const std::vector<std::string>& argv) { return plat::StartDetached(argv); }),
-      m_files(files),
+    : m_files(files),
       m_frame(frame),
       m_waveProcessing(waveProcessing),
       m_expert(expert),
@@ -125,34 +121,44 @@ DataConversionModel::DataConversionModel(FileDialogs& files, DocFrame& frame, bo
 {
 }
 
-bool DataConversionModel::ViewFiles(const std::vector<std::string>& files)
+void DataConversionModel::ViewFiles(const std::vector<std::string>& files)
 {
-    // The viewers to try, in order; each gets the file as its last
-    // argument. $VISUAL and $EDITOR may carry arguments of their own
-    // ("xterm -e less"): they are split at blanks, no shell is involved.
-    std::vector<std::vector<std::string>> viewers = {{"xdg-open"}};
-    for (const char* name : {"VISUAL", "EDITOR"})
-        if (const char* v = std::getenv(name); v != nullptr) {
-            std::vector<std::string> argv;
-            std::istringstream words(v);
-            for (std::string word; words >> word;)
-                argv.push_back(word);
-            if (!argv.empty())
-                viewers.push_back(argv);
-        }
-    bool shown = files.empty();
-    for (const std::string& file : files) {
-        for (std::vector<std::string> argv : viewers) {
-            argv.push_back(file);
-            if (m_startProgram(argv)) {
-                shown = true;
-                break;
+    // Each file goes to the desktop's opener, then to $VISUAL and $EDITOR
+    // while they fail. The programs may end after this dialog has closed, so
+    // what they report is gathered apart from it: one message when the last
+    // of them has ended, naming the files none could open.
+    struct Pending {
+        std::size_t left = 0;
+        std::vector<std::string> failed;
+        bool anyStarted = false;
+        OpenerEnd lastStarted;
+    };
+    static WaitingOpener waiting;
+    DesktopOpener& opener = m_opener != nullptr ? *m_opener : waiting;
+    auto pending = std::make_shared<Pending>();
+    pending->left = files.size();
+    const std::vector<std::vector<std::string>> editors = EditorsFromEnvironment();
+    for (const std::string& file : files)
+        OpenTarget(opener, file, editors, [pending, file](const OpenerEnd& end) {
+            if (!end.Opened()) {
+                pending->failed.push_back(file);
+                if (end.started) {
+                    pending->anyStarted = true;
+                    pending->lastStarted = end;
+                }
             }
-        }
-    }
-    if (!shown)
-        plat::GetPrompt().MessageBox(Text(IDS_CONV_NO_VIEWER), MB_OK);
-    return shown;
+            if (--pending->left > 0 || pending->failed.empty())
+                return;
+            if (!pending->anyStarted) {
+                plat::GetPrompt().MessageBox(Text(IDS_CONV_NO_VIEWER), MB_OK);
+                return;
+            }
+            std::string text;
+            for (const std::string& f : pending->failed)
+                text += (text.empty() ? "" : "\r") + f;
+            plat::GetPrompt().MessageBox(text + OpenFailureText(pending->lastStarted) + Text(IDS_CONV_OPEN_HINT),
+                                         MB_OK);
+        });
 }
 
 void DataConversionModel::SetReadingOptions(CXqFile& data) const

@@ -11,6 +11,7 @@
 
 #include "data/files/xq_file.h"
 #include "document/custom_convert.h"
+#include "document/desktop_opener.h"
 #include "document/doc_seams.h"
 
 struct ConversionSourceRow {
@@ -125,11 +126,11 @@ public:
     std::vector<std::string> OutputFiles(int convertedRow, int kind) const;
     std::string ConvertedRowText(int convertedRow) const;
     // Shows text files in the desktop's viewer (xdg-open, else $VISUAL or
-    // $EDITOR), each started with an argument vector; false after a message
-    // when none could be started.
-    bool ViewFiles(const std::vector<std::string>& files);
-    // Starts a program without waiting (tests replace it).
-    std::function<bool(const std::vector<std::string>&)> m_startProgram;
+    // $EDITOR while they fail), each started with an argument vector; a
+    // message once the viewers have ended when a file could not be shown.
+    void ViewFiles(const std::vector<std::string>& files);
+    // Starts the viewers (the document's opener; tests replace it).
+    DesktopOpener* m_opener = nullptr;  // null: each waited for in turn
 
 private:
     // Gives a data file the reading options before it opens.

@@ -102,7 +102,7 @@ struct DocSeams {
     DocViews* views = nullptr;
     plat::SettingsStore* settings = nullptr;  // null: plat::GetSettings()
     RecentFileList* recent = nullptr;
-    // Opens files and web pages for the person (null: xdg-open).
+    // Opens files and web pages for the person (null: xdg-open, waited for).
     DesktopOpener* opener = nullptr;
 };
 
@@ -197,8 +197,8 @@ public:
     // progress window (connectWait: the caller's, ended before a message).
     virtual bool OpenLink(bool strict, bool takeOver, LinkWait* connectWait = nullptr);
     // Opens and configures the port of the link settings; false (with its
-    // message) when it cannot be opened.
-    bool OpenPort();
+    // message, afterFailure added to it) when it cannot be opened.
+    bool OpenPort(const std::string& afterFailure = {});
     // Copies the beam and cell values of the instrument read into the plan
     // (with the head variant flag when the link opens).
     void CopyInstrumentValues(bool atLinkOpen);
@@ -373,8 +373,13 @@ public:
     static std::string NewestFileEndingWith(const std::string& folder, const std::string& suffix,
                                             bool nonEmpty = false);
     // Opens an existing file in the desktop's application; false after a
-    // message when it is missing or cannot be opened.
+    // message when it is missing. A message also follows when the opener
+    // cannot be started or ends with an error (it is waited for without
+    // blocking).
     bool OpenForPerson(const std::string& path);
+    // Opens a web address in the desktop's browser, with a message when it
+    // cannot.
+    void OpenWebPage(const std::string& address);
     // ---- Instrument checks and other starts (deploy_doc_checks.cpp) -------
     void OnStartWithRecorder();
     void OnStartSingleWaveBurst();
@@ -624,7 +629,7 @@ protected:
     DialogHost& Dialogs() const { return *m_seams.dialogs; }
     DocFrame& Frame() const { return *m_seams.frame; }
     DocViews& Views() const { return *m_seams.views; }
-    DesktopOpener& Opener() const { return m_seams.opener != nullptr ? *m_seams.opener : m_xdgOpener; }
+    DesktopOpener& Opener() const { return m_seams.opener != nullptr ? *m_seams.opener : m_waitingOpener; }
     void ShowMessage(unsigned stringId, UINT flags = MB_OK) const;
     // Stops a running collection at close: the instrument is stopped unless
     // the person keeps it measuring; the link is closed in both cases.
@@ -637,7 +642,10 @@ protected:
     NullDialogHost m_nullDialogs;
     NullDocFrame m_nullFrame;
     NullDocViews m_nullViews;
-    mutable XdgOpener m_xdgOpener;
+    mutable WaitingOpener m_waitingOpener;
+    // The serial port that opened last ("" none yet): a port refused in the
+    // port settings gives way to it.
+    std::string m_openedPort;
     std::string m_strPathName;
     std::string m_strTitle;
     bool m_bModified = false;

@@ -18,6 +18,7 @@ void CDeployDoc::OnDataConversion()
     model.m_fourBeams = sw.m_bSwitchB4 != 0;
     model.m_defaultPlan = &m_config;
     model.m_dialogs = &Dialogs();
+    model.m_opener = &Opener();
     model.m_editAnalogInputs = [this] { OnAnalogInputs(); };
     Dialogs().RunDataConversion(model);
 }

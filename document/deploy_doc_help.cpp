@@ -72,11 +72,19 @@ bool CDeployDoc::OpenForPerson(const std::string& path)
         Tell(path + plat::LoadString(IDS_OTHER_FILE_NOT_FOUND));
         return false;
     }
-    if (!Opener().Open(path)) {
-        Tell(path + plat::LoadString(IDS_OTHER_NO_VIEWER));
-        return false;
-    }
+    OpenTarget(Opener(), path, {}, [path](const OpenerEnd& end) {
+        if (!end.Opened())
+            Tell(path + (end.started ? OpenFailureText(end) : plat::LoadString(IDS_OTHER_NO_VIEWER)));
+    });
     return true;
+}
+
+void CDeployDoc::OpenWebPage(const std::string& address)
+{
+    OpenTarget(Opener(), address, {}, [address](const OpenerEnd& end) {
+        if (!end.Opened())
+            Tell(address + (end.started ? OpenFailureText(end) : plat::LoadString(IDS_OTHER_WEB_UNABLE)));
+    });
 }
 
 void CDeployDoc::OnViewLog()
@@ -120,12 +128,10 @@ void CDeployDoc::OnReleaseNotes()
 
 void CDeployDoc::OnWebPage()
 {
-    if (!Opener().Open(kVelmarWebPage))
-        Tell(kVelmarWebPage + plat::LoadString(IDS_OTHER_WEB_UNABLE));
+    OpenWebPage(kVelmarWebPage);
 }
 
 void CDeployDoc::OnSupportPage()
 {
-    if (!Opener().Open(kVelmarSupportPage))
-        Tell(kVelmarSupportPage + plat::LoadString(IDS_OTHER_WEB_UNABLE));
+    OpenWebPage(kVelmarSupportPage);
 }

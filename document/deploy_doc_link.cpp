@@ -39,7 +39,7 @@ void CDeployDoc::ShowLinkText(int baudRate)
     Frame().SetStatusPaneText(3, GetLinkText(baudRate));
 }
 
-bool CDeployDoc::OpenPort()
+bool CDeployDoc::OpenPort(const std::string& afterFailure)
 {
     const LinkSettings& link = m_settings.link;
     const std::string address = PortFromSetting(FormatLinkAddress(link));
@@ -55,10 +55,12 @@ bool CDeployDoc::OpenPort()
                 return false;
             }
         } else {
-            plat::GetPrompt().MessageBox(PortOpenFailureText(address, m_comm.m_lastErrno), MB_OK);
+            plat::GetPrompt().MessageBox(PortOpenFailureText(address, m_comm.m_lastErrno) + afterFailure, MB_OK);
             return false;
         }
     }
+    if (link.linkType == 0)
+        m_openedPort = link.serialPort;
     if (!m_comm.Configure(static_cast<DWORD>(link.baudRate), link.dataBits, link.parity, link.stopBits,
                           link.flowControl, m_comm.m_readConstant, m_comm.m_writeConstant))
         ShowMessage(IDS_UNABLE_TO_CONFIGURE_PORT);

@@ -153,6 +153,7 @@ bool CDeployDoc::StartReaderOnly()
             Disconnect();
             return false;
         }
+        m_openedPort = link.serialPort;
         m_comm.Configure(static_cast<DWORD>(link.baudRate), link.dataBits, link.parity, link.stopBits,
                          link.flowControl, m_comm.m_readConstant, m_comm.m_writeConstant);
     }

@@ -103,7 +103,10 @@ void CDeployDoc::OnPlaybackFile()
     m_settings.playbackFile = HomeExpanded(model.path);
     m_settings.playbackRate = model.rate;
     if (!m_comm.LoadSetupFromFile(m_settings.playbackFile)) {
-        ShowMessage(IDS_PLAYBACK_CONFIG_FAILED);
+        // A file that could not be opened has been named with the reason
+        // already; "no configuration" would add nothing to it.
+        if (!m_comm.m_setupFileUnopened || !m_comm.m_showErrors)
+            ShowMessage(IDS_PLAYBACK_CONFIG_FAILED);
         return;
     }
     LoadConfigFromInstrument(false);

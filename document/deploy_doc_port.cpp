@@ -9,12 +9,15 @@
 #include <tuple>
 
 #include "document/deploy_doc.h"
+#include "platform/format.h"
 #include "platform/serial_ports.h"
 #include "platform/string_table.h"
 
 std::string PortOpenFailureText(const std::string& port, int err)
 {
     std::string text = plat::LoadString(IDS_UNABLE_TO_OPEN_PORT);
+    if (port.empty())
+        return text + plat::LoadString(IDS_CONN_NO_PORT_SET);
     if (err == 0)
         return text;
     text += "\r\r" + port + ": " + std::strerror(err);
@@ -55,6 +58,7 @@ void CDeployDoc::OnSerialPort()
     else
         m_comm.Close();
 
+    const std::string portBefore = link.serialPort;
     if (Dialogs().RunComm(model) == DialogResult::OK) {
         const LinkSettings before = link;
         const int searchBefore = m_settings.baudSearch;
@@ -83,7 +87,23 @@ void CDeployDoc::OnSerialPort()
         ShowLinkText(link.baudRate);
     }
     // The port opens again with the new settings (read time-outs, command
-    // time-out, the adapter's latency timer where it has one).
-    if (!busy)
+    // time-out, the adapter's latency timer where it has one). A serial port
+    // chosen here that does not open is not taken: the one that opened last
+    // (or none) stays the setting, and the message says so.
+    if (busy)
+        return;
+    const std::string chosen = link.serialPort;
+    const bool newPort = link.linkType == 0 && chosen != portBefore && chosen != m_openedPort;
+    std::string notTaken;
+    if (newPort && !chosen.empty())
+        notTaken = m_openedPort.empty()
+                       ? plat::Format(plat::LoadString(IDS_CONN_PORT_NONE_KEPT).c_str(), chosen.c_str())
+                       : plat::Format(plat::LoadString(IDS_CONN_PORT_KEPT).c_str(), chosen.c_str(),
+                                      m_openedPort.c_str());
+    if (OpenPort(notTaken) || !newPort)
+        return;
+    link.serialPort = m_openedPort;
+    ShowLinkText(link.baudRate);
+    if (!link.serialPort.empty())
         OpenPort();
 }

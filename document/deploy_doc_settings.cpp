@@ -42,6 +42,7 @@ void CDeployDoc::LoadSettings()
             plat::GetPrompt().MessageBox(
                 PortOpenFailureText(FormatLinkAddress(m_settings.link), m_comm.m_lastErrno), MB_OK);
         } else {
+            m_openedPort = m_settings.link.serialPort;
             if (!m_comm.Configure(static_cast<DWORD>(m_settings.link.baudRate), m_comm.m_dataBits, m_comm.m_parity,
                                   m_comm.m_stopBits, m_comm.m_flowControl, m_comm.m_readConstant,
                                   m_comm.m_writeConstant))

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "document/color_scheme.h"
 #include "document/text_scan.h"
 #include "platform/format.h"
 
@@ -271,7 +270,7 @@ void DeploySettings::Load(plat::SettingsStore& store, const std::string& section
     tabFont = ParseLogFont(s.Text("TabFont2", ""), messageFont);
     graphFont = ParseLogFont(s.Text("GraphFont2", ""), messageFont);
     logFont = ParseLogFont(s.Text("LogFont2", ""), messageFont);
-    colorScheme = s.IntText("ColorScheme", "2", kSchemeBlue, kSchemeBlack);
+    colorScheme = s.IntText("ColorScheme", "2");
     bool ok = ParseProcPar(s.Text("ZezoZurc", "3 0.02 0.5 0.02 1.0 0.01 0.5 0.0 64 64 0 15 45 0.0 0"), procPar);
     std::string mounting = s.Text("Mounting", "0.5");
     bool mountingRead = true;

@@ -18,6 +18,15 @@ inline std::string ShowText(const std::string& text)
     return out;
 }
 
+// The name the tool was started by (the last part of argv[0]; installed, the
+// tools carry a "qumo-" prefix), for its usage and its messages.
+inline std::string ProgramName(const char* argv0, const char* fallback)
+{
+    std::string name = argv0 != nullptr ? argv0 : "";
+    name.erase(0, name.find_last_of('/') + 1);
+    return name.empty() ? fallback : name;
+}
+
 // Prints every message box and answers it with its default button.
 class PrintingPrompt final : public plat::Prompt {
 public:

@@ -12,7 +12,7 @@
 // replies then come at the pace of a 115200-baud line. An erase of the
 // recorder takes six seconds; the firmware upgrade takes a file of 262146
 // bytes (the image and its CRC-16) whose name fits the instrument
-// ("fluxora341.bin").
+// ("fluxora341.bin"); --firmware-image FILE writes such a file and exits.
 // --module puts the recorder module with an SD card of a few files in the
 // link; --logger fits the data logger, whose firmware can then be upgraded.
 #include <csignal>
@@ -21,6 +21,8 @@
 #include <ctime>
 #include <string>
 
+#include "comm/xq_comm.h"
+#include "platform/file.h"
 #include "platform/format.h"
 #include "platform/serial_pty.h"
 #include "support/config_builders.h"
@@ -33,7 +35,7 @@ namespace {
 const char kUsage[] =
     "usage: qumo-sim [--baud RATE] [--state 0-5] [--id TEXT] [--module] [--speed 1-1000]\n"
     "                [--hs METRES] [--tp SECONDS] [--from DEGREES]\n"
-    "                [--recorder 1-31] [--logger] [--help]\n";
+    "                [--recorder 1-31] [--logger] [--firmware-image FILE] [--help]\n";
 
 const char kOptions[] =
     "Plays the instrument on a pseudo-terminal and prints the terminal's path.\n"
@@ -48,6 +50,8 @@ const char kOptions[] =
     "  --from DEGREES    direction the waves come from (0-360)\n"
     "  --recorder 1-31   that many files of current profiles on the recorder\n"
     "  --logger          data logger with an SD card fitted\n"
+    "  --firmware-image FILE  writes a firmware image that the simulator's boot\n"
+    "                    loader takes (name it fluxora341.bin) and exits\n"
     "  --help            this text\n"
     "Stops on SIGINT or SIGTERM.\n";
 
@@ -75,6 +79,35 @@ bool RealArg(int argc, char** argv, int& i, double low, double high, double& val
     value = v;
     ++i;
     return true;
+}
+
+// The image the boot loader takes: the firmware section with its CRC-16
+// behind it, as the program checks it for a file of this name.
+constexpr std::size_t kFirmwareImageBytes = CXqComm::kFirmwareSectionBytes - 2;
+
+int WriteFirmwareImage(const std::string& path)
+{
+    std::string file(kFirmwareImageBytes, '\0');
+    std::uint32_t seed = 341;
+    for (char& c : file) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The simulated instrument is of type 3; the file's name picks the key
+    // its check word is kept under.
+    const std::uint16_t word = static_cast<std::uint16_t>(
+        testsupport::InstrumentSimulator::Crc16(file) ^ CXqComm::FirmwareVariantKey(name, 3));
+    file += static_cast<char>(word & 0xFF);
+    file += static_cast<char>(word >> 8);
+    plat::FileError error;
+    if (!plat::BinaryFile::WriteAll(path, file.data(), file.size(), &error)) {
+        std::fprintf(stderr, "qumo-sim: %s\n", error.Text().c_str());
+        return 1;
+    }
+    std::printf("%s: %zu bytes, a firmware image for the simulator's boot loader\n", path.c_str(), file.size());
+    return 0;
 }
 
 }  // namespace
@@ -114,6 +147,8 @@ int main(int argc, char** argv)
             ok = RealArg(argc, argv, i, 0.0, 360.0, live.sea.fromDeg);
         } else if (arg == "--recorder") {
             ok = NumberArg(argc, argv, i, 1, 31, recorderFiles);
+        } else if (arg == "--firmware-image" && i + 1 < argc) {
+            return WriteFirmwareImage(argv[++i]);
         } else {
             ok = false;
         }
@@ -191,7 +226,7 @@ int main(int argc, char** argv)
     // An erase takes its time, as on a real recorder; the boot loader takes
     // a firmware file of the whole section (image and check word).
     sim.SetEraseDuration(6000);
-    sim.SetFirmwareUpload(262144, true);
+    sim.SetFirmwareUpload(kFirmwareImageBytes, true);
     if (state == 1)
         sim.StartMeasuringNow();
     sim.Start();

@@ -772,6 +772,11 @@ std::string CChartView::PolarLayerLabel(int layer) const
     return plat::Format("  %.1fm  ", m_doc->m_cellSummary[static_cast<std::size_t>(layer)].distance);
 }
 
+std::string CChartView::WaveNote() const
+{
+    return m_doc->m_lastBurst == nullptr ? "|cWaiting for the first wave burst" : "|cInsufficient wave data";
+}
+
 void CChartView::FillPolar()
 {
     const CWaveDataEx& w = m_doc->m_waveData;
@@ -797,7 +802,7 @@ void CChartView::FillPolar()
     const bool results = w.m_resultsValid;
     const double magnitude = results && !WaveErrors(w) ? w.m_wavePar.hm0 : 0.0;
     DrawPolarArrow(b, 0, magnitude, ArrowStyle::Wave, direction);
-    ShowDataNote(b, "|cInsufficient wave data", results, SchemeColor(0));
+    ShowDataNote(b, WaveNote(), results, SchemeColor(0));
 }
 
 void CChartView::FillSpectrum()
@@ -841,7 +846,7 @@ void CChartView::FillSpectrum()
             a.SetCell(2, i, w.m_highAxis[static_cast<std::size_t>(i)],
                       zlrBad ? kNoData : static_cast<double>(w.m_spectrum.highSpectrum[i]));
     }
-    ShowDataNote(a, "|cInsufficient wave data", results, SchemeColor(0));
+    ShowDataNote(a, WaveNote(), results, SchemeColor(0));
     if (m_graph[1] == nullptr)
         return;
     ChartModel& b = m_graph[1]->Model();
@@ -853,7 +858,7 @@ void CChartView::FillSpectrum()
         b.SetCell(0, i, f, w.m_spectrum.direction[i]);
         b.SetCell(1, i, f, w.m_spectrum.spread[i]);
     }
-    ShowDataNote(b, "|cInsufficient wave data", results, SchemeColor(0));
+    ShowDataNote(b, WaveNote(), results, SchemeColor(0));
 }
 
 void CChartView::FillContour()
@@ -912,5 +917,5 @@ void CChartView::FillContour()
         }
     }
     m.contourStep = chart::ContourStep(largest);
-    ShowDataNote(m, "|cInsufficient wave data", results, SchemeColor(0));
+    ShowDataNote(m, WaveNote(), results, SchemeColor(0));
 }

@@ -89,6 +89,9 @@ public:
                                double direction);
     // A centred note in the graph, or none when hide is set.
     static void ShowDataNote(chart::ChartModel& model, const std::string& text, bool hide, chart::ChartColor color);
+    // The note of a wave graph without results: waiting until the first
+    // burst has ended, then that its data were not enough.
+    std::string WaveNote() const;
 
     // The scaling of each graph's axis slots (only slot 0 is used).
     struct Scaling {

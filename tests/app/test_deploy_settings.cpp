@@ -281,10 +281,6 @@ TEST(DeploySettings, ValuesOutsideTheirRangesTakeTheDefaultAndAreWrittenBackAsIt
         {"Settings", "HistoryTimeSpan", "0", "7"},
         {"Settings", "Interval", "-30", "30"},
         {"Settings", "ModemTimeout", "0", "60"},
-        {"Settings", "ColorScheme", "7", "2"},
-        {"Settings", "ColorScheme", "-1", "2"},
-        {"Settings", "ColorScheme", "3", "3"},
-        {"Settings", "ColorScheme", "0", "0"},
         {"Settings\\CTSensor", "BaudRate", "0", "9600"},
     };
     for (const Case& c : cases) {

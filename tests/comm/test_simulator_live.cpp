@@ -521,7 +521,7 @@ TEST(LiveSimulator, HelpListsEveryOption)
         EXPECT_NE(text.find("\n  " + option + " "), std::string::npos) << option << " has no line of its own";
         ++named;
     }
-    EXPECT_EQ(named, 11);
+    EXPECT_EQ(named, 12);
 
     const plat::ProcessResult bad = plat::RunProcess({QUMO_SIM_TOOL, "--no-such-option"}, options);
     EXPECT_EQ(bad.exitCode, 2);

@@ -4,6 +4,7 @@
 
 #include "comm/xq_comm.h"
 #include "platform/file.h"
+#include "platform/process.h"
 #include "platform/string_table.h"
 #include "support/config_builders.h"
 #include "support/scripted.h"
@@ -123,6 +124,31 @@ TEST_F(Firmware, FullUpgradeSendsWholeBlocksThenOnlyTheCrcAndReconnects)
     EXPECT_EQ(progress.upper_, 64);
     EXPECT_EQ(progress.pos_, 64);
     EXPECT_EQ(progress.messages.back(), "Successful firmware upgrade!");
+}
+
+// qumo-sim --firmware-image writes a file that the program sends and the
+// simulator's boot loader (as qumo-sim sets it up) takes, for a plain name and
+// for a name whose check word is kept under a key.
+TEST_F(Firmware, TheSimulatorsOwnImageIsTaken)
+{
+    inst.Sim().SetFirmwareUpload(kSection - 2, true);
+    for (const char* name : {"fluxora341.bin", "fluxora341zezozurc.bin"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.File(name);
+        plat::ProcessOptions options;
+        options.timeoutMs = 30000;
+        const plat::ProcessResult tool = plat::RunProcess({QUMO_SIM_TOOL, "--firmware-image", path}, options);
+        ASSERT_EQ(tool.exitCode, 0) << tool.err;
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(plat::BinaryFile::ReadAll(path, file));
+        ASSERT_EQ(file.size(), kSection);
+        EXPECT_EQ(CXqComm::CheckFirmwareFile(file.data(), file.size(), CXqComm::FirmwareVariantKey(name, 3)),
+                  CXqComm::FirmwareFileCheck::Ok);
+
+        ASSERT_TRUE(link.UpgradeFirmware(path, 115200)) << LastMessage();
+        EXPECT_EQ(inst.Sim().FirmwareReceived(), std::string(file.begin(), file.end() - 2));
+        EXPECT_EQ(link.m_state, protocol::kStateCommand);
+    }
 }
 
 TEST_F(Firmware, WithoutCrcCommandTheImageIsReadBackAndCompared)

@@ -68,6 +68,22 @@ TEST_F(PlanToolTest, PrintsResultErrorTextAndEveryFigure)
         EXPECT_NE(r.out.find(std::string("  ") + figure + " "), std::string::npos) << figure;
 }
 
+// The usage and the messages name the tool as it was started (installed it
+// is qumo-plan), not as it was built.
+TEST_F(PlanToolTest, UsageNamesTheToolAsStarted)
+{
+    const std::string link = dir.File("qumo-plan");
+    std::filesystem::create_symlink(ToolPath(), link);
+    plat::ProcessOptions options;
+    options.timeoutMs = 30000;
+    const auto help = plat::RunProcess({link, "--help"}, options);
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: qumo-plan [options] [FIELD=VALUE ...]\n", 0), 0u) << help.out;
+    const auto bad = plat::RunProcess({link, "--family"}, options);
+    EXPECT_EQ(bad.err.rfind("qumo-plan: --family takes a number 0-255\nUsage: qumo-plan [options]", 0), 0u)
+        << bad.err;
+}
+
 TEST_F(PlanToolTest, RefusedPlanShowsItsResultAndText)
 {
     const auto r = RunTool({"--family", "3", "CellSize=20"});

@@ -603,6 +603,22 @@ plat::ProcessResult RunToolOn(const std::string& path, const std::string& base, 
 
 constexpr int kToolFailed = 1;
 
+// The usage and the messages name the tool as it was started (installed it
+// is qumo-convert; "convert" is another program on Debian).
+TEST_F(ConvertTest, UsageNamesTheToolAsStarted)
+{
+    const std::string link = dir.File("qumo-convert");
+    fs::create_symlink(ToolPath(), link);
+    plat::ProcessOptions options;
+    options.timeoutMs = 30000;
+    const plat::ProcessResult help = plat::RunProcess({link, "--help"}, options);
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: qumo-convert [options] FILE\n", 0), 0u) << help.out;
+    const plat::ProcessResult bad = plat::RunProcess({link, "--no-such-option"}, options);
+    EXPECT_EQ(bad.err.rfind("qumo-convert: unknown option --no-such-option\nUsage: qumo-convert [options]", 0), 0u)
+        << bad.err;
+}
+
 TEST_F(ConvertTest, TheToolConvertsAFileAndReports)
 {
     DataFileBuilder b = Qumo();

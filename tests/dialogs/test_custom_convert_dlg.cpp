@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -34,6 +35,21 @@ namespace
 
 using D = CCustomConvertDlg;
 constexpr double kSeven = 45418.0 + 7.0 / 24.0;  // 2024-05-06 07:00:00
+
+// A 3-beam current profile of the given cells (velocities 100, amplitudes
+// 50, clean status, a healthy battery); its time is set before each use.
+testsupport::ProfileFields CleanProfile(int cells)
+{
+    testsupport::ProfileFields p;
+    p.id = 0x20;
+    p.beams = 3;
+    p.cells = cells;
+    p.sensor.status = 0x30;
+    p.sensor.battery = 120;
+    p.velocity.assign(3, std::vector<std::int16_t>(static_cast<std::size_t>(cells), 100));
+    p.amplitude.assign(3, std::vector<BYTE>(static_cast<std::size_t>(cells), 50));
+    return p;
+}
 
 std::unique_ptr<D> Make(int type, bool wp, double from, double to)
 {
@@ -224,14 +240,7 @@ using testsupport::Bytes;
 // A profile of a 3-beam Qumo file, second seconds after 07:00.
 Bytes SiteProfile(int second, int cells = 4)
 {
-    testsupport::ProfileFields p;
-    p.id = 0x20;
-    p.beams = 3;
-    p.cells = cells;
-    p.sensor.status = 0x30;
-    p.sensor.battery = 120;
-    p.velocity.assign(3, std::vector<std::int16_t>(cells, 100));
-    p.amplitude.assign(3, std::vector<BYTE>(cells, 50));
+    testsupport::ProfileFields p = CleanProfile(cells);
     plat::OleDateToSystemTime(kSeven + second / 86400.0, p.sensor.clock);
     return testsupport::BuildProfile(p);
 }
@@ -295,6 +304,8 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
     EXPECT_FALSE(dlg.Converting());
     EXPECT_EQ(dlg.m_done->text(), QStringLiteral("Done"));
     EXPECT_TRUE(dlg.m_sources->isEnabled());
+    // The file stays selected for the next Convert >>.
+    EXPECT_TRUE(dlg.m_sources->topLevelItem(0)->isSelected());
     ASSERT_EQ(prompt.Count(), 1u);
     const std::string& text = prompt.History()[0].text;
     EXPECT_EQ(text.find(std::filesystem::path(path).filename().string()), 0u) << text;
@@ -314,6 +325,39 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonOrCloseBox, ConversionCancel, ::testing::Values(false, true));
+
+// A refused prefix keeps the selected files, so Convert >> after mending it
+// converts them.
+TEST(ConversionResult, ARefusedPrefixKeepsTheSelection)
+{
+    testsupport::GuiApp();
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope{prompt};
+    testsupport::TempDir dir;
+    testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 4);
+    b.Add(SiteProfile(0));
+    const std::string path = b.Write(dir.Path().string(), "site");
+
+    NullFileDialogs files;
+    NullDocFrame frame;
+    DataConversionModel model(files, frame, false, false);
+    model.AddFiles({path});
+    CDataConversionDlg dlg(model);
+    dlg.InitDialog();
+    dlg.m_sources->topLevelItem(0)->setSelected(true);
+    model.m_prefix = "../x";
+    dlg.UpdateData(false);
+    dlg.OnConvert();
+    ASSERT_EQ(prompt.Count(), 1u);
+    EXPECT_EQ(prompt.History()[0].text, "The prefix and postfix must not hold a path separator.");
+    EXPECT_TRUE(dlg.m_sources->topLevelItem(0)->isSelected());
+
+    model.m_prefix = "x_";
+    dlg.UpdateData(false);
+    dlg.OnConvert();
+    EXPECT_EQ(dlg.m_converted->topLevelItemCount(), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("x_site.hdr")));
+}
 
 TEST(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConversion)
 {
@@ -373,7 +417,11 @@ TEST(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConver
         EXPECT_EQ(text.rfind("site.qmr: not every record was converted.\r\rTime discrepancy at byte ", 0), 0u) << text;
         for (const char* part : {"10 of 20 records converted", "tick \"Ignore time discrepancies\"", "site_trunc.qmr"})
             EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-        const std::string tip = row->toolTip(0).toStdString();
+        // A rich-text tip, which wraps instead of running off the screen.
+        EXPECT_TRUE(Qt::mightBeRichText(row->toolTip(0)));
+        QTextDocument richTip;
+        richTip.setHtml(row->toolTip(0));
+        const std::string tip = richTip.toPlainText().toStdString();
         EXPECT_EQ(tip.rfind("Not every record was converted: time discrepancy at byte ", 0), 0u) << tip;
         EXPECT_NE(tip.find("10 of 20 records converted"), std::string::npos) << tip;
         EXPECT_FALSE(std::filesystem::exists(dir.File("site_trunc.qmr")));

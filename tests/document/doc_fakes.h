@@ -461,6 +461,38 @@ public:
     std::vector<std::string> saveInitial;
 };
 
+// Records the programs started to open something for the person and ends
+// each at once: opened, unless its program is missing (not started; with
+// startsNothing every program) or failing (exit 1 after a line of error
+// output).
+class RecordingOpener : public DesktopOpener {
+public:
+    void Start(const std::vector<std::string>& argv, Ended ended) override
+    {
+        started.push_back(argv);
+        OpenerEnd end;
+        end.started = !startsNothing && std::find(missing.begin(), missing.end(), argv.front()) == missing.end();
+        const bool fails = std::find(failing.begin(), failing.end(), argv.front()) != failing.end();
+        end.exitCode = end.started ? (fails ? 1 : 0) : -1;
+        end.message = !end.started ? argv.front() + ": No such file or directory"
+                      : fails      ? argv.front() + ": no method available for opening '" + argv.back() + "'"
+                                   : "";
+        ended(end);
+    }
+    // The targets (last arguments) in the order they were given.
+    std::vector<std::string> Targets() const
+    {
+        std::vector<std::string> targets;
+        for (const auto& argv : started)
+            targets.push_back(argv.back());
+        return targets;
+    }
+    std::vector<std::vector<std::string>> started;
+    std::vector<std::string> missing;
+    std::vector<std::string> failing;
+    bool startsNothing = false;
+};
+
 // A document with fakes; its settings store names a port that does not exist
 // unless the test set one.
 struct DocFixture {

@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/string_table.h"
 #include "support/data_file_builder.h"
+#include "support/home_scope.h"
 
 namespace
 {
@@ -490,26 +491,18 @@ TEST_F(ConversionWithOptions, AStoppedFileKeepsItsEarlierOutputsAndSaysItWasCanc
 
 TEST_F(ConversionWithOptions, ViewerFromVisualKeepsItsArguments)
 {
-    // Without xdg-open, $VISUAL with arguments of its own is used, split
+    // When xdg-open fails, $VISUAL with arguments of its own is used, split
     // into an argument vector.
-    const char* before = std::getenv("VISUAL");
-    const std::string saved = before != nullptr ? before : "";
-    setenv("VISUAL", " xmessage  -file ", 1);
+    testsupport::EnvScope visual("VISUAL", " xmessage  -file ");
+    testsupport::EnvScope editor("EDITOR", nullptr);
     DataConversionModel m(files, frame, false, false);
-    std::vector<std::vector<std::string>> started;
-    m.m_startProgram = [&](const std::vector<std::string>& argv) {
-        started.push_back(argv);
-        return argv[0] == "xmessage";
-    };
-    const bool shown = m.ViewFiles({"/d/a b.hdr"});
-    if (before != nullptr)
-        setenv("VISUAL", saved.c_str(), 1);
-    else
-        unsetenv("VISUAL");
-    EXPECT_TRUE(shown);
-    ASSERT_EQ(started.size(), 2u);
-    EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "/d/a b.hdr"}));
-    EXPECT_EQ(started[1], (std::vector<std::string>{"xmessage", "-file", "/d/a b.hdr"}));
+    apptest::RecordingOpener opener;
+    opener.failing = {"xdg-open"};
+    m.m_opener = &opener;
+    m.ViewFiles({"/d/a b.hdr"});
+    ASSERT_EQ(opener.started.size(), 2u);
+    EXPECT_EQ(opener.started[0], (std::vector<std::string>{"xdg-open", "/d/a b.hdr"}));
+    EXPECT_EQ(opener.started[1], (std::vector<std::string>{"xmessage", "-file", "/d/a b.hdr"}));
 }
 
 TEST(ConversionOptionsCommand, TheOptionsOpenTheDocumentsAnalogScaling)

@@ -265,11 +265,8 @@ TEST_F(Conversion, ListsConvertsAndShowsTheOutputs)
 {
     const std::string source = MakeFile(3, "cast");
     DataConversionModel model(files, frame, false, false);
-    std::vector<std::vector<std::string>> started;
-    model.m_startProgram = [&](const std::vector<std::string>& argv) {
-        started.push_back(argv);
-        return argv[0] == "xdg-open";
-    };
+    apptest::RecordingOpener opener;
+    model.m_opener = &opener;
     model.AddFiles({source});
     ASSERT_EQ(model.m_sources.size(), 1u);
     const ConversionSourceRow& row = model.m_sources[0];
@@ -301,12 +298,14 @@ TEST_F(Conversion, ListsConvertsAndShowsTheOutputs)
     EXPECT_TRUE(fs::exists(dir.File("A_cast_x.v1")));
 
     // The header opens in the desktop's viewer, started without a shell.
-    ASSERT_TRUE(model.ViewFiles(model.OutputFiles(0, 0)));
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", dir.File("A_cast_x.hdr")}));
+    const std::size_t messages = prompt.History().size();
+    model.ViewFiles(model.OutputFiles(0, 0));
+    ASSERT_EQ(opener.started.size(), 1u);
+    EXPECT_EQ(opener.started[0], (std::vector<std::string>{"xdg-open", dir.File("A_cast_x.hdr")}));
+    EXPECT_EQ(prompt.History().size(), messages);
     // No viewer at all: a message instead of silence.
-    model.m_startProgram = [](const std::vector<std::string>&) { return false; };
-    EXPECT_FALSE(model.ViewFiles({dir.File("A_cast_x.hdr")}));
+    opener.startsNothing = true;
+    model.ViewFiles({dir.File("A_cast_x.hdr")});
     EXPECT_EQ(prompt.History().back().text, "No viewer could be started to show the files.\r"
                                            "Install xdg-open (Debian package xdg-utils), or set VISUAL or EDITOR.");
 

@@ -367,6 +367,14 @@ TEST(DeployDoc, APortThatDoesNotOpenSaysWhyAndHowToGetPermission)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PortOpenFailureText("/nonexistent/ttyUSB7", c.err), c.text) << c.err;
+
+    // No port stored at all: said so, and where to choose one.
+    DocFixture f(nullptr, false);
+    f.store.WriteProfileString("Settings", "SerialPort", "");
+    f.Make();
+    ASSERT_EQ(f.prompt.Count(), 1u);
+    EXPECT_EQ(f.prompt.History()[0].text,
+              "Unable to open port.\r\rNo serial port is set; choose one in Communication/Serial Port...");
 }
 
 TEST(DeployDoc, SecondCopyUsesItsOwnSection)
@@ -450,18 +458,17 @@ TEST(DeployDoc, ColourSchemes)
     EXPECT_EQ(f.views.probeColors, 1);
 }
 
-TEST(DeployDoc, UnknownStoredSchemeTakesTheDefaultAndIsWrittenBackAsIt)
+TEST(DeployDoc, UnknownStoredSchemeShowsBlackAndIsKept)
 {
     DocFixture f;
     f.store.WriteProfileString("Settings", "ColorScheme", "5");
     CDeployDoc& doc = f.Make();
-    EXPECT_EQ(doc.m_nColorScheme, kSchemeWhite);
-    EXPECT_EQ(doc.m_clrScheme, SchemeTable(kSchemeWhite));
-    // The menu marks the scheme shown.
+    EXPECT_EQ(doc.m_nColorScheme, 5);
+    EXPECT_EQ(doc.m_clrScheme, SchemeTable(kSchemeBlack));
     for (UINT id : {cmd::kColorBlue, cmd::kColorGray, cmd::kColorWhite, cmd::kColorBlack})
-        EXPECT_EQ(cmd::IsChecked(*cmd::FindCommand(id), doc), id == cmd::kColorWhite) << id;
+        EXPECT_FALSE(cmd::IsChecked(*cmd::FindCommand(id), doc));
     f.Close();
-    EXPECT_EQ(f.store.GetProfileString("Settings", "ColorScheme"), "2");
+    EXPECT_EQ(f.store.GetProfileString("Settings", "ColorScheme"), "5");
 }
 
 TEST(DeployDoc, TableFontAndToolbarSize)

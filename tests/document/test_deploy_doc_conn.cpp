@@ -351,13 +351,16 @@ TEST_F(Conn, SerialPortCommand)
         bool ok;
         const char* typedPort; // "" keeps the simulator's
         bool openAfter;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"network link before, OK", "1", false, true, "", true, ""},
         {"idle, Cancel", "0", false, false, "", true, ""},
         {"collecting: locked, kept open", "0", true, true, "", true, ""},
-        {"a typed port that is not there", "0", false, true, "/nonexistent/ttyQ9", false,
-         "Unable to open port.\r\r/nonexistent/ttyQ9: No such file or directory"},
+        // A port that does not open is not taken: the one that opened stays
+        // the setting and is open again.
+        {"a typed port that is not there", "0", false, true, "/nonexistent/ttyQ9", true,
+         "Unable to open port.\r\r/nonexistent/ttyQ9: No such file or directory\r\r/nonexistent/ttyQ9 is not "
+         "taken: the serial port stays " + inst.PortName() + "."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,8 +404,8 @@ TEST_F(Conn, SerialPortCommand)
             EXPECT_EQ(doc.m_comm.m_breakMode, c.typedPort[0] == '\0' ? 0 : 1);
             EXPECT_EQ(doc.m_comm.m_autoConnect, 0);
             EXPECT_TRUE(doc.IsModified());
-            EXPECT_EQ(f.frame.panes[3],
-                      (c.typedPort[0] ? std::string(c.typedPort) : inst.PortName()) + " - 57600 - 3s");
+            EXPECT_EQ(doc.m_settings.link.serialPort, inst.PortName());
+            EXPECT_EQ(f.frame.panes[3], inst.PortName() + " - 57600 - 3s");
             if (!c.collecting && c.openAfter) {
                 EXPECT_EQ(doc.m_comm.m_cmdTimeout, 3000u);
             }
@@ -416,6 +419,32 @@ TEST_F(Conn, SerialPortCommand)
         f.Close();
         f.prompt.Clear();
     }
+}
+
+// A port chosen in the settings that does not open, when none has opened
+// yet: no port is set. The stored port that did not open at the start stays
+// while the person leaves it as it is.
+TEST_F(Conn, ARefusedPortWithoutOneThatOpenedLeavesNone)
+{
+    f.store.WriteProfileString("Settings", "SerialPort", "/nonexistent/ttyS0");
+    CDeployDoc& doc = Make();  // the stored port did not open
+    std::string typed;
+    f.dialogs.comm = [&](CommModel& m) {
+        if (!typed.empty())
+            m.port = typed;
+        return DialogResult::OK;
+    };
+    f.prompt.Clear();
+    doc.OnSerialPort();
+    EXPECT_EQ(LastMessage(), "Unable to open port.\r\r/nonexistent/ttyS0: No such file or directory");
+    EXPECT_EQ(doc.m_settings.link.serialPort, "/nonexistent/ttyS0");
+
+    typed = "/nonexistent/ttyQ8";
+    doc.OnSerialPort();
+    EXPECT_EQ(LastMessage(), "Unable to open port.\r\r/nonexistent/ttyQ8: No such file or directory\r\r"
+                             "/nonexistent/ttyQ8 is not taken: no serial port is set.");
+    EXPECT_EQ(doc.m_settings.link.serialPort, "");
+    EXPECT_FALSE(doc.m_comm.IsOpen());
 }
 
 } // namespace

@@ -26,17 +26,6 @@ namespace {
 const std::string kNoViewer =
     "\rNo viewer could be started to show this file.\rInstall xdg-open (Debian package xdg-utils).";
 
-class RecordingOpener : public DesktopOpener {
-public:
-    bool Open(const std::string& target) override
-    {
-        opened.push_back(target);
-        return works;
-    }
-    std::vector<std::string> opened;
-    bool works = true;
-};
-
 class Host : public apptest::FakeDialogs {
 public:
     DialogResult RunModem(ModemModel& model) override
@@ -90,7 +79,7 @@ protected:
 
     apptest::DocFixture f;
     Host host;
-    RecordingOpener opener;
+    apptest::RecordingOpener opener;
     testsupport::TempDir dir;
     std::unique_ptr<CDeployDoc> doc;
 };
@@ -119,17 +108,17 @@ TEST_F(MoreCommands, ViewLogOpensTheLogBesideTheDeployment)
         std::ofstream(c.log) << "log";
         d.SetPathName(c.pathName, false);
         std::snprintf(d.m_config.DeploymentName, sizeof d.m_config.DeploymentName, "%s", c.name.c_str());
-        opener.opened.clear();
+        opener.started.clear();
         d.OnViewLog();
-        ASSERT_EQ(opener.opened.size(), 1u);
-        EXPECT_EQ(opener.opened[0], c.log);
+        ASSERT_EQ(opener.started.size(), 1u);
+        EXPECT_EQ(opener.Targets()[0], c.log);
     }
 
     // A log not written yet: the path and "File not found.", nothing started.
-    opener.opened.clear();
+    opener.started.clear();
     d.SetPathName(folder + "/new.dep", false);
     d.OnViewLog();
-    EXPECT_TRUE(opener.opened.empty());
+    EXPECT_TRUE(opener.started.empty());
     EXPECT_EQ(LastMessage(), folder + "/new.log\rFile not found.");
     // Neither a file nor a name (nor a name that would leave the folder): no log.
     for (const char* name : {"", "../x"}) {
@@ -137,11 +126,11 @@ TEST_F(MoreCommands, ViewLogOpensTheLogBesideTheDeployment)
         std::snprintf(d.m_config.DeploymentName, sizeof d.m_config.DeploymentName, "%s", name);
         f.prompt.Clear();
         d.OnViewLog();
-        EXPECT_TRUE(opener.opened.empty());
+        EXPECT_TRUE(opener.started.empty());
         EXPECT_EQ(LastMessage(), "This deployment has no log file yet:\rit has neither a file nor a deployment name.");
     }
     // No opener could be started.
-    opener.works = false;
+    opener.missing = {"xdg-open"};
     d.SetPathName(folder + "/dep1.dep", false);
     d.OnViewLog();
     EXPECT_EQ(LastMessage(), folder + "/dep1.log" + kNoViewer);
@@ -162,7 +151,7 @@ TEST_F(MoreCommands, HelpDocumentsTheNewestOfTheProgramsDocFolder)
     EXPECT_EQ(LastMessage(), "File not found!\rContact Velmar for an updated Quick Guide.");
     d.OnReleaseNotes();
     EXPECT_EQ(LastMessage(), "File not found!\rContact Velmar for updated release notes.");
-    EXPECT_TRUE(opener.opened.empty());
+    EXPECT_TRUE(opener.started.empty());
 
     // Of two guides the one written last, whatever its name; the case of the
     // extension does not matter; a folder named like a guide is no guide.
@@ -175,10 +164,10 @@ TEST_F(MoreCommands, HelpDocumentsTheNewestOfTheProgramsDocFolder)
     Touch(docs + "ReadMe.txt.bak", now);
     d.OnQuickGuide();
     d.OnReleaseNotes();
-    EXPECT_EQ(opener.opened, (std::vector<std::string>{docs + "A Guide.pdf", docs + "QumoReadMe.txt"}));
+    EXPECT_EQ(opener.Targets(), (std::vector<std::string>{docs + "A Guide.pdf", docs + "QumoReadMe.txt"}));
 
     // No opener could be started: the path and what to install.
-    opener.works = false;
+    opener.missing = {"xdg-open"};
     d.OnQuickGuide();
     EXPECT_EQ(LastMessage(), docs + "A Guide.pdf" + kNoViewer);
 
@@ -188,10 +177,10 @@ TEST_F(MoreCommands, HelpDocumentsTheNewestOfTheProgramsDocFolder)
     fs::create_directories(here);
     Touch(here + "/local.pdf", now);
     InFolder in(here);
-    opener.works = true;
-    opener.opened.clear();
+    opener.missing.clear();
+    opener.started.clear();
     d.OnQuickGuide();
-    EXPECT_EQ(opener.opened, (std::vector<std::string>{fs::current_path().string() + "/local.pdf"}));
+    EXPECT_EQ(opener.Targets(), (std::vector<std::string>{fs::current_path().string() + "/local.pdf"}));
 }
 
 TEST_F(MoreCommands, WebPagesGoToTheOpener)
@@ -199,9 +188,9 @@ TEST_F(MoreCommands, WebPagesGoToTheOpener)
     CDeployDoc& d = Make();
     d.OnWebPage();
     d.OnSupportPage();
-    EXPECT_EQ(opener.opened, (std::vector<std::string>{kVelmarWebPage, kVelmarSupportPage}));
+    EXPECT_EQ(opener.Targets(), (std::vector<std::string>{kVelmarWebPage, kVelmarSupportPage}));
     EXPECT_EQ(f.prompt.Count(), 0u);
-    opener.works = false;
+    opener.missing = {"xdg-open"};
     d.OnSupportPage();
     EXPECT_EQ(LastMessage(), kVelmarSupportPage + "\rNo web browser could be started to show this page.\r"
                              "Install xdg-open (Debian package xdg-utils) or open the address in a browser.");

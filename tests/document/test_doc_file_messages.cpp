@@ -76,7 +76,8 @@ TEST(FileMessages, NameTheFileAndTheReason)
         d.m_comm.m_showErrors = 1;
         f.prompt.Clear();
         c.act(d, f);
-        ASSERT_GE(f.prompt.Count(), 1u);
+        // One message: the one that says what went wrong.
+        ASSERT_EQ(f.prompt.Count(), 1u);
         EXPECT_EQ(f.prompt.History()[0].text, c.said);
         d.OnCloseDocument();
     }

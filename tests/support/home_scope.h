@@ -1,5 +1,6 @@
-// Sets the process's HOME for the life of the object (nullptr: no HOME), so
-// tests can check how "~" is read without touching the real home folder.
+// Sets an environment variable of the process for the life of the object
+// (nullptr: unset), so tests can check how the program reads it (HOME for
+// "~", VISUAL and EDITOR for the viewers) without touching the real one.
 #pragma once
 
 #include <cstdlib>
@@ -8,29 +9,35 @@
 
 namespace testsupport {
 
-class HomeScope {
+class EnvScope {
 public:
-    explicit HomeScope(const char* home)
+    EnvScope(const char* name, const char* value) : name_(name)
     {
-        if (const char* before = std::getenv("HOME"))
+        if (const char* before = std::getenv(name))
             before_ = before;
-        if (home != nullptr)
-            setenv("HOME", home, 1);
+        if (value != nullptr)
+            setenv(name, value, 1);
         else
-            unsetenv("HOME");
+            unsetenv(name);
     }
-    ~HomeScope()
+    ~EnvScope()
     {
         if (before_)
-            setenv("HOME", before_->c_str(), 1);
+            setenv(name_.c_str(), before_->c_str(), 1);
         else
-            unsetenv("HOME");
+            unsetenv(name_.c_str());
     }
-    HomeScope(const HomeScope&) = delete;
-    HomeScope& operator=(const HomeScope&) = delete;
+    EnvScope(const EnvScope&) = delete;
+    EnvScope& operator=(const EnvScope&) = delete;
 
 private:
+    std::string name_;
     std::optional<std::string> before_;
+};
+
+class HomeScope : public EnvScope {
+public:
+    explicit HomeScope(const char* home) : EnvScope("HOME", home) {}
 };
 
 }  // namespace testsupport

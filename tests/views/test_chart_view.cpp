@@ -83,6 +83,24 @@ const ChartModel& M(const CChartView& v, int graph = 0)
     return v.Graph(graph)->Model();
 }
 
+// Every colour scheme's graph legend reads: its fill stands out from its
+// text as in the Gray, White and Black schemes, which keep the plot area's
+// top shade; the Blue scheme, whose top shade is as light as its text, takes
+// the dark bottom shade.
+TEST(ChartView, EverySchemesLegendStandsOutFromItsText)
+{
+    ChartFixture f;
+    auto v = f.Make(kGraphProfile);
+    for (int scheme : {kSchemeBlue, kSchemeGray, kSchemeWhite, kSchemeBlack}) {
+        SCOPED_TRACE(scheme);
+        f.doc->ApplyColorScheme(scheme);
+        v->SetupGraph(true);
+        const chart::Colors& c = M(*v).colors;
+        EXPECT_GE(chart::ContrastRatio(chart::LegendFill(c), c.text), 4.5);
+        EXPECT_EQ(chart::LegendFill(c), scheme == kSchemeBlue ? c.plotBottom : c.plotTop);
+    }
+}
+
 TEST(ChartView, ProfileDrawsEachBeamAgainstTheCellDistance)
 {
     ChartFixture f;
@@ -345,10 +363,15 @@ TEST(ChartView, PolarArrowsOfTheCurrentLayersAndTheWave)
     EXPECT_EQ(cur.At(1).label, "  8.0m  ");
     EXPECT_EQ(cur.At(2).label, "  4.0m  ");
 
-    // No results yet: a wave arrow of length 0 and the note in the middle.
+    // No results yet: a wave arrow of length 0 and the note in the middle,
+    // which waits for the first burst until one has ended.
     const ChartModel& wave = M(*v, 1);
     for (int p = 0; p < 5; ++p)
         EXPECT_EQ(wave.At(0).y[static_cast<std::size_t>(p)], 0.0) << p;
+    ASSERT_EQ(wave.points.size(), 1u);
+    EXPECT_EQ(wave.points[0].text, "|cWaiting for the first wave burst");
+    f.doc->m_lastBurst = std::make_unique<CWaveData>();
+    v->FillGraphs(nullptr);
     ASSERT_EQ(wave.points.size(), 1u);
     EXPECT_EQ(wave.points[0].text, "|cInsufficient wave data");
 

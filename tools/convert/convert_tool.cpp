@@ -40,8 +40,9 @@ constexpr int kExitNoConfiguration = 4;
 constexpr int kExitOutputFolder = 5;
 constexpr int kExitIncomplete = 6;
 
+// The usage after "Usage: " and the tool's name.
 const char kUsage[] =
-    "Usage: convert [options] FILE\n"
+    " [options] FILE\n"
     "  --options HEX          output bits in hexadecimal, with or without 0x\n"
     "                         (default 437F)\n"
     "  --delimiter TEXT       delimiter of the \".csv\" columns (default \";\")\n"
@@ -77,6 +78,19 @@ const char kUsage[] =
     "  0x100 level (.lev .org)  0x200 binary (.adv)  0x400 wave spectrum (.wds)\n"
     "  0x800 correlation        0x1000 profile (.dat)  0x2000 profile CSV\n"
     "  0x4000 system-state log (.ssl)  0x8000 variant  0x10000 sentences (.nmea)\n";
+
+// The name the tool was started by.
+std::string g_name = "convert";
+
+const char* Name()
+{
+    return g_name.c_str();
+}
+
+void PrintUsage(std::FILE* to)
+{
+    std::fprintf(to, "Usage: %s%s", Name(), kUsage);
+}
 
 bool ParseDate(const std::string& text, plat::OleDateTime& date)
 {
@@ -123,7 +137,7 @@ public:
         if (holding)
             held.push_back(OneLine(text));
         else
-            std::fprintf(stderr, "convert: %s\n", OneLine(text).c_str());
+            std::fprintf(stderr, "%s: %s\n", Name(), OneLine(text).c_str());
         if (text.find(plat::LoadString(IDS_DATA_REPAIR_OFFER)) != std::string::npos)
             return repair ? IDOK : IDCANCEL;
         return plat::DefaultAnswer(flags);
@@ -133,7 +147,7 @@ public:
     {
         holding = false;
         for (const std::string& line : held)
-            std::fprintf(stderr, "convert: %s\n", line.c_str());
+            std::fprintf(stderr, "%s: %s\n", Name(), line.c_str());
         held.clear();
     }
 };
@@ -189,7 +203,7 @@ bool MakeOutputFolder(const std::string& base, std::string& reason)
 
 int Failed(const std::string& reason, int status)
 {
-    std::fprintf(stderr, "convert: %s\n", reason.c_str());
+    std::fprintf(stderr, "%s: %s\n", Name(), reason.c_str());
     std::printf("Result: failed\nFailure: %s\n", reason.c_str());
     return status;
 }
@@ -206,6 +220,7 @@ std::string DateText(const plat::OleDateTime& date)
 
 int main(int argc, char** argv)
 {
+    g_name = tools::ProgramName(argv[0], "convert");
     std::uint32_t options = CXqFile::kDefaultOptions;
     std::string delimiter = ";", file, out;
     plat::OleDateTime start, end;
@@ -226,13 +241,13 @@ int main(int argc, char** argv)
         };
         std::string v;
         if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+            PrintUsage(stdout);
             return 0;
         } else if (a == "--options") {
             long long bits = 0;
             if (!value(v) || !plat::ParseInt(v.rfind("0x", 0) == 0 || v.rfind("0X", 0) == 0 ? v.substr(2) : v, bits, 16) ||
                 bits < 0 || bits > 0xFFFFFFFFLL) {
-                std::fprintf(stderr, "convert: --options needs a hexadecimal number\n");
+                std::fprintf(stderr, "%s: --options needs a hexadecimal number\n", Name());
                 return kExitUsage;
             }
             options = static_cast<std::uint32_t>(bits);
@@ -241,7 +256,7 @@ int main(int argc, char** argv)
                 return kExitUsage;
         } else if (a == "--start" || a == "--end") {
             if (!value(v) || !ParseDate(v, a == "--start" ? start : end)) {
-                std::fprintf(stderr, "convert: %s needs \"YYYY-MM-DD hh:mm:ss\"\n", argv[i - 1]);
+                std::fprintf(stderr, "%s: %s needs \"YYYY-MM-DD hh:mm:ss\"\n", Name(), argv[i - 1]);
                 return kExitUsage;
             }
         } else if (a == "--burst-files") {
@@ -277,17 +292,18 @@ int main(int argc, char** argv)
             if (!value(planFile))
                 return kExitUsage;
         } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "convert: unknown option %s\n%s", argv[i], kUsage);
+            std::fprintf(stderr, "%s: unknown option %s\n", Name(), argv[i]);
+            PrintUsage(stderr);
             return kExitUsage;
         } else if (file.empty()) {
             file = argv[i];
         } else {
-            std::fprintf(stderr, "convert: one data file only\n");
+            std::fprintf(stderr, "%s: one data file only\n", Name());
             return kExitUsage;
         }
     }
     if (file.empty()) {
-        std::fputs(kUsage, stderr);
+        PrintUsage(stderr);
         return kExitUsage;
     }
 
@@ -312,7 +328,7 @@ int main(int argc, char** argv)
 
     static CConfig plan;
     if (!planFile.empty() && !IsDepLoaded(LoadDepFile(planFile, plan))) {
-        std::fprintf(stderr, "convert: %s is no usable plan\n", planFile.c_str());
+        std::fprintf(stderr, "%s: %s is no usable plan\n", Name(), planFile.c_str());
         return kExitUsage;
     }
 
@@ -361,7 +377,7 @@ int main(int argc, char** argv)
                                  ignore, analog, prod, delimiter, [&](int percent) {
                                      if (showProgress && percent != shown) {
                                          shown = percent;
-                                         std::fprintf(stderr, "\rconvert: %3d%%", percent);
+                                         std::fprintf(stderr, "\r%s: %3d%%", Name(), percent);
                                      }
                                  });
     if (showProgress)
@@ -378,7 +394,7 @@ int main(int argc, char** argv)
     else if (!converted && !incomplete)
         std::printf("Failure: no record of %s could be converted\n", file.c_str());
     if (incomplete) {
-        std::fprintf(stderr, "convert: %s: not every record was converted: time discrepancy %s\n", file.c_str(),
+        std::fprintf(stderr, "%s: %s: not every record was converted: time discrepancy %s\n", Name(), file.c_str(),
                      data.DiscrepancyText().c_str());
         std::printf("Time discrepancy: %s\n", data.DiscrepancyText().c_str());
         if (!data.m_truncatedCopyPath.empty())

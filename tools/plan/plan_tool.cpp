@@ -34,8 +34,9 @@ using tools::ShowText;
 constexpr int kExitUsage = 2;
 constexpr int kExitFile = 3;
 
+// The usage after "Usage: " and the tool's name.
 const char kUsage[] =
-    "Usage: plan [options] [FIELD=VALUE ...]\n"
+    " [options] [FIELD=VALUE ...]\n"
     "  --family N            instrument family 0-6 (default 3)\n"
     "  --subtype N           sub-type (default 0)\n"
     "  --beams N             beams of the head, 1-16 (default 3)\n"
@@ -48,6 +49,19 @@ const char kUsage[] =
     "  --fields              print every field of the plan\n"
     "FIELD=VALUE edits are applied after the defaults (or the file), then the\n"
     "plan is recalculated. Array elements are addressed as FIELD[i]=VALUE.\n";
+
+// The name the tool was started by.
+std::string g_name = "plan";
+
+const char* Name()
+{
+    return g_name.c_str();
+}
+
+void PrintUsage(std::FILE* to)
+{
+    std::fprintf(to, "Usage: %s%s", Name(), kUsage);
+}
 
 bool ParseWhole(std::string_view text, long long lo, long long hi, long long& value)
 {
@@ -216,9 +230,9 @@ bool WriteUserRecord(CConfig& plan, const std::string& path)
 
 int Fail(int code, const std::string& text, bool showUsage = false)
 {
-    std::fprintf(stderr, "plan: %s\n", text.c_str());
+    std::fprintf(stderr, "%s: %s\n", Name(), text.c_str());
     if (showUsage)
-        std::fputs(kUsage, stderr);
+        PrintUsage(stderr);
     return code;
 }
 
@@ -226,6 +240,7 @@ int Fail(int code, const std::string& text, bool showUsage = false)
 
 int main(int argc, char** argv)
 {
+    g_name = tools::ProgramName(argv[0], "plan");
     long long family = CConfig::kQumo, subType = 0, beams = 3;
     bool familyGiven = false;
     double frequency = 1000000.0;
@@ -243,7 +258,7 @@ int main(int argc, char** argv)
         };
         std::string value;
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+            PrintUsage(stdout);
             return 0;
         } else if (arg == "--family") {
             if (!next(value) || !ParseWhole(value, 0, 255, family))
