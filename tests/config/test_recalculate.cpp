@@ -70,18 +70,22 @@ protected:
     }
     void TearDown() override { ResetErrorMessage(); }
 
-    // Recalculates the plan twice; the fields the second changed, empty
-    // when it changed nothing.
+    // Recalculates the plan twice; what the second changed (fields, the
+    // result), empty when it changed nothing and gave the first's result.
     static std::string SecondRecalculationChanges(CConfig& p)
     {
-        p.Recalculate();
+        const std::int32_t firstResult = p.Recalculate();
         const CConfig once = p;
         const Image first = ImageOf(p);
-        p.Recalculate();
-        if (ImageOf(p) == first)
-            return {};
-        const std::string changes = Changes(once, p);
-        return changes.empty() ? "the block changed" : changes;
+        const std::int32_t secondResult = p.Recalculate();
+        std::string changes;
+        if (secondResult != firstResult)
+            changes = "result: " + std::to_string(firstResult) + " -> " + std::to_string(secondResult) + "\n";
+        if (ImageOf(p) != first) {
+            const std::string fields = Changes(once, p);
+            changes += fields.empty() ? "the block changed" : fields;
+        }
+        return changes;
     }
 
     ScriptedPrompt prompt;
