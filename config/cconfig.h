@@ -105,6 +105,10 @@ public:
     std::int16_t PingsFromLoad(std::int16_t load, std::int16_t beams, std::int32_t flag, double cellSizeCm,
                                double pingIntervalCm) const;
     std::int16_t LoadFromPings(std::int16_t pings, std::int16_t beams, std::int32_t flag) const;
+    // The pings a measurement load stands for before the ping interval's
+    // time budget caps them (PingsFromLoad without those caps), at least the
+    // family's fewest pings.
+    std::int64_t PingsOfLoad(std::int16_t load, std::int16_t beams, std::int32_t flag) const;
     std::int32_t PingsFromLoadLag2(std::int16_t load, std::int16_t beams, std::int16_t cells, std::int32_t lagCount,
                                    double distance1Cm, double distance2Cm) const;
     std::int16_t WavePings(std::int32_t waveRateCode, std::int16_t beams, double pingIntervalCm) const;
