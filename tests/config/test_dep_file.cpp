@@ -77,6 +77,15 @@ void PutReal(Bytes& bytes, std::size_t offset, double value)
     FixChecksum(bytes);
 }
 
+// A 32-bit whole-number field written at its block offset, with the checksum fixed.
+void PutInt32(Bytes& bytes, std::size_t offset, std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    FixChecksum(bytes);
+}
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Bytes ReadBytes(const std::string& path)
@@ -232,6 +241,13 @@ TEST(DepFile, RefusedAndSuspiciousFiles)
          kInvalidFileText},
         {"a salinity of 100.5 ppt", [](Bytes& b) { PutReal(b, 1098, 100.5); }, DepLoadStatus::InvalidFile,
          kInvalidFileText},
+        // The power level: 0 (high) to 3 (low).
+        {"the power level 3", [](Bytes& b) { PutInt32(b, 1082, 3); }, DepLoadStatus::Loaded, ""},
+        {"the power level 4", [](Bytes& b) { PutInt32(b, 1082, 4); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"the power level -1", [](Bytes& b) { PutInt32(b, 1082, -1); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+        // A worked-out figure may be as large as an absurd entry makes it.
+        {"a battery use of 2147483647 %", [](Bytes& b) { PutReal(b, 2916, 2147483647.0); }, DepLoadStatus::Loaded, ""},
+        {"a NaN battery use", [](Bytes& b) { PutReal(b, 2916, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText},
     };
 
     const Bytes stored = StoredImage();
@@ -251,6 +267,124 @@ TEST(DepFile, RefusedAndSuspiciousFiles)
             EXPECT_EQ(plan.Frequency, 600000.0);
         else
             EXPECT_EQ(Encoded(plan), before) << "a refused file must leave the plan";
+    }
+}
+
+// A file refused for a value names the field and the value.
+TEST(DepFile, ARefusedValueIsNamed)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a power level at its type's top", [](Bytes& b) { PutInt32(b, 1082, 2147483647); },
+         "PowerLevel = 2147483647 (0 to 3)"},
+        {"a NaN salinity", [](Bytes& b) { PutReal(b, 1098, kNaN); }, "SalinitySetting = nan (not a number)"},
+        {"cells of 2e9 m", [](Bytes& b) { PutReal(b, 588, 2e9); }, "CellSize = 2000000000 (at most 1e+09 in size)"},
+        {"a frequency of 200 MHz", [](Bytes& b) { PutReal(b, 10, 2e8); }, "Frequency = 200000000 (0 to 100000000)"},
+    };
+    const Bytes stored = StoredImage();
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes image = stored;
+        c.damage(image);
+        std::string problem;
+        CConfig plan;
+        EXPECT_EQ(LoadDepFile(WriteBytes(dir, "case.dep", image), plan, CConfig::kQumo, &problem),
+                  DepLoadStatus::InvalidFile);
+        EXPECT_EQ(problem, c.problem);
+    }
+}
+
+// What the program writes it reads back: plans at the ends of what their
+// entries take (the longest duration, the smallest battery, a head of 1 Hz,
+// cells of 10 km) make figures far beyond any instrument's, and their files
+// still load.
+TEST(DepFile, PlansAtTheEndsOfTheirEntriesAreReadBack)
+{
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope(prompt);
+    struct Case {
+        const char* what;
+        double frequency;
+        std::function<void(CConfig&)> edit;
+    };
+    const Case cases[] = {
+        {"the longest duration on the smallest battery", 1000000.0,
+         [](CConfig& p) {
+             p.AssumedDuration = CConfig::kMaxAssumedDuration;
+             p.BatteryCapacity = CConfig::kMinBatteryCapacity;
+         }},
+        {"a head of 1 Hz for the longest duration on the smallest battery", 1.0,
+         [](CConfig& p) {
+             p.AssumedDuration = CConfig::kMaxAssumedDuration;
+             p.BatteryCapacity = CConfig::kMinBatteryCapacity;
+         }},
+        {"a head of 1 Hz", 1.0, [](CConfig&) {}},
+        {"cells of 10 km", 1000000.0, [](CConfig& p) { p.CellSize = 10000.0; }},
+    };
+    for (const Case& c : cases) {
+        for (int family = 0; family <= 6; ++family) {
+            SCOPED_TRACE(std::string(c.what) + ", family " + std::to_string(family));
+            CConfig plan;
+            plan.SetDefaults();
+            plan.SetInstrument(3, family, 0, c.frequency);
+            c.edit(plan);
+            plan.Recalculate();
+            std::array<std::uint8_t, CConfig::kBlockSize> image{};
+            BuildDepImage(plan, image);
+            std::string problem;
+            EXPECT_EQ(CheckDepImage(image, family, &problem), DepLoadStatus::Loaded) << problem;
+        }
+    }
+}
+
+// The figures the loader lets be of any finite size are read by nothing in
+// a recalculation: a plan holding a huge one recalculates to the plan
+// without it in every other field.
+TEST(DepFile, FiguresOfAnySizeAreReadByNothing)
+{
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope(prompt);
+    for (int family = 0; family <= 6; ++family) {
+        for (int keep = 0; keep <= 1; ++keep) {
+            CConfig reference;
+            reference.SetDefaults();
+            reference.SetInstrument(3, family, 0, 1000000.0);
+            reference.KeepExtraRegisters = keep;
+            reference.Recalculate();
+            std::vector<std::string> unbounded;
+            reference.VisitFields([&](const char* name, std::size_t, const auto& field) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+                    if (DepFieldValueProblem(name, 1e300).empty())
+                        unbounded.push_back(name);
+                }
+            });
+            ASSERT_FALSE(unbounded.empty());
+            CConfig again = reference;
+            again.Recalculate();
+            for (const std::string& target : unbounded) {
+                SCOPED_TRACE("family " + std::to_string(family) + ", keep " + std::to_string(keep) + ", " + target);
+                auto setTarget = [&target](CConfig& p, double value) {
+                    p.VisitFields([&](const char* name, std::size_t, auto& field) {
+                        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+                            if (target == name)
+                                field = value;
+                        }
+                    });
+                };
+                CConfig plan = reference;
+                setTarget(plan, 1e300);
+                plan.Recalculate();
+                setTarget(plan, 0.0);
+                CConfig expected = again;
+                setTarget(expected, 0.0);
+                EXPECT_EQ(Encoded(plan), Encoded(expected));
+            }
+        }
     }
 }
 
