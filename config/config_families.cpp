@@ -358,7 +358,7 @@ std::int16_t BeamsOfPings(const CConfig& p)
 // recalculation would wear the load down: the entered load stays when the
 // pings are the ones it stands for; when the time budget of the ping interval
 // holds the pings below that, the load shown is the smallest that gives the
-// plan's pings, which is less than the entered one.
+// plan's pings, never more than the entered one.
 void ShowLoadOfPings(CConfig& p, std::int16_t beams)
 {
     const std::int16_t shown = p.LoadFromPings(Signed16(p.NumberOfPings), beams, p.Flag1154);

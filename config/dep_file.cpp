@@ -53,7 +53,7 @@ std::string DepFieldValueProblem(std::string_view name, double value)
 {
     const std::string shown = std::string(name) + " = " + plat::Format("%.10g", value);
     if (!std::isfinite(value))
-        return shown + " (not a number)";
+        return shown + " (not finite)";
     for (const FieldRange& range : kFieldRanges) {
         if (range.name == name && (value < range.low || value > range.high))
             return shown + " (" + plat::Format("%.10g", range.low) + " to " + plat::Format("%.10g", range.high) + ")";

@@ -1,5 +1,7 @@
 // Deployment files: what a stored file holds, the byte-exact store/load round
-// trip, the checksum's coverage, and the refused and suspicious files.
+// trip, the checksum's coverage, the refused and suspicious files (a file
+// refused for a value names the field and the value), and the plans at the
+// ends of their entries, which load back.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -207,6 +209,7 @@ TEST(DepFile, RefusedAndSuspiciousFiles)
         std::function<void(Bytes&)> damage;
         DepLoadStatus status;
         const char* text;
+        const char* problem = "";   // the field and value a refused file is refused for
     };
     const Case cases[] = {
         {"another family", [](Bytes& b) { b[6] = 1; FixChecksum(b); }, DepLoadStatus::WrongInstrumentType,
@@ -223,31 +226,40 @@ TEST(DepFile, RefusedAndSuspiciousFiles)
          DepLoadStatus::LoadedOtherVersion, kOtherVersionText},
         {"bytes after the block", [](Bytes& b) { b.insert(b.end(), 50, 0x77); }, DepLoadStatus::Loaded, ""},
         // Real fields a valid checksum does not make sound.
-        {"a NaN frequency", [](Bytes& b) { PutReal(b, 10, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"a NaN frequency", [](Bytes& b) { PutReal(b, 10, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "Frequency = nan (not finite)"},
         {"a sound speed of 1e10 m/s", [](Bytes& b) { PutReal(b, 1090, 1e10); }, DepLoadStatus::InvalidFile,
-         kInvalidFileText},
-        {"a NaN salinity", [](Bytes& b) { PutReal(b, 1098, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+         kInvalidFileText, "SoundSpeedSetting = 1e+10 (0 to 2000)"},
+        {"a NaN salinity", [](Bytes& b) { PutReal(b, 1098, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "SalinitySetting = nan (not finite)"},
         {"a Z-cell blanking of -4.7e306 cm", [](Bytes& b) { PutReal(b, 2166, -4.7e306); },
-         DepLoadStatus::InvalidFile, kInvalidFileText},
+         DepLoadStatus::InvalidFile, kInvalidFileText, "ZCellBlanking = -4.7e+306 (at most 1e+09 in size)"},
         {"an infinite cell size", [](Bytes& b) { PutReal(b, 588, std::numeric_limits<double>::infinity()); },
-         DepLoadStatus::InvalidFile, kInvalidFileText},
+         DepLoadStatus::InvalidFile, kInvalidFileText, "CellSize = inf (not finite)"},
+        {"cells of 2e9 m", [](Bytes& b) { PutReal(b, 588, 2e9); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "CellSize = 2000000000 (at most 1e+09 in size)"},
         {"a bad real in a file of another version", [](Bytes& b) { PutWord(b, 18, 20001); PutReal(b, 1090, kNaN); },
-         DepLoadStatus::InvalidFile, kInvalidFileText},
+         DepLoadStatus::InvalidFile, kInvalidFileText, "SoundSpeedSetting = nan (not finite)"},
         {"a sound speed of 1480 m/s", [](Bytes& b) { PutReal(b, 1090, 1480.0); }, DepLoadStatus::Loaded, ""},
         // Each range just passed.
         {"a frequency of 100 MHz and one Hz", [](Bytes& b) { PutReal(b, 10, 1e8 + 1.0); }, DepLoadStatus::InvalidFile,
-         kInvalidFileText},
+         kInvalidFileText, "Frequency = 100000001 (0 to 100000000)"},
         {"a sound speed of 2000.5 m/s", [](Bytes& b) { PutReal(b, 1090, 2000.5); }, DepLoadStatus::InvalidFile,
-         kInvalidFileText},
+         kInvalidFileText, "SoundSpeedSetting = 2000.5 (0 to 2000)"},
         {"a salinity of 100.5 ppt", [](Bytes& b) { PutReal(b, 1098, 100.5); }, DepLoadStatus::InvalidFile,
-         kInvalidFileText},
+         kInvalidFileText, "SalinitySetting = 100.5 (0 to 100)"},
         // The power level: 0 (high) to 3 (low).
         {"the power level 3", [](Bytes& b) { PutInt32(b, 1082, 3); }, DepLoadStatus::Loaded, ""},
-        {"the power level 4", [](Bytes& b) { PutInt32(b, 1082, 4); }, DepLoadStatus::InvalidFile, kInvalidFileText},
-        {"the power level -1", [](Bytes& b) { PutInt32(b, 1082, -1); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"the power level 4", [](Bytes& b) { PutInt32(b, 1082, 4); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "PowerLevel = 4 (0 to 3)"},
+        {"the power level -1", [](Bytes& b) { PutInt32(b, 1082, -1); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "PowerLevel = -1 (0 to 3)"},
+        {"the power level at its type's top", [](Bytes& b) { PutInt32(b, 1082, 2147483647); },
+         DepLoadStatus::InvalidFile, kInvalidFileText, "PowerLevel = 2147483647 (0 to 3)"},
         // A worked-out figure may be as large as an absurd entry makes it.
         {"a battery use of 2147483647 %", [](Bytes& b) { PutReal(b, 2916, 2147483647.0); }, DepLoadStatus::Loaded, ""},
-        {"a NaN battery use", [](Bytes& b) { PutReal(b, 2916, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"a NaN battery use", [](Bytes& b) { PutReal(b, 2916, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "BatteryUtilization = nan (not finite)"},
     };
 
     const Bytes stored = StoredImage();
@@ -260,42 +272,15 @@ TEST(DepFile, RefusedAndSuspiciousFiles)
         plan.Frequency = 123.0;
         const Bytes before = Encoded(plan);
 
-        const DepLoadStatus status = LoadDepFile(WriteBytes(dir, "case.dep", image), plan);
+        std::string problem;
+        const DepLoadStatus status = LoadDepFile(WriteBytes(dir, "case.dep", image), plan, CConfig::kQumo, &problem);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(plat::LoadString(DepLoadMessageId(status)), c.text);
+        EXPECT_EQ(problem, c.problem);
         if (IsDepLoaded(status))
             EXPECT_EQ(plan.Frequency, 600000.0);
         else
             EXPECT_EQ(Encoded(plan), before) << "a refused file must leave the plan";
-    }
-}
-
-// A file refused for a value names the field and the value.
-TEST(DepFile, ARefusedValueIsNamed)
-{
-    struct Case {
-        const char* what;
-        std::function<void(Bytes&)> damage;
-        const char* problem;
-    };
-    const Case cases[] = {
-        {"a power level at its type's top", [](Bytes& b) { PutInt32(b, 1082, 2147483647); },
-         "PowerLevel = 2147483647 (0 to 3)"},
-        {"a NaN salinity", [](Bytes& b) { PutReal(b, 1098, kNaN); }, "SalinitySetting = nan (not a number)"},
-        {"cells of 2e9 m", [](Bytes& b) { PutReal(b, 588, 2e9); }, "CellSize = 2000000000 (at most 1e+09 in size)"},
-        {"a frequency of 200 MHz", [](Bytes& b) { PutReal(b, 10, 2e8); }, "Frequency = 200000000 (0 to 100000000)"},
-    };
-    const Bytes stored = StoredImage();
-    testsupport::TempDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Bytes image = stored;
-        c.damage(image);
-        std::string problem;
-        CConfig plan;
-        EXPECT_EQ(LoadDepFile(WriteBytes(dir, "case.dep", image), plan, CConfig::kQumo, &problem),
-                  DepLoadStatus::InvalidFile);
-        EXPECT_EQ(problem, c.problem);
     }
 }
 
