@@ -32,6 +32,13 @@ public:
     static constexpr std::uint16_t kBlockId = 122;
     // What an encoded block carries in its bytes 0-3 (no reader interprets it).
     static constexpr std::uint32_t kBlockLeadValue = 0x006CDFE0;
+    // The battery capacities (Wh) a plan takes where they are entered: from
+    // a battery of one watt-hour to a large external pack. Less makes the
+    // battery use of a long deployment a number beyond any meaning.
+    static constexpr double kMinBatteryCapacity = 1.0;
+    static constexpr double kMaxBatteryCapacity = 100000.0;
+    // The longest assumed duration (days) a plan takes where it is entered.
+    static constexpr double kMaxAssumedDuration = 32768.0;
 
     // Values of InstrumentType.
     enum Family : std::int32_t {
@@ -105,6 +112,10 @@ public:
     std::int16_t PingsFromLoad(std::int16_t load, std::int16_t beams, std::int32_t flag, double cellSizeCm,
                                double pingIntervalCm) const;
     std::int16_t LoadFromPings(std::int16_t pings, std::int16_t beams, std::int32_t flag) const;
+    // The pings a measurement load stands for before the ping interval's
+    // time budget caps them (PingsFromLoad without those caps), at least the
+    // family's fewest pings.
+    std::int64_t PingsOfLoad(std::int16_t load, std::int16_t beams, std::int32_t flag) const;
     std::int32_t PingsFromLoadLag2(std::int16_t load, std::int16_t beams, std::int16_t cells, std::int32_t lagCount,
                                    double distance1Cm, double distance2Cm) const;
     std::int16_t WavePings(std::int32_t waveRateCode, std::int16_t beams, double pingIntervalCm) const;

@@ -381,27 +381,26 @@ std::int16_t CConfig::PingsFromInterval(std::uint16_t averageInterval, std::int1
     return ToInt16(HalfAway(std::max(std::min(n, y), 1.0)));
 }
 
-std::int16_t CConfig::PingsFromLoad(std::int16_t load, std::int16_t beams, std::int32_t flag, double cellSizeCm,
-                                    double pingIntervalCm) const
+namespace {
+
+// The pings a load gives by its share of the head's pings per average,
+// before any cap: loads per 100 % of k pings, spread over the beams.
+std::int64_t LoadPings(const CConfig& p, std::int64_t L, std::int64_t B, std::int32_t flag)
 {
-    const double f = Frequency;
-    const std::int64_t L = load;
-    const std::int64_t B = beams;
-    double x;
-    if (InstrumentType == kCorvaneProfiler || InstrumentType == kQumo) {
+    const double f = p.Frequency;
+    if (p.InstrumentType == CConfig::kCorvaneProfiler || p.InstrumentType == CConfig::kQumo) {
         std::int64_t k;
         if (f < kClass410)
-            k = InstrumentType == kQumo ? 2 : 3;
+            k = p.InstrumentType == CConfig::kQumo ? 2 : 3;
         else if (f < kClass610)
             k = 4;
         else if (f < kClass1010)
             k = 8;
         else
             k = 23;
-        const double x3 = Div(25000.0, cellSizeCm + pingIntervalCm);
-        const std::int64_t x2 = IDiv(IDiv(L * k, 100) * 3, B);
-        x = std::min(x3, static_cast<double>(x2));
-    } else if (InstrumentType == kRavik) {
+        return IDiv(IDiv(L * k, 100) * 3, B);
+    }
+    if (p.InstrumentType == CConfig::kRavik) {
         std::int64_t k;
         if (f < kClass610)
             k = 4;
@@ -409,20 +408,36 @@ std::int16_t CConfig::PingsFromLoad(std::int16_t load, std::int16_t beams, std::
             k = 8;
         else
             k = 24;
-        x = static_cast<double>(IDiv(IDiv(L * k, 100) * 2, B));
-    } else if (InstrumentType == kMeridane) {
-        const std::int64_t k = f < kClass210 ? 2 : 6;
-        x = std::min(Div(75000.0, cellSizeCm + pingIntervalCm), static_cast<double>(IDiv(L * k, 100)));
-    } else {
-        const std::int64_t k = IsSet(flag) ? 6 : 23;
-        x = static_cast<double>(IDiv(IDiv(L * k, 100) * 3, B));
+        return IDiv(IDiv(L * k, 100) * 2, B);
     }
-    if (InstrumentType == kMeridane) {
-        const double y = Down(Div(74000.0, pingIntervalCm));
-        return ToInt16(HalfAway(std::max(std::min(x, y), 2.0)));
-    }
-    const double y = Down(Div(74000.0, B * pingIntervalCm));
-    return ToInt16(HalfAway(std::max(std::min(x, y), 1.0)));
+    if (p.InstrumentType == CConfig::kMeridane)
+        return IDiv(L * (f < kClass210 ? 2 : 6), 100);
+    return IDiv(IDiv(L * (flag != 0 ? 6 : 23), 100) * 3, B);
+}
+
+// The fewest pings of an average: 2 for family 5, 1 for the others.
+double FewestPings(const CConfig& p) { return p.InstrumentType == CConfig::kMeridane ? 2.0 : 1.0; }
+
+}  // namespace
+
+std::int16_t CConfig::PingsFromLoad(std::int16_t load, std::int16_t beams, std::int32_t flag, double cellSizeCm,
+                                    double pingIntervalCm) const
+{
+    const std::int64_t B = beams;
+    double x = static_cast<double>(LoadPings(*this, load, B, flag));
+    // The time budget of the ping interval.
+    if (InstrumentType == kCorvaneProfiler || InstrumentType == kQumo)
+        x = std::min(Div(25000.0, cellSizeCm + pingIntervalCm), x);
+    else if (InstrumentType == kMeridane)
+        x = std::min(Div(75000.0, cellSizeCm + pingIntervalCm), x);
+    const double y = InstrumentType == kMeridane ? Down(Div(74000.0, pingIntervalCm))
+                                                 : Down(Div(74000.0, B * pingIntervalCm));
+    return ToInt16(HalfAway(std::max(std::min(x, y), FewestPings(*this))));
+}
+
+std::int64_t CConfig::PingsOfLoad(std::int16_t load, std::int16_t beams, std::int32_t flag) const
+{
+    return std::max(LoadPings(*this, load, beams, flag), static_cast<std::int64_t>(FewestPings(*this)));
 }
 
 std::int16_t CConfig::LoadFromPings(std::int16_t pings, std::int16_t beams, std::int32_t flag) const

@@ -17,6 +17,7 @@
 
 #include "config/cconfig.h"
 #include "config/plan_math.h"
+#include "config/plan_notices.h"
 #include "config/record_helpers.h"
 #include "platform/calendar.h"
 
@@ -341,12 +342,23 @@ void DeriveWaveCell(CConfig& p)
     p.WaveT3Cm = HalfAway(p.RangeFromSamples(Signed16(p.WaveT3)) / 256.0);
 }
 
-// The measurement load that the plan's pings stand for, after the register
-// image was computed from the plan's entries. When the pings come from the
-// load as entered (not from the averaging), the load that the pings stand
-// for may give one ping fewer when it is taken as an entry (the two
-// conversions round), and each recalculation would wear the load down; the
-// entered load is kept then, as it gives these pings.
+// The beams over which the register image spreads the pings of a load.
+std::int16_t BeamsOfPings(const CConfig& p)
+{
+    if (p.InstrumentType == CConfig::kCorvaneProfiler && IsSet(p.ProfilerFourBeams))
+        return 4;
+    return Signed16(p.NumberOfBeams);
+}
+
+// The measurement load shown for the plan's pings, after the register image
+// was computed from the plan's entries: the load the pings stand for. When
+// the pings come from a load entered by hand (not from the averaging) and
+// that load, taken as an entry, would give other pings (the two conversions
+// round), the load shown must still give the plan's pings, or each
+// recalculation would wear the load down: the entered load stays when the
+// pings are the ones it stands for; when the time budget of the ping interval
+// holds the pings below that, the load shown is the smallest that gives the
+// plan's pings, never more than the entered one.
 void ShowLoadOfPings(CConfig& p, std::int16_t beams)
 {
     const std::int16_t shown = p.LoadFromPings(Signed16(p.NumberOfPings), beams, p.Flag1154);
@@ -358,10 +370,29 @@ void ShowLoadOfPings(CConfig& p, std::int16_t beams)
     const std::uint16_t pings = p.NumberOfPings;
     p.MeasurementLoad = shown;
     p.CalcUserConfiguration();
-    if (p.NumberOfPings != pings) {
-        p.MeasurementLoad = entered;
+    if (p.NumberOfPings == pings)
+        return;
+    if (p.PingsOfLoad(entered, BeamsOfPings(p), p.Flag1154) != pings) {
+        // The pings grow with the load: the smallest load up to the entered
+        // one that reaches the plan's pings gives exactly these.
+        std::int32_t lo = std::min<std::int32_t>(entered, 0);
+        std::int32_t hi = entered;
+        while (lo < hi) {
+            const std::int32_t mid = lo + (hi - lo) / 2;
+            p.MeasurementLoad = static_cast<std::int16_t>(mid);
+            p.CalcUserConfiguration();
+            if (p.NumberOfPings >= pings)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        p.MeasurementLoad = static_cast<std::int16_t>(hi);
         p.CalcUserConfiguration();
+        if (p.NumberOfPings == pings)
+            return;
     }
+    p.MeasurementLoad = entered;
+    p.CalcUserConfiguration();
 }
 
 }  // namespace
@@ -580,7 +611,9 @@ std::int32_t CConfig::Recalculate()
     // averaging and pings were taken from it, the cells found after the
     // pings were taken from them), so passes repeat until one leaves the
     // plan as it found it: then one recalculation gives the plan, the result
-    // and the message that the next one would.
+    // and the message that the next one would. A text that validation shows
+    // at once is shown once, however many passes fire its rule.
+    const plannotice::OncePerRecalculation noticesOnce;
     std::int32_t result = RecalculatePass();
     for (int pass = 1; pass < kMaxRecalculatePasses; ++pass) {
         const BlockImage before = ImageOf(*this);

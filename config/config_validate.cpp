@@ -19,6 +19,7 @@
 #include "config/cconfig.h"
 #include "config/error_message.h"
 #include "config/plan_math.h"
+#include "config/plan_notices.h"
 #include "config/record_helpers.h"
 #include "platform/calendar.h"
 #include "platform/format.h"
@@ -126,12 +127,13 @@ private:
     std::int32_t result_ = 0;
 };
 
-// Shown in a message box at once; the text also stays in the error text
-// until it is next emptied.
+// Shown in a message box at once (once per recalculation); the text also
+// stays in the error text until it is next emptied.
 void ShowAtOnce(const std::string& text)
 {
     SetErrorMessage(text);
-    plat::GetPrompt().MessageBox(text, MB_OK, {});
+    if (plannotice::FirstShowing(text))
+        plat::GetPrompt().MessageBox(text, MB_OK, {});
 }
 
 // Diagnostics interval of families 0 and 5: long enough for the averaging,
@@ -719,6 +721,39 @@ std::int32_t ValidateCurrentMeter(CConfig& p)
 }
 
 }  // namespace
+
+namespace plannotice {
+
+namespace {
+
+// The texts shown so far in the recalculation under way on this thread.
+thread_local std::vector<std::string>* t_shown = nullptr;
+
+}  // namespace
+
+OncePerRecalculation::OncePerRecalculation() : previous_(t_shown)
+{
+    if (t_shown == nullptr)
+        t_shown = &shown_;
+}
+
+OncePerRecalculation::~OncePerRecalculation()
+{
+    if (t_shown == &shown_)
+        t_shown = previous_;
+}
+
+bool FirstShowing(const std::string& text)
+{
+    if (t_shown == nullptr)
+        return true;
+    if (std::find(t_shown->begin(), t_shown->end(), text) != t_shown->end())
+        return false;
+    t_shown->push_back(text);
+    return true;
+}
+
+}  // namespace plannotice
 
 std::int32_t CConfig::Validate()
 {

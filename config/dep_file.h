@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "config/cconfig.h"
 #include "platform/file.h"
@@ -39,15 +40,24 @@ unsigned DepLoadMessageId(DepLoadStatus status);
 // The checksum of a block image: CalcChecksum over its first 1727 words.
 std::uint16_t DepChecksum(std::span<const std::uint8_t> block);
 
-// True when every real field of the plan is finite, at most 1e9 in size, and
-// the frequency, sound speed and salinity lie in their ranges (0-100 MHz,
-// 0-2000 m/s, 0-100 ppt). A file failing this is damaged: its numbers would
-// reach integer conversions, the instrument and the settings.
-bool DepRealFieldsValid(const CConfig& plan);
+// What in a plan the program never writes, as "Name = value (what it can
+// hold)": a real field that is not finite; a real field beyond 1e9 in size,
+// but for the figures that a recalculation works out and nothing reads back
+// (energy, battery use, precision, distances shown from register counts),
+// which an absurd entry may make as large as it likes; the frequency, sound
+// speed and salinity outside their ranges (0-100 MHz, 0-2000 m/s, 0-100 ppt);
+// the power level outside 0-3. Empty for a plan the program can have written.
+// A file holding such a plan is damaged: its numbers would reach integer
+// conversions, the instrument and the settings.
+std::string DepFieldProblem(const CConfig& plan);
+// The same for one field's value, by the field's name.
+std::string DepFieldValueProblem(std::string_view name, double value);
 
 // Checks a file image in the order the program checks it: instrument family
-// first, then block id, checksum and real fields, then software version.
-DepLoadStatus CheckDepImage(std::span<const std::uint8_t> image, std::int32_t family = CConfig::kQumo);
+// first, then block id, checksum and fields, then software version. A file
+// refused for a field's value names it in problem when given.
+DepLoadStatus CheckDepImage(std::span<const std::uint8_t> image, std::int32_t family = CConfig::kQumo,
+                            std::string* problem = nullptr);
 
 // Sets the plan's SoftwareVersion and Checksum and writes its block image.
 void BuildDepImage(CConfig& plan, std::span<std::uint8_t, CConfig::kBlockSize> image);
@@ -56,7 +66,9 @@ void BuildDepImage(CConfig& plan, std::span<std::uint8_t, CConfig::kBlockSize> i
 // them into the plan (its bytes 4-3473) and ends DeploymentName and Comment
 // with a zero in their last byte. A refused, short or unreadable file leaves
 // the plan unchanged.
-DepLoadStatus LoadDepFile(const std::string& path, CConfig& plan, std::int32_t family = CConfig::kQumo);
+// A file refused for a field's value names it in problem when given.
+DepLoadStatus LoadDepFile(const std::string& path, CConfig& plan, std::int32_t family = CConfig::kQumo,
+                          std::string* problem = nullptr);
 
 // Sets the plan's SoftwareVersion and Checksum and writes the block to the
 // file. False, with the cause in error when given, when it cannot be written.

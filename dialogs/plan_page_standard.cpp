@@ -44,7 +44,10 @@ CZezozurPpg::CZezozurPpg()
     AddCheck(kUseAdvanced, "Us&e Advanced Settings", m_bUseAdvanced).section = "Settings";
     AddCheck(kUseHardware, "Use &Hardware Settings", m_bUseHardware);
     AddList(kBatteryPack, "Battery pack:", m_nBatteryPack, m_packNames);
-    AddNumber(kBatteryCapacity, "Battery capacity (Wh):", m_dBatteryCapacity);
+    PlanControl& capacity = AddNumber(kBatteryCapacity, "Battery capacity (Wh):", m_dBatteryCapacity);
+    capacity.hasRange = true;
+    capacity.lo = CConfig::kMinBatteryCapacity;
+    capacity.hi = CConfig::kMaxBatteryCapacity;
     PlanControl& mode = Add(kLoggerMode, PlanKind::Text, "OVI Memory Card mode:");
     mode.textValue = &m_strLoggerMode;
     mode.loadOnly = true;

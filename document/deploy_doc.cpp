@@ -230,16 +230,20 @@ bool CDeployDoc::LoadDeploymentFile(const std::string& path)
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     DepLoadStatus status = DepLoadStatus::InvalidFile;
+    std::string problem;
     m_lastLoadRefused = true;
     // A deployment file is the block and nothing else: any other length is
     // not one, even when its first bytes would pass the checks.
     if (static_cast<std::uint64_t>(st.st_size) == CConfig::kBlockSize) {
-        status = LoadDepFile(path, m_config);
+        status = LoadDepFile(path, m_config, CConfig::kQumo, &problem);
     }
     m_lastLoadRefused = !IsDepLoaded(status);
     if (m_lastLoadRefused)
         SetConfigDefaults();
-    if (status != DepLoadStatus::Loaded)
+    // A file refused for a value names the field and the value.
+    if (!problem.empty())
+        plat::GetPrompt().MessageBox(plat::LoadString(DepLoadMessageId(status)) + "\r\r" + problem, MB_OK);
+    else if (status != DepLoadStatus::Loaded)
         ShowMessage(DepLoadMessageId(status));
 
     if (m_config.DiagnosticsInterval == 0)

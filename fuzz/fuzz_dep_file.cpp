@@ -5,9 +5,10 @@
 // file. Mode bit 0 repairs the block id and the checksum so that the load
 // checks take the file.
 //
-// Oracle: a loaded plan's real fields are finite and of a size an instrument
-// can have (at most 1e9; tiny and subnormal values included), and stay finite
-// after every step; the whole numbers the deployment summary and the settings
+// Oracle: a loaded plan's fields are ones the program can have written
+// (real fields finite, and at most 1e9 in size but for the worked-out
+// figures; tiny and subnormal values included), and stay finite after every
+// step; the whole numbers the deployment summary and the settings
 // take from it are defined, and the settings give back the frequency stored.
 #include <unistd.h>
 
@@ -64,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DepLoadMessageId(status);
     if (!IsDepLoaded(status))
         return 0;
-    if (!fuzzplan::RealFieldsWithin(plan, 1e9) || !DepRealFieldsValid(plan))
+    if (!DepFieldProblem(plan).empty())
         __builtin_trap();   // the loader keeps no plan with such numbers
+    fuzzplan::RequireFiniteFields(plan, "loading");
 
     // What the summary and the settings make of the loaded numbers.
     const std::int32_t frequency = planmath::ToInt32(plan.Frequency);

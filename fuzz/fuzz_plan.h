@@ -11,19 +11,6 @@
 
 namespace fuzzplan {
 
-// True when every real field of the plan is finite and at most limit in size.
-inline bool RealFieldsWithin(const CConfig& plan, double limit)
-{
-    bool within = true;
-    plan.VisitFields([&](const char*, std::size_t, const auto& field) {
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
-            if (!(std::fabs(field) <= limit))
-                within = false;
-        }
-    });
-    return within;
-}
-
 // The oracle: every real field of the plan is finite.
 inline void RequireFiniteFields(const CConfig& plan, const char* stage)
 {

@@ -47,5 +47,18 @@ QUMO_FUZZ_SEEDS(dep_file)
     beams.NumberOfBeams = 65535;
     beams.DiagnosticsEnabled = 1;
     seeds.emplace_back("beams_65535", DepSeed(0, beams));
+    // A power level at its type's largest value reached an addition that
+    // overflowed in the register image of a plan that keeps its registers.
+    CConfig power = FamilyPlan(CConfig::kCorvaneProfiler, 1000000.0);
+    power.KeepExtraRegisters = 1;
+    power.PowerLevel = 2147483647;
+    seeds.emplace_back("power_level_max", DepSeed(0, power));
+    // The longest assumed duration with a tiny battery: a battery use the
+    // loader once refused although the program wrote it.
+    CConfig battery = FamilyPlan(CConfig::kQumo, 1000000.0);
+    battery.AssumedDuration = 32768.0;
+    battery.BatteryCapacity = 0.001;
+    battery.Recalculate();
+    seeds.emplace_back("battery_use_beyond_1e9", DepSeed(0, battery));
     return seeds;
 }

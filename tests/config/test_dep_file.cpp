@@ -1,5 +1,7 @@
 // Deployment files: what a stored file holds, the byte-exact store/load round
-// trip, the checksum's coverage, and the refused and suspicious files.
+// trip, the checksum's coverage, the refused and suspicious files (a file
+// refused for a value names the field and the value), and the plans at the
+// ends of their entries, which load back.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -73,6 +75,15 @@ void PutReal(Bytes& bytes, std::size_t offset, double value)
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     for (std::size_t i = 0; i < 8; ++i)
+        bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    FixChecksum(bytes);
+}
+
+// A 32-bit whole-number field written at its block offset, with the checksum fixed.
+void PutInt32(Bytes& bytes, std::size_t offset, std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < 4; ++i)
         bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
     FixChecksum(bytes);
 }
@@ -198,6 +209,7 @@ TEST(DepFile, RefusedAndSuspiciousFiles)
         std::function<void(Bytes&)> damage;
         DepLoadStatus status;
         const char* text;
+        const char* problem = "";   // the field and value a refused file is refused for
     };
     const Case cases[] = {
         {"another family", [](Bytes& b) { b[6] = 1; FixChecksum(b); }, DepLoadStatus::WrongInstrumentType,
@@ -214,24 +226,40 @@ TEST(DepFile, RefusedAndSuspiciousFiles)
          DepLoadStatus::LoadedOtherVersion, kOtherVersionText},
         {"bytes after the block", [](Bytes& b) { b.insert(b.end(), 50, 0x77); }, DepLoadStatus::Loaded, ""},
         // Real fields a valid checksum does not make sound.
-        {"a NaN frequency", [](Bytes& b) { PutReal(b, 10, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+        {"a NaN frequency", [](Bytes& b) { PutReal(b, 10, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "Frequency = nan (not finite)"},
         {"a sound speed of 1e10 m/s", [](Bytes& b) { PutReal(b, 1090, 1e10); }, DepLoadStatus::InvalidFile,
-         kInvalidFileText},
-        {"a NaN salinity", [](Bytes& b) { PutReal(b, 1098, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText},
+         kInvalidFileText, "SoundSpeedSetting = 1e+10 (0 to 2000)"},
+        {"a NaN salinity", [](Bytes& b) { PutReal(b, 1098, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "SalinitySetting = nan (not finite)"},
         {"a Z-cell blanking of -4.7e306 cm", [](Bytes& b) { PutReal(b, 2166, -4.7e306); },
-         DepLoadStatus::InvalidFile, kInvalidFileText},
+         DepLoadStatus::InvalidFile, kInvalidFileText, "ZCellBlanking = -4.7e+306 (at most 1e+09 in size)"},
         {"an infinite cell size", [](Bytes& b) { PutReal(b, 588, std::numeric_limits<double>::infinity()); },
-         DepLoadStatus::InvalidFile, kInvalidFileText},
+         DepLoadStatus::InvalidFile, kInvalidFileText, "CellSize = inf (not finite)"},
+        {"cells of 2e9 m", [](Bytes& b) { PutReal(b, 588, 2e9); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "CellSize = 2000000000 (at most 1e+09 in size)"},
         {"a bad real in a file of another version", [](Bytes& b) { PutWord(b, 18, 20001); PutReal(b, 1090, kNaN); },
-         DepLoadStatus::InvalidFile, kInvalidFileText},
+         DepLoadStatus::InvalidFile, kInvalidFileText, "SoundSpeedSetting = nan (not finite)"},
         {"a sound speed of 1480 m/s", [](Bytes& b) { PutReal(b, 1090, 1480.0); }, DepLoadStatus::Loaded, ""},
         // Each range just passed.
         {"a frequency of 100 MHz and one Hz", [](Bytes& b) { PutReal(b, 10, 1e8 + 1.0); }, DepLoadStatus::InvalidFile,
-         kInvalidFileText},
+         kInvalidFileText, "Frequency = 100000001 (0 to 100000000)"},
         {"a sound speed of 2000.5 m/s", [](Bytes& b) { PutReal(b, 1090, 2000.5); }, DepLoadStatus::InvalidFile,
-         kInvalidFileText},
+         kInvalidFileText, "SoundSpeedSetting = 2000.5 (0 to 2000)"},
         {"a salinity of 100.5 ppt", [](Bytes& b) { PutReal(b, 1098, 100.5); }, DepLoadStatus::InvalidFile,
-         kInvalidFileText},
+         kInvalidFileText, "SalinitySetting = 100.5 (0 to 100)"},
+        // The power level: 0 (high) to 3 (low).
+        {"the power level 3", [](Bytes& b) { PutInt32(b, 1082, 3); }, DepLoadStatus::Loaded, ""},
+        {"the power level 4", [](Bytes& b) { PutInt32(b, 1082, 4); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "PowerLevel = 4 (0 to 3)"},
+        {"the power level -1", [](Bytes& b) { PutInt32(b, 1082, -1); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "PowerLevel = -1 (0 to 3)"},
+        {"the power level at its type's top", [](Bytes& b) { PutInt32(b, 1082, 2147483647); },
+         DepLoadStatus::InvalidFile, kInvalidFileText, "PowerLevel = 2147483647 (0 to 3)"},
+        // A worked-out figure may be as large as an absurd entry makes it.
+        {"a battery use of 2147483647 %", [](Bytes& b) { PutReal(b, 2916, 2147483647.0); }, DepLoadStatus::Loaded, ""},
+        {"a NaN battery use", [](Bytes& b) { PutReal(b, 2916, kNaN); }, DepLoadStatus::InvalidFile, kInvalidFileText,
+         "BatteryUtilization = nan (not finite)"},
     };
 
     const Bytes stored = StoredImage();
@@ -244,13 +272,104 @@ TEST(DepFile, RefusedAndSuspiciousFiles)
         plan.Frequency = 123.0;
         const Bytes before = Encoded(plan);
 
-        const DepLoadStatus status = LoadDepFile(WriteBytes(dir, "case.dep", image), plan);
+        std::string problem;
+        const DepLoadStatus status = LoadDepFile(WriteBytes(dir, "case.dep", image), plan, CConfig::kQumo, &problem);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(plat::LoadString(DepLoadMessageId(status)), c.text);
+        EXPECT_EQ(problem, c.problem);
         if (IsDepLoaded(status))
             EXPECT_EQ(plan.Frequency, 600000.0);
         else
             EXPECT_EQ(Encoded(plan), before) << "a refused file must leave the plan";
+    }
+}
+
+// What the program writes it reads back: plans at the ends of what their
+// entries take (the longest duration, the smallest battery, a head of 1 Hz,
+// cells of 10 km) make figures far beyond any instrument's, and their files
+// still load.
+TEST(DepFile, PlansAtTheEndsOfTheirEntriesAreReadBack)
+{
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope(prompt);
+    struct Case {
+        const char* what;
+        double frequency;
+        std::function<void(CConfig&)> edit;
+    };
+    const Case cases[] = {
+        {"the longest duration on the smallest battery", 1000000.0,
+         [](CConfig& p) {
+             p.AssumedDuration = CConfig::kMaxAssumedDuration;
+             p.BatteryCapacity = CConfig::kMinBatteryCapacity;
+         }},
+        {"a head of 1 Hz for the longest duration on the smallest battery", 1.0,
+         [](CConfig& p) {
+             p.AssumedDuration = CConfig::kMaxAssumedDuration;
+             p.BatteryCapacity = CConfig::kMinBatteryCapacity;
+         }},
+        {"a head of 1 Hz", 1.0, [](CConfig&) {}},
+        {"cells of 10 km", 1000000.0, [](CConfig& p) { p.CellSize = 10000.0; }},
+    };
+    for (const Case& c : cases) {
+        for (int family = 0; family <= 6; ++family) {
+            SCOPED_TRACE(std::string(c.what) + ", family " + std::to_string(family));
+            CConfig plan;
+            plan.SetDefaults();
+            plan.SetInstrument(3, family, 0, c.frequency);
+            c.edit(plan);
+            plan.Recalculate();
+            std::array<std::uint8_t, CConfig::kBlockSize> image{};
+            BuildDepImage(plan, image);
+            std::string problem;
+            EXPECT_EQ(CheckDepImage(image, family, &problem), DepLoadStatus::Loaded) << problem;
+        }
+    }
+}
+
+// The figures the loader lets be of any finite size are read by nothing in
+// a recalculation: a plan holding a huge one recalculates to the plan
+// without it in every other field.
+TEST(DepFile, FiguresOfAnySizeAreReadByNothing)
+{
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope(prompt);
+    for (int family = 0; family <= 6; ++family) {
+        for (int keep = 0; keep <= 1; ++keep) {
+            CConfig reference;
+            reference.SetDefaults();
+            reference.SetInstrument(3, family, 0, 1000000.0);
+            reference.KeepExtraRegisters = keep;
+            reference.Recalculate();
+            std::vector<std::string> unbounded;
+            reference.VisitFields([&](const char* name, std::size_t, const auto& field) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+                    if (DepFieldValueProblem(name, 1e300).empty())
+                        unbounded.push_back(name);
+                }
+            });
+            ASSERT_FALSE(unbounded.empty());
+            CConfig again = reference;
+            again.Recalculate();
+            for (const std::string& target : unbounded) {
+                SCOPED_TRACE("family " + std::to_string(family) + ", keep " + std::to_string(keep) + ", " + target);
+                auto setTarget = [&target](CConfig& p, double value) {
+                    p.VisitFields([&](const char* name, std::size_t, auto& field) {
+                        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+                            if (target == name)
+                                field = value;
+                        }
+                    });
+                };
+                CConfig plan = reference;
+                setTarget(plan, 1e300);
+                plan.Recalculate();
+                setTarget(plan, 0.0);
+                CConfig expected = again;
+                setTarget(expected, 0.0);
+                EXPECT_EQ(Encoded(plan), Encoded(expected));
+            }
+        }
     }
 }
 

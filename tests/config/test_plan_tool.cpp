@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -126,6 +127,27 @@ TEST_F(PlanToolTest, WritesDepFileAndUserRecordAndLoadsTheFileBack)
     EXPECT_NE(refused.err.find("another instrument family"), std::string::npos) << refused.err;
 }
 
+// What the tool writes it reads back, also with the entries at the ends of
+// their ranges, where the figures go far beyond any instrument's.
+TEST_F(PlanToolTest, ItReadsBackWhatItWrites)
+{
+    const std::vector<std::vector<std::string>> plans = {
+        {"--family", "3", "AssumedDuration=32768", "BatteryCapacity=1"},
+        {"--family", "3", "--frequency", "1", "AssumedDuration=32768", "BatteryCapacity=1"},
+        {"--family", "4", "--frequency", "1"},
+        {"--family", "2", "CellSize=10000"},
+    };
+    for (std::vector<std::string> args : plans) {
+        SCOPED_TRACE(args[1] + " " + args[2]);
+        const std::string dep = dir.File("plan.dep");
+        args.insert(args.end(), {"--write-dep", dep});
+        const auto w = RunTool(args);
+        ASSERT_EQ(w.exitCode, 0) << w.err;
+        const auto r = RunTool({"--load", dep});
+        EXPECT_EQ(r.exitCode, 0) << w.out << r.err;
+    }
+}
+
 TEST_F(PlanToolTest, TheDepFileGoesThroughALinkOrIntoAPipe)
 {
     // Through a link, the file it points to gets the new plan and the link
@@ -166,6 +188,15 @@ TEST_F(PlanToolTest, BadArgumentsAreRefusedWithAMessage)
         const char* message;
     };
     const std::string garbage = dir.Write("garbage.dep", std::string(100, 'x'));
+    // A family-2 plan that keeps its registers, with a power level at its type's top.
+    CConfig power;
+    power.SetDefaults();
+    power.SetInstrument(3, CConfig::kCorvaneProfiler, 0, 1000000.0);
+    power.KeepExtraRegisters = 1;
+    power.PowerLevel = 2147483647;
+    std::array<std::uint8_t, CConfig::kBlockSize> image{};
+    BuildDepImage(power, image);
+    const std::string powerLevel = dir.Write("power-level.dep", std::string(image.begin(), image.end()));
     const Case cases[] = {
         {{"NoSuchField=1"}, 2, "no such field: NoSuchField"},
         {{"NumberOfCells=70000"}, 2, "value does not fit"},
@@ -178,6 +209,14 @@ TEST_F(PlanToolTest, BadArgumentsAreRefusedWithAMessage)
         {{"--beams", "0"}, 2, "--beams takes a number 1-16"},
         {{"--family"}, 2, "--family takes a number"},
         {{"--frequency", "-5"}, 2, "--frequency takes a frequency"},
+        {{"--frequency", "2e8"}, 2, "--frequency takes a frequency"},
+        // Entries no instrument could use, refused where they are entered.
+        {{"BatteryCapacity=0.001"}, 2, "value out of range: BatteryCapacity = 0.001 (1 to 100000)"},
+        {{"BatteryCapacity=100001"}, 2, "value out of range: BatteryCapacity = 100001 (1 to 100000)"},
+        {{"AssumedDuration=32769"}, 2, "value out of range: AssumedDuration = 32769 (0 to 32768)"},
+        {{"PowerLevel=2147483647"}, 2, "value out of range: PowerLevel = 2147483647 (0 to 3)"},
+        {{"CellSize=2e9"}, 2, "value out of range: CellSize = 2000000000 (at most 1e+09 in size)"},
+        {{"--load", powerLevel}, 3, "not a valid deployment file: PowerLevel = 2147483647 (0 to 3)"},
         {{"--bogus"}, 2, "unknown argument: --bogus"},
         {{"--load", dir.File("missing.dep")}, 3, "cannot read"},
         {{"--load", garbage}, 3, "not a valid deployment file"},

@@ -70,18 +70,22 @@ protected:
     }
     void TearDown() override { ResetErrorMessage(); }
 
-    // Recalculates the plan twice; the fields the second changed, empty
-    // when it changed nothing.
+    // Recalculates the plan twice; what the second changed (fields, the
+    // result), empty when it changed nothing and gave the first's result.
     static std::string SecondRecalculationChanges(CConfig& p)
     {
-        p.Recalculate();
+        const std::int32_t firstResult = p.Recalculate();
         const CConfig once = p;
         const Image first = ImageOf(p);
-        p.Recalculate();
-        if (ImageOf(p) == first)
-            return {};
-        const std::string changes = Changes(once, p);
-        return changes.empty() ? "the block changed" : changes;
+        const std::int32_t secondResult = p.Recalculate();
+        std::string changes;
+        if (secondResult != firstResult)
+            changes = "result: " + std::to_string(firstResult) + " -> " + std::to_string(secondResult) + "\n";
+        if (ImageOf(p) != first) {
+            const std::string fields = Changes(once, p);
+            changes += fields.empty() ? "the block changed" : fields;
+        }
+        return changes;
     }
 
     ScriptedPrompt prompt;
@@ -213,6 +217,115 @@ TEST_F(RecalculateTest, OneRecalculationGivesThePlanTheNextWould)
         if (c.moved) {
             EXPECT_NE(PlanFieldValues(p).at(c.moved), entered) << c.moved << " was not moved";
         }
+    }
+}
+
+// A hand-entered measurement load (MeasurementLoadAuto 0) is shown as
+// entered when its pings are the plan's; when the time budget of the ping
+// interval holds the pings below what it stands for, the smallest load that
+// gives the plan's pings is shown (never more than the entered one). Either
+// way the load shown gives the plan's pings, so the next recalculation keeps
+// it (no drift 100 -> 99 -> 95 -> 90 on repeated OKs).
+TEST_F(RecalculateTest, HandEnteredLoadShowsALoadThatGivesThePlansPings)
+{
+    struct Case {
+        const char* name;
+        int family, beams;
+        double frequency;
+        int altHead;      // AltHeadType, set before the family defaults
+        int entered;      // the load entered
+        int shown;        // the load shown and stored as LoadFigure
+        int pings;
+    };
+    const Case cases[] = {
+        // The time budget holds the pings at 5; 9 % is the least load of 5 pings.
+        {"family 3, 2 MHz, 1 beam, 10 %", 3, 1, 2000000.0, 0, 10, 9, 5},
+        {"family 3, 2 MHz, 1 beam, 20 %", 3, 1, 2000000.0, 0, 20, 9, 5},
+        {"family 3, 2 MHz, 1 beam, 40 %", 3, 1, 2000000.0, 0, 40, 9, 5},
+        {"family 3, 2 MHz, 1 beam, 77 %", 3, 1, 2000000.0, 0, 77, 9, 5},
+        {"family 3, 2 MHz, 1 beam, 100 %", 3, 1, 2000000.0, 0, 100, 9, 5},
+        // At the least load of the capped pings the entered load stays.
+        {"family 3, 2 MHz, 1 beam, 9 %", 3, 1, 2000000.0, 0, 9, 9, 5},
+        {"family 3, 1 MHz, 1 beam, 77 %", 3, 1, 1000000.0, 0, 77, 25, 5},
+        {"family 2, 2 MHz, 3 beams, 77 %", 2, 3, 2000000.0, 0, 77, 66, 15},
+        // Pings that the entered load stands for: the load stays, where the
+        // load they convert back to would give a ping fewer.
+        {"family 0, 100 % of a load that rounds down", 0, 1, 0.0, 1, 100, 100, 69},
+        {"family 5, 77 % of a load that rounds down", 5, 3, 300000.0, 0, 77, 77, 4},
+        {"family 3, 2 MHz, 4 beams, 20 %", 3, 4, 2000000.0, 0, 20, 20, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConfig p;
+        p.SetDefaults();
+        p.AltHeadType = c.altHead;
+        p.SetInstrument(c.beams, c.family, 0, c.frequency);
+        p.KeepExtraRegisters = 1;
+        p.MeasurementLoadAuto = 0;
+        p.MeasurementLoad = static_cast<std::int16_t>(c.entered);
+        EXPECT_EQ(SecondRecalculationChanges(p), "");
+        EXPECT_EQ(p.MeasurementLoad, c.shown);
+        EXPECT_EQ(p.LoadFigure, c.shown);
+        EXPECT_EQ(p.NumberOfPings, c.pings);
+        // The load shown, entered again, gives the same pings.
+        CConfig again = p;
+        again.CalcUserConfiguration();
+        EXPECT_EQ(again.NumberOfPings, c.pings);
+    }
+}
+
+// Validation shows some texts in a message box at once; a rule can fire on
+// more than one pass of a recalculation (or twice in one), and the user sees
+// each text once per recalculation, and again at the next one that fires it.
+TEST_F(RecalculateTest, EachNoticeIsShownOncePerRecalculation)
+{
+    const std::string modem =
+        "Please note that the measurement interval will be\rchanged to allow for serial IMM data transfer.";
+    const std::string ct = "Please note that the average interval will be\rchanged to allow for serial CT measurements.";
+    struct Case {
+        const char* name;
+        int altHead;
+        std::function<void(CConfig&)> edit;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"family 0, modem after a 30 s interval", 0,
+         [](CConfig& p) {
+             p.ImmEnabled = 1;
+             p.ProfileInterval = 30;
+         },
+         modem},
+        {"family 0, modem after a 48 s interval", 0,
+         [](CConfig& p) {
+             p.ImmEnabled = 1;
+             p.ProfileInterval = 48;
+         },
+         modem},
+        {"family 0, serial sensor with short averaging", 1,
+         [](CConfig& p) {
+             p.SerialCtSensor = 1;
+             p.AverageInterval = 5;
+             p.ProfileInterval = 10;
+         },
+         ct},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConfig p;
+        p.SetDefaults();
+        p.AltHeadType = c.altHead;
+        p.SetInstrument(3, 0, 0, 0.0);
+        c.edit(p);
+        prompt.Clear();
+        p.Recalculate();
+        ASSERT_EQ(prompt.Count(), 1u);
+        EXPECT_EQ(prompt.History()[0].text, c.text);
+
+        // A later recalculation that fires the rule shows the text again.
+        c.edit(p);
+        prompt.Clear();
+        p.Recalculate();
+        EXPECT_EQ(prompt.Count(), 1u);
     }
 }
 

@@ -245,4 +245,35 @@ TEST_F(SetupPshTest, SpinAndTypedSampleCount)
     EXPECT_EQ(samples->count(), 5);
 }
 
+// The battery capacity of "Other (see Help)" takes 1 to 100000 Wh: less
+// makes the battery use of a long deployment a number beyond any meaning.
+TEST_F(SetupPshTest, BatteryCapacityKeepsToItsRange)
+{
+    auto sheet = Sheet();
+    QWidget* page = sheet->GetPage(0);
+    auto* packs = qobject_cast<QComboBox*>(FindControl(page, CZezozurPpg::kBatteryPack));
+    ASSERT_NE(packs, nullptr);
+    packs->setCurrentIndex(packs->count() - 1);
+    emit packs->activated(packs->count() - 1);
+    QApplication::processEvents();
+    QLineEdit* capacity = Edit(page, CZezozurPpg::kBatteryCapacity);
+    ASSERT_FALSE(capacity->isReadOnly());
+    const double before = sheet->m_config.BatteryCapacity;
+    for (const char* text : {"0.001", "100001"}) {
+        SCOPED_TRACE(text);
+        prompt.Clear();
+        capacity->setText(text);
+        sheet->TabBar()->setCurrentIndex(1);
+        EXPECT_EQ(sheet->GetActiveIndex(), 0);
+        ASSERT_EQ(prompt.Count(), 1u);
+        EXPECT_EQ(prompt.History()[0].text, "Enter a number between 1 and 100000.");
+        EXPECT_EQ(sheet->m_config.BatteryCapacity, before);
+    }
+    prompt.Clear();
+    capacity->setText("1");
+    sheet->TabBar()->setCurrentIndex(1);
+    EXPECT_EQ(sheet->GetActiveIndex(), 1);
+    EXPECT_EQ(sheet->m_config.BatteryCapacity, 1.0);
+}
+
 }  // namespace

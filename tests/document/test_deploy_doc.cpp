@@ -171,6 +171,7 @@ TEST(DeployDoc, RefusedAndWarnedDeploymentFiles)
         std::function<std::vector<std::uint8_t>()> bytes;
         unsigned message;   // 0: none
         bool kept;          // the file's plan is in use afterwards
+        std::string detail{};   // after the message: the field and value refused
     };
     auto image = [](std::function<void(Image&)> change) {
         return [change] {
@@ -189,6 +190,13 @@ TEST(DeployDoc, RefusedAndWarnedDeploymentFiles)
         {"version 20001", image([](Image& i) { PutWord(i, 18, 20001); Reseal(i); }), IDS_DEP_OTHER_VERSION, true},
         {"short", image([](Image&) {}), IDS_DEP_INVALID_FILE, false},
         {"one byte too long", image([](Image&) {}), IDS_DEP_INVALID_FILE, false},
+        {"a power level beyond 0-3",
+         image([](Image& i) {
+             PutWord(i, 1082, 0xFFFF);
+             PutWord(i, 1084, 0x7FFF);
+             Reseal(i);
+         }),
+         IDS_DEP_INVALID_FILE, false, "\r\rPowerLevel = 2147483647 (0 to 3)"},
     };
     testsupport::TempDir dir;
     for (const Case& c : cases) {
@@ -206,7 +214,7 @@ TEST(DeployDoc, RefusedAndWarnedDeploymentFiles)
             EXPECT_EQ(f.prompt.Count(), 0u) << c.what;
         } else {
             ASSERT_EQ(f.prompt.Count(), 1u) << c.what;
-            EXPECT_EQ(f.prompt.History()[0].text, plat::LoadString(c.message)) << c.what;
+            EXPECT_EQ(f.prompt.History()[0].text, plat::LoadString(c.message) + c.detail) << c.what;
             EXPECT_EQ(f.prompt.History()[0].flags & MB_TYPEMASK, MB_OK) << c.what;
         }
         EXPECT_EQ(doc.m_config.ProfileInterval == 777, c.kept) << c.what;

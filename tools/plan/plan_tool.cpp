@@ -86,8 +86,33 @@ bool SetScalar(T& field, std::string_view text)
     }
 }
 
+struct EntryRange {
+    const char* name;
+    double low;
+    double high;
+};
+
+// Entries bounded where a person enters them (the planning sheet's fields).
+constexpr EntryRange kEntryRanges[] = {
+    {"BatteryCapacity", CConfig::kMinBatteryCapacity, CConfig::kMaxBatteryCapacity},
+    {"AssumedDuration", 0.0, CConfig::kMaxAssumedDuration},
+};
+
+// Why a field's new value is not one to plan with (outside its entry range,
+// or one the program never writes into a ".dep"); empty when it is.
+std::string EntryProblem(const std::string& name, double value)
+{
+    for (const EntryRange& range : kEntryRanges) {
+        if (name == range.name && !(value >= range.low && value <= range.high))
+            return name + " = " + plat::Format("%.10g", value) + " (" + plat::Format("%.10g", range.low) + " to " +
+                   plat::Format("%.10g", range.high) + ")";
+    }
+    return DepFieldValueProblem(name, value);
+}
+
 // Applies NAME=VALUE or NAME[i]=VALUE to the plan; false with the reason in
-// error when the field does not exist or the value does not fit it.
+// error when the field does not exist or the value does not fit it or is
+// not one to plan with.
 bool ApplyEdit(CConfig& plan, const std::string& edit, std::string& error)
 {
     const std::size_t eq = edit.find('=');
@@ -110,13 +135,20 @@ bool ApplyEdit(CConfig& plan, const std::string& edit, std::string& error)
 
     bool found = false;
     bool ok = false;
+    std::string range;
     plan.VisitFields([&](const char* fieldName, std::size_t, auto& field) {
         if (found || name != fieldName)
             return;
         found = true;
         using T = std::remove_reference_t<decltype(field)>;
         if constexpr (std::is_arithmetic_v<T>) {
-            ok = index < 0 && SetScalar(field, value);
+            T entered{};
+            ok = index < 0 && SetScalar(entered, value);
+            if (ok) {
+                range = EntryProblem(name, static_cast<double>(entered));
+                if (range.empty())
+                    field = entered;
+            }
         } else {
             using E = std::remove_extent_t<T>;
             constexpr std::size_t n = std::extent_v<T>;
@@ -136,7 +168,9 @@ bool ApplyEdit(CConfig& plan, const std::string& edit, std::string& error)
         error = "no such field: " + name;
     else if (!ok)
         error = "value does not fit " + edit;
-    return found && ok;
+    else if (!range.empty())
+        error = "value out of range: " + range;
+    return found && ok && range.empty();
 }
 
 void PrintFields(const CConfig& plan)
@@ -271,7 +305,8 @@ int main(int argc, char** argv)
             if (!next(value) || !ParseWhole(value, 1, 16, beams))
                 return Fail(kExitUsage, "--beams takes a number 1-16", true);
         } else if (arg == "--frequency") {
-            if (!next(value) || !plat::ParseDouble(value, frequency) || !(frequency >= 0.0 && frequency < 1e9))
+            if (!next(value) || !plat::ParseDouble(value, frequency) ||
+                !DepFieldValueProblem("Frequency", frequency).empty())
                 return Fail(kExitUsage, "--frequency takes a frequency in Hz", true);
         } else if (arg == "--preset") {
             if (!next(value))
@@ -310,11 +345,13 @@ int main(int argc, char** argv)
         if (!PeekDepFamily(loadPath, fileFamily))
             return Fail(kExitFile, "cannot read " + loadPath);
         const std::int32_t want = familyGiven ? static_cast<std::int32_t>(family) : fileFamily;
-        const DepLoadStatus status = LoadDepFile(loadPath, plan, want);
+        std::string problem;
+        const DepLoadStatus status = LoadDepFile(loadPath, plan, want, &problem);
         if (!IsDepLoaded(status))
             return Fail(kExitFile, std::string("refused ") + loadPath +
                                        (status == DepLoadStatus::WrongInstrumentType ? ": another instrument family"
-                                                                                     : ": not a valid deployment file"));
+                                                                                     : ": not a valid deployment file") +
+                                       (problem.empty() ? "" : ": " + problem));
         std::printf("loaded %s%s\n", loadPath.c_str(),
                     status == DepLoadStatus::LoadedOtherVersion ? " (other software version)" : "");
     } else {
