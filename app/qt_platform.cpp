@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QSpacerItem>
 
@@ -68,6 +67,18 @@ QString MessageBoxText(const std::string& text)
 PromptBox::PromptBox(QWidget* parent, const std::string& text, UINT flags, const std::string& caption)
     : QMessageBox(parent), flags_(flags)
 {
+    // Text of the box copied while it is up (where the style lets its text
+    // be selected) loses the places to break, so a copied path is the path.
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::changed, this, [clipboard, plain = DisplayText(text)](QClipboard::Mode mode) {
+            QString copied = clipboard->text(mode);
+            if (!copied.contains(kBreak))
+                return;
+            copied.remove(kBreak);
+            if (plain.contains(copied))
+                clipboard->setText(copied, mode);
+        });
+    }
     setWindowTitle(DisplayText(caption.empty() ? plat::LoadString(AFX_IDS_APP_TITLE) : caption));
     setText(MessageBoxText(text));
     switch (flags & MB_ICONMASK) {
@@ -111,18 +122,6 @@ int PromptBox::Answer(int chosen) const
             return b.answer;
     // Closed with Escape or the window's close button.
     return (flags_ & MB_TYPEMASK) == MB_OK ? IDOK : (flags_ & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL;
-}
-
-void PromptBox::keyPressEvent(QKeyEvent* event)
-{
-    QMessageBox::keyPressEvent(event);
-    if (event->matches(QKeySequence::Copy)) {
-        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-            QString copied = clipboard->text();
-            copied.remove(kBreak);
-            clipboard->setText(copied);
-        }
-    }
 }
 
 int QtPrompt::MessageBox(const std::string& text, UINT flags, const std::string& caption)

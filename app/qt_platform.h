@@ -25,16 +25,13 @@ int MessageBoxTitleRoom(const QString& title, const QFont& font);
 QString MessageBoxText(const std::string& text);
 
 // The message box of a prompt: text, icon and buttons from the Windows
-// flags, at least as wide as its title needs. Ctrl+C copies the text
-// without the places to break, so a copied path is the path.
+// flags, at least as wide as its title needs. Text copied from it has no
+// places to break in it, so a copied path is the path.
 class PromptBox : public QMessageBox {
 public:
     PromptBox(QWidget* parent, const std::string& text, UINT flags, const std::string& caption);
     // The answer (IDOK, IDYES, ...) for what exec() returned.
     int Answer(int chosen) const;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Button {

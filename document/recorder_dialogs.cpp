@@ -233,9 +233,9 @@ void DataRetrievalModel::DumpMemory()
         return;
     // The dump goes in place of an earlier file of the name only when it
     // is complete; nothing is read for a name that cannot take it.
-    plat::FileError refusal;
-    if (!plat::CanPutFileInPlace(path, &refusal)) {
-        Say(WriteFailedText(refusal));
+    plat::FileError reason;
+    if (!plat::CanPutFileInPlace(path, &reason)) {
+        Say(WriteFailedText(reason));
         return;
     }
     m_comm.m_userCancelled = 0;

@@ -207,14 +207,16 @@ TEST(SdCardMerge, TheOutputNameIsLookedAtBeforeAnythingIsJoined)
             EXPECT_EQ(why, MergeFailure::WriteFailed);
             EXPECT_EQ(error.Text(), output + ": " + c.refusal);
             EXPECT_EQ(S_ISFIFO(st.st_mode), c.mode == 0);
-            if (c.mode != 0)
+            if (c.mode != 0) {
                 EXPECT_EQ(TempDir::Read(output), "earlier merge");
+            }
         } else {
             EXPECT_EQ(result, output) << error.Text();
             EXPECT_EQ(TempDir::Read(output), std::string(100, 'C') + std::string(300, 'D'));
         }
-        if (c.mode != 0)
+        if (c.mode != 0) {
             EXPECT_EQ(st.st_mode & 07777, c.mode);
+        }
     }
 }
 

@@ -813,15 +813,17 @@ TEST_F(Retrieval, WhatStandsAtTheChosenNameIsLookedAtBeforeTheTransferStarts)
                 names.push_back(e.path().filename().string());
             EXPECT_EQ(names, std::vector<std::string>{c.name});
             EXPECT_EQ(S_ISFIFO(st.st_mode), c.mode == kPipe);
-            if (c.mode != kPipe && c.mode != kFolder)
+            if (c.mode != kPipe && c.mode != kFolder) {
                 EXPECT_EQ(TempDir::Read(at), "earlier");
+            }
         } else {
             EXPECT_NE(message.find("saved in file"), std::string::npos) << message;
             EXPECT_TRUE(S_ISREG(st.st_mode));
             EXPECT_GT(st.st_size, 1000);
         }
-        if (c.mode != kPipe && c.mode != kFolder)
+        if (c.mode != kPipe && c.mode != kFolder) {
             EXPECT_EQ(st.st_mode & 07777, c.mode);
+        }
     }
 }
 

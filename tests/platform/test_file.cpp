@@ -522,8 +522,9 @@ TEST(ReplacingFile, TheWayOfWritingFollowsWhatStandsThere)
     }
     // A device: only its state is read.
     struct stat device {};
-    if (::stat("/dev/null", &device) == 0)
+    if (::stat("/dev/null", &device) == 0) {
         EXPECT_EQ(plat::ReplaceWayFor(&device), plat::ReplaceWay::Direct);
+    }
     EXPECT_EQ(plat::ReplaceWayFor(nullptr), plat::ReplaceWay::Rename);
 }
 
@@ -663,8 +664,9 @@ TEST(PutFileInPlace, FollowsTheRulesOfAFileReplacedWhole)
         if (c.mode != 0) {
             ASSERT_TRUE(BinaryFile::WriteAll(c.place, "old", 3));
             ASSERT_EQ(::chmod(c.place.c_str(), c.mode), 0);
-            if (c.otherOwner)
+            if (c.otherOwner) {
                 ASSERT_EQ(::chown(c.place.c_str(), 65534, 65534), 0);
+            }
         }
         const std::string part = c.place + ".part";
         ASSERT_TRUE(BinaryFile::WriteAll(part, "new", 3));
@@ -687,10 +689,11 @@ TEST(PutFileInPlace, FollowsTheRulesOfAFileReplacedWhole)
             }
         } else {
             EXPECT_EQ(error.path, c.target);
-            if (c.code > 0)
+            if (c.code > 0) {
                 EXPECT_EQ(error.code, c.code);
-            else
+            } else {
                 EXPECT_EQ(error.cause, "it is a named pipe, not a file: only a file can take a transfer");
+            }
             EXPECT_EQ(TempDir::Read(part), "new");
             EXPECT_EQ(after.st_mode, before.st_mode);
             EXPECT_EQ(after.st_ino, before.st_ino);
