@@ -52,6 +52,13 @@ protected:
         return path;
     }
     DataFileBuilder Qumo() { return DataFileBuilder(HolderSpec(3), 4); }
+    // Converts the data file at path into the outputs named after output.
+    static bool Convert(const std::string& path, ConvertRun run, const std::string& output)
+    {
+        CXqFile f;
+        std::string opened = path;
+        return f.OpenDataFile(opened, true, false) && run.Run(f, output);
+    }
     std::string Out() const { return dir.File("out.txt"); }
     std::size_t Lines(const std::string& ext) const
     {
@@ -973,12 +980,7 @@ TEST_F(ConvertTest, AFailedOutputWriteFailsTheConversionAndKeepsTheEarlierOutput
     const std::string base = dir.File("conv");
     ConvertRun run;
     run.options = CXqFile::kOptHeader | CXqFile::kOptVelocity | CXqFile::kOptAmplitude;
-    {
-        CXqFile f;
-        std::string opened = path;
-        ASSERT_TRUE(f.OpenDataFile(opened, true, false));
-        ASSERT_TRUE(run.Run(f, base + ".x"));
-    }
+    ASSERT_TRUE(Convert(path, run, base + ".x"));
     auto outputs = [&] {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::directory_iterator(dir.Path()))
@@ -1058,12 +1060,7 @@ TEST_F(ConvertTest, AKilledConversionsTemporaryFilesGoAtTheNextConversionOfTheSa
         return all;
     };
     dir.Write("conv.v1.part", "a transfer's part");
-    {
-        CXqFile f;
-        std::string opened = path;
-        ASSERT_TRUE(f.OpenDataFile(opened, true, false));
-        ASSERT_TRUE(run.Run(f, base + ".x"));
-    }
+    ASSERT_TRUE(Convert(path, run, base + ".x"));
     const auto complete = files();
 
     struct Case {
@@ -1130,12 +1127,7 @@ TEST_F(ConvertTest, AnOutputWhoseReaderQuitsFailsTheConversionAndKeepsTheEarlier
     const std::string pipe = base + ".v1";
     ConvertRun run;
     run.options = CXqFile::kOptHeader | CXqFile::kOptVelocity | CXqFile::kOptAmplitude;
-    {
-        CXqFile f;
-        std::string opened = path;
-        ASSERT_TRUE(f.OpenDataFile(opened, true, false));
-        ASSERT_TRUE(run.Run(f, base + ".x"));
-    }
+    ASSERT_TRUE(Convert(path, run, base + ".x"));
     ASSERT_GT(fs::file_size(pipe), 200000u);   // far more than a pipe holds
     fs::remove(pipe);
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -1226,14 +1218,8 @@ TEST_F(ConvertTest, TheHeaderTakesItsNameLastSoAKilledSetKeepsTheEarlierHeader)
     const std::string laterPath = later.Write(dir.Path().string(), "later");
     ConvertRun run;
     run.options = CXqFile::kOptHeader | CXqFile::kOptVelocity | CXqFile::kOptAmplitude | CXqFile::kOptSensors;
-    auto convert = [&](const std::string& data, const std::string& base) {
-        CXqFile f;
-        std::string opened = data;
-        ConvertRun again = run;
-        return f.OpenDataFile(opened, true, false) && again.Run(f, base + ".x");
-    };
-    ASSERT_TRUE(convert(earlierPath, dir.File("conv")));
-    ASSERT_TRUE(convert(laterPath, dir.File("ref")));   // what the later conversion writes
+    ASSERT_TRUE(Convert(earlierPath, run, dir.File("conv.x")));
+    ASSERT_TRUE(Convert(laterPath, run, dir.File("ref.x")));   // what the later conversion writes
     const std::vector<std::string> endings = {".sen", ".v1", ".v2", ".v3", ".a1", ".a2", ".a3"};
     const std::string earlierHeader = testsupport::TempDir::Read(dir.File("conv.hdr"));
     ASSERT_NE(earlierHeader, testsupport::TempDir::Read(dir.File("ref.hdr")));
@@ -1245,7 +1231,7 @@ TEST_F(ConvertTest, TheHeaderTakesItsNameLastSoAKilledSetKeepsTheEarlierHeader)
                                                             return 0;
                                                         },
                                                         {}});
-                  convert(laterPath, dir.File("conv"));
+                  Convert(laterPath, run, dir.File("conv.x"));
                   return 1;   // the header was never put in place
               }),
               0);

@@ -86,6 +86,28 @@ protected:
         EXPECT_TRUE(got.substr(kHeaderBytes) == data) << path;
     }
 
+    // A download of DEMO02 (in three parts when split) or a dump of 64 kB
+    // into folder, with faults put in place while it runs; the message it
+    // ends with.
+    std::string TransferInto(const TempDir& folder, bool split, bool dump, const plat::testing::FileFaults& faults = {})
+    {
+        std::string message;
+        Run([&](DataRetrievalModel& m) {
+            m.m_split = split;
+            m.m_maxSize = static_cast<double>(rec.data[1].size()) / 2.5 / 1048576.0;
+            m.m_dump = dump;
+            m.m_amount = 64.0;
+            f.files.savePath = folder.File(dump ? "Dump.qmr" : "cast.qmr");
+            plat::testing::ScopedFileFaults seam(faults);
+            if (m.m_dump)
+                m.OnRetrieve(-1);
+            else
+                m.RetrieveSelectedFile(RowOf(m, "DEMO02"));
+            message = LastMessage();
+        });
+        return message;
+    }
+
     // A download of DEMO02 into name, cancelled during the transfer.
     void CancelDownload(DataRetrievalModel& m, const std::string& name)
     {
@@ -685,7 +707,6 @@ TEST_F(Retrieval, AFinishedTransferThatCannotTakeItsNameSaysWhereTheDataAre)
         // The parts before it are in place; the one refused is named.
         {"split, rename of the last part refused", Split, RenameRefused, "cast_3.qmr", "cast_3.qmr.part"},
     };
-    const double partMb = static_cast<double>(rec.data[1].size()) / 2.5 / 1048576.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir out;
@@ -708,20 +729,7 @@ TEST_F(Retrieval, AFinishedTransferThatCannotTakeItsNameSaysWhereTheDataAre)
         } else if (c.fault == RenameRefused) {
             faults.rename = [blocked](const std::string&, const std::string& to) { return to == blocked ? EXDEV : 0; };
         }
-        std::string message;
-        Run([&](DataRetrievalModel& m) {
-            m.m_split = c.kind == Split;
-            m.m_maxSize = partMb;
-            m.m_dump = c.kind == Dump;
-            m.m_amount = 64.0;
-            f.files.savePath = out.File(c.kind == Dump ? "Dump.qmr" : "cast.qmr");
-            plat::testing::ScopedFileFaults seam(faults);
-            if (m.m_dump)
-                m.OnRetrieve(-1);
-            else
-                m.RetrieveSelectedFile(RowOf(m, "DEMO02"));
-            message = LastMessage();
-        });
+        const std::string message = TransferInto(out, c.kind == Split, c.kind == Dump, faults);
         std::string reason;
         switch (c.fault) {
         case FolderInTheWay: reason = blocked + "\rUnable to write the retrieved data:\rIs a directory"; break;
@@ -777,7 +785,6 @@ TEST_F(Retrieval, WhatStandsAtTheChosenNameIsLookedAtBeforeTheTransferStarts)
         {"dump onto a file of mode 600", Dump, "Dump.qmr", 0600, nullptr},
         {"split onto a file of mode 640", Split, "cast_2.qmr", 0640, nullptr},
     };
-    const double partMb = static_cast<double>(rec.data[1].size()) / 2.5 / 1048576.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir out;
@@ -790,19 +797,7 @@ TEST_F(Retrieval, WhatStandsAtTheChosenNameIsLookedAtBeforeTheTransferStarts)
             out.Write(c.name, "earlier");
             ASSERT_EQ(::chmod(at.c_str(), c.mode), 0);
         }
-        std::string message;
-        Run([&](DataRetrievalModel& m) {
-            m.m_split = c.kind == Split;
-            m.m_maxSize = partMb;
-            m.m_dump = c.kind == Dump;
-            m.m_amount = 64.0;
-            f.files.savePath = out.File(c.kind == Dump ? "Dump.qmr" : "cast.qmr");
-            if (m.m_dump)
-                m.OnRetrieve(-1);
-            else
-                m.RetrieveSelectedFile(RowOf(m, "DEMO02"));
-            message = LastMessage();
-        });
+        const std::string message = TransferInto(out, c.kind == Split, c.kind == Dump);
         struct stat st {};
         ASSERT_EQ(::stat(at.c_str(), &st), 0);
         if (c.refusal != nullptr) {
