@@ -1,21 +1,21 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <csignal>
-
 #include "app/deploy_app.h"
 #include "app/first_paint_probe.h"
 #include "app/main_frame.h"
 #include "app/qt_platform.h"
+#include "platform/write_signals.h"
 
 int main(int argc, char* argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    // A write past the file-size limit of the process must fail like any
-    // other write (EFBIG), so that the recording stops with a message and
-    // keeps its data; by default the system would end the program instead.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // A write past the file-size limit of the process (EFBIG) or into a pipe
+    // whose reader has gone (EPIPE) must fail like any other write, so that
+    // the recording or conversion stops with a message and what is unsaved
+    // stays; by default the system would end the program instead.
+    plat::IgnoreWriteSignals();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmar"));
     QApplication::setApplicationName(QStringLiteral("QUMO ZLR"));

@@ -867,23 +867,26 @@ WORD CXqComm::RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPar
         m_errorText = Text(IDS_RECORDER_READ_FAILED);
         return static_cast<WORD>(0xFFFF);
     };
-    // Every file goes in place once all of them are complete. A folder at
-    // one of the names would stop the renames half-way: then none is made,
-    // and the parts stay together under their ".part" names.
-    auto place = [&](const std::vector<std::string>& targets) {
-        auto refuse = [&] {
-            m_errorId = IDS_RECORDER_READ_FAILED;
-            m_errorText = Text(IDS_RECORDER_READ_FAILED);
-            return false;
-        };
-        for (const std::string& target : targets) {
-            std::error_code ec;
-            if (std::filesystem::is_directory(target, ec)) {
-                m_downloadFileError = plat::FileError{
-                    target, "cannot rename " + PartialPath(target) + ": " + std::strerror(EISDIR), EISDIR};
+    auto refuse = [&] {
+        m_errorId = IDS_RECORDER_READ_FAILED;
+        m_errorText = Text(IDS_RECORDER_READ_FAILED);
+        return false;
+    };
+    // Whether every name can take its file (not a folder, a device, a named
+    // pipe or a read-only file); false with the reason kept.
+    auto takes = [&](const std::vector<std::string>& targets) {
+        for (const std::string& target : targets)
+            if (!plat::CanPutFileInPlace(target, &m_downloadFileError))
                 return refuse();
-            }
-        }
+        return true;
+    };
+    // Every file goes in place once all of them are complete. A name that
+    // can no longer take its file (a folder made there meanwhile) would stop
+    // the renames half-way: then none is made, and the parts stay together
+    // under their ".part" names.
+    auto place = [&](const std::vector<std::string>& targets) {
+        if (!takes(targets))
+            return false;
         for (const std::string& target : targets) {
             if (!PlacePartialFile(target, &m_downloadFileError))
                 return refuse();
@@ -892,6 +895,16 @@ WORD CXqComm::RetrieveRecorderFile(WORD index, BOOL split, BOOL headerInEveryPar
     };
     const std::uint64_t part = PartBytes(partBytes);
     const std::uint64_t parts = (static_cast<std::uint64_t>(length) + part - 1) / part;
+
+    // Nothing is read for a name that cannot take its file.
+    std::vector<std::string> names{path};
+    if (split && parts > 1) {
+        names.clear();
+        for (std::uint64_t k = 1; k <= parts; ++k)
+            names.push_back(PartPath(path, static_cast<int>(k)));
+    }
+    if (!takes(names))
+        return 0xFFFF;
 
     if (split && parts > 1) {
         std::uint64_t f = start;

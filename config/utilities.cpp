@@ -369,12 +369,7 @@ bool PlacePartialFile(const std::string& target, plat::FileError* error)
         return false;
     }
     file.Close();
-    if (const int code = plat::RenameFile(partial, plat::ResolvedPath(target)); code != 0) {
-        if (error != nullptr)
-            *error = plat::FileError{target, "cannot rename " + partial + ": " + std::strerror(code), code};
-        return false;
-    }
-    return true;
+    return plat::PutFileInPlace(partial, target, error);
 }
 
 bool AppendFileBytes(const std::string& destination, const std::string& source, const std::function<void()>& pump)

@@ -120,9 +120,12 @@ int RunAndWait(const std::vector<std::string>& argv, const std::string& workingF
 // beside the file it points to, which the rename replaces); a name too long
 // for ".part" is cut and ends in a hash of the whole name instead.
 std::string PartialPath(const std::string& target);
-// Stores the (closed) part file of target on the disk and renames it to
-// target (a link there stays). False, with the reason in *error, when that
-// fails; the part file then stays.
+// Stores the (closed) part file of target on the disk and puts it in place
+// of target as a file replaced whole (plat::PutFileInPlace: a link there
+// stays, the permissions carry over; a folder, device, named pipe, socket or
+// read-only file at target is refused, and a transfer asks
+// plat::CanPutFileInPlace before it starts). False, with the reason in
+// *error, when that fails; the part file then stays.
 bool PlacePartialFile(const std::string& target, plat::FileError* error = nullptr);
 
 // Appends all bytes of source to the end of destination (created when

@@ -214,14 +214,18 @@ void DataConversionModel::AddFiles(const std::vector<std::string>& paths)
                 m_folder = FolderOf(path);
             const std::string target = m_files.BrowseForFolder(Text(IDS_CONV_MERGE_TITLE), m_folder);
             MergeFailure failure = MergeFailure::None;
-            const std::string merged = MergeSdCardFiles(path, target, {}, &failure);
+            plat::FileError error;
+            const std::string merged = MergeSdCardFiles(path, target, {}, &failure, &error);
             if (merged.empty()) {
+                // A merged file that could not be written says which and why, when known.
+                const std::string why = failure == MergeFailure::WriteFailed && error.IsSet() ? "\r" + error.Text() : "";
                 if (failure == MergeFailure::NoDataPart || failure == MergeFailure::WriteFailed)
                     plat::GetPrompt().MessageBox(
                         plat::Format(Text(failure == MergeFailure::NoDataPart ? IDS_CONV_MERGE_NO_DATA
                                                                               : IDS_CONV_MERGE_FAILED)
                                          .c_str(),
-                                     path.c_str()),
+                                     path.c_str()) +
+                            why,
                         MB_OK);
                 continue;
             }

@@ -232,7 +232,12 @@ void DataRetrievalModel::DumpMemory()
     if (!m_files.SaveFile(std::string(), Text(IDS_CONN_DISK_FILES_FILTER), ".qmr", "Dump.qmr", path))
         return;
     // The dump goes in place of an earlier file of the name only when it
-    // is complete.
+    // is complete; nothing is read for a name that cannot take it.
+    plat::FileError reason;
+    if (!plat::CanPutFileInPlace(path, &reason)) {
+        Say(WriteFailedText(reason));
+        return;
+    }
     m_comm.m_userCancelled = 0;
     plat::BinaryFile file;
     if (!file.Open(PartialPath(path), plat::BinaryFile::ModeCreate)) {

@@ -432,6 +432,10 @@ bool BinaryFile::Write(const void* data, std::size_t size)
 {
     if (fd_ < 0)
         return Fail("file not open", EBADF);
+    if (const testing::FileFaults* faults = g_faults.load(std::memory_order_acquire); faults && faults->write) {
+        if (const int code = faults->write(path_); code != 0)
+            return Fail("write failed", code);
+    }
     const auto* p = static_cast<const char*>(data);
     std::size_t total = 0;
     while (total < size) {
@@ -692,6 +696,72 @@ bool TextFileReader::ReadLine(std::string& line)
             return true;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Whether what stands at place (links followed) can be replaced by a file;
+// st holds its state when exists.
+bool CheckPutTarget(const std::string& target, const std::string& place, struct stat& st, bool& exists,
+                    FileError* error)
+{
+    auto refuse = [&](const std::string& cause, int code) {
+        if (error != nullptr)
+            *error = FileError{target, cause, code};
+        return false;
+    };
+    exists = ::stat(place.c_str(), &st) == 0;
+    if (!exists)
+        return errno == ENOENT || refuse(std::strerror(errno), errno);
+    if (S_ISDIR(st.st_mode))
+        return refuse(std::strerror(EISDIR), EISDIR);
+    if (!S_ISREG(st.st_mode)) {
+        const char* kind = S_ISFIFO(st.st_mode) ? "a named pipe" : S_ISSOCK(st.st_mode) ? "a socket" : "a device";
+        return refuse(std::string("it is ") + kind + ", not a file: only a file can take a transfer", 0);
+    }
+    // No write permission bit (root passes the access check): kept.
+    if ((st.st_mode & 0222) == 0 || ::access(place.c_str(), W_OK) != 0)
+        return refuse(std::strerror(EACCES), EACCES);
+    return true;
+}
+
+}  // namespace
+
+bool CanPutFileInPlace(const std::string& target, FileError* error)
+{
+    struct stat st {};
+    bool exists = false;
+    return CheckPutTarget(target, ResolvedPath(target), st, exists, error);
+}
+
+bool PutFileInPlace(const std::string& file, const std::string& target, FileError* error)
+{
+    const std::string place = ResolvedPath(target);
+    struct stat st {};
+    bool exists = false;
+    if (!CheckPutTarget(target, place, st, exists, error))
+        return false;
+    if (exists) {
+        // The owner first: changing it clears the set-id bits the mode then
+        // puts back. Setting another owner needs privileges: without them
+        // the file stays the process's own.
+        struct stat own {};
+        if (::stat(file.c_str(), &own) == 0 && (own.st_uid != st.st_uid || own.st_gid != st.st_gid) &&
+            ::chown(file.c_str(), st.st_uid, st.st_gid) != 0 &&
+            ::chown(file.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // Neither: the replacement stays the process's own.
+        }
+        ::chmod(file.c_str(), st.st_mode & 07777);
+    }
+    if (const int code = RenameFile(file, place); code != 0) {
+        if (error != nullptr)
+            *error = FileError{target, "cannot rename " + file + ": " + std::strerror(code), code};
+        return false;
+    }
+    SyncFolder(place);
+    return true;
 }
 
 }  // namespace plat

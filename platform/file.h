@@ -170,14 +170,18 @@ int RenameFile(const std::string& from, const std::string& to);
 namespace testing {
 
 // Lets a test program make the calls that store a file's data on the disk
-// (fsync, fdatasync: BinaryFile::Commit, Complete and Flush) and that put a
-// file in place (RenameFile, PendingReplace::Commit) fail, or watch them.
+// (fsync, fdatasync: BinaryFile::Commit, Complete and Flush), that put a
+// file in place (RenameFile, PendingReplace::Commit) and that write a
+// file's data (BinaryFile::Write, which every file writer uses; the hook
+// gets the path the file was opened with) fail, or watch them: a full disk
+// is ENOSPC from the write hook.
 // A hook set is called before the system call it stands for: 0 lets the
 // call go ahead, any other value is an errno value the call then fails
 // with, without being made. Hooks may be called from any thread.
 struct FileFaults {
     std::function<int(int fd)> sync;
     std::function<int(const std::string& from, const std::string& to)> rename;
+    std::function<int(const std::string& path)> write;
 };
 
 // Puts faults in place while the object lives; one at a time.
@@ -242,5 +246,22 @@ private:
     std::size_t pos_ = 0;
     bool eof_ = false;
 };
+
+// A file made whole under a name of its own (a transfer's ".part") and put
+// in place of its target at the end, by the rules of a file replaced whole:
+// a link at the target is followed (the file it points to is replaced, the
+// link stays), and a file there passes its permissions, and its owner and
+// group where the process may set them, to its replacement. Only a new name
+// or a regular file that may be written takes such a file: a folder, a
+// device, a named pipe or a socket cannot be replaced by a file, and a file
+// without write permission is not replaced behind its owner's back.
+//
+// Whether target can take such a file, by what stands there now; false
+// with the reason in *error. A transfer asks before it starts.
+bool CanPutFileInPlace(const std::string& target, FileError* error = nullptr);
+// Renames file (complete, stored on the disk, in the target's folder) over
+// target by the rules above. False, with the reason in *error, when target
+// cannot take it or the rename fails: file then stays where it is.
+bool PutFileInPlace(const std::string& file, const std::string& target, FileError* error = nullptr);
 
 }  // namespace plat

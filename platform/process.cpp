@@ -120,7 +120,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
+    // The signals a program may have set to be ignored (IgnoreWriteSignals)
+    // are the default again in the program started.
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
 
@@ -233,7 +236,12 @@ bool StartDetached(const std::vector<std::string>& argv, std::string* error)
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
     pid_t pid = -1;
     int rc = Spawn(argv, actions, attr, pid);
     if (rc != 0) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/serial_pty.h"
+#include "platform/write_signals.h"
 #include "support/ct_sensor_simulator.h"
 
 int main(int argc, char** argv)
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // A reader of the output that quits fails the write instead of ending
+    // the simulator.
+    plat::IgnoreWriteSignals();
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGINT);

@@ -25,6 +25,7 @@
 #include "platform/file.h"
 #include "platform/format.h"
 #include "platform/serial_pty.h"
+#include "platform/write_signals.h"
 #include "support/config_builders.h"
 #include "support/instrument_simulator.h"
 #include "support/instrument_simulator_live.h"
@@ -159,6 +160,9 @@ int main(int argc, char** argv)
     }
 
     // Block the stop signals before any thread starts, then wait for one.
+    // A reader of the output that quits fails the write instead of ending
+    // the simulator.
+    plat::IgnoreWriteSignals();
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGINT);

@@ -88,7 +88,7 @@ bool AppendFile(const std::string& destination, const std::string& source, const
 }
 
 std::string MergeSdCardFiles(const std::string& vmcPath, const std::string& targetFolder, const MergePump& pump,
-                             MergeFailure* failure)
+                             MergeFailure* failure, plat::FileError* error)
 {
     MergeFailure unused = MergeFailure::None;
     MergeFailure& why = failure != nullptr ? *failure : unused;
@@ -147,6 +147,9 @@ std::string MergeSdCardFiles(const std::string& vmcPath, const std::string& targ
     // name only when all are in: an earlier file of that name stays as it
     // was until then.
     why = MergeFailure::WriteFailed;
+    // Nothing is joined for a name that cannot take the merged file.
+    if (!plat::CanPutFileInPlace(output, error))
+        return {};
     const std::string partial = PartialPath(output);
     {
         plat::BinaryFile created;
@@ -174,7 +177,7 @@ std::string MergeSdCardFiles(const std::string& vmcPath, const std::string& targ
             break;
         dataPath = parts.Find(dataName);
     }
-    if (!PlacePartialFile(output))
+    if (!PlacePartialFile(output, error))
         return {};
     why = MergeFailure::None;
     return output;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/file.h"
+
 // Called between pieces of a long copy (keeps a window responsive).
 using MergePump = std::function<void()>;
 
@@ -33,6 +35,10 @@ enum class MergeFailure {
 // Returns the path of the merged file, or an empty string when it failed
 // (*failure says why): without a data part nothing is written; after a
 // failed write an earlier output stays as it was and what was joined stays
-// under the ".part" name.
+// under the ".part" name. An output name that cannot take a file (a folder,
+// a device, a named pipe, a read-only file: plat::CanPutFileInPlace) is
+// refused before anything is joined; *error then says why, as it does when
+// the merged file cannot take the output's name.
 std::string MergeSdCardFiles(const std::string& vmcPath, const std::string& targetFolder,
-                             const MergePump& pump = {}, MergeFailure* failure = nullptr);
+                             const MergePump& pump = {}, MergeFailure* failure = nullptr,
+                             plat::FileError* error = nullptr);

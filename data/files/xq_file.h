@@ -177,8 +177,9 @@ public:
     void CloseOutputs(bool closeHeader);
     // Closes the open outputs named after name (name + extension).
     void CloseOutputsNamed(const std::string& name);
-    // With keep, renames every pending output over its own name (false when
-    // one fails, recorded as an output failure); otherwise drops them all.
+    // With keep, renames every pending output over its own name, the header
+    // file last (false when one fails, recorded as an output failure);
+    // otherwise drops them all.
     bool PutOutputsInPlace(bool keep);
     plat::TextFileWriter& OutputFile(int output) { return m_outputs[output]; }
     bool IsOutputOpen(int output) const { return m_outputs[output].IsOpen(); }

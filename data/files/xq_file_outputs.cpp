@@ -1,5 +1,6 @@
 // Data file object: the output files of a conversion, opened per structure id
 // under the conversion options and closed together at the end.
+#include <algorithm>
 #include <filesystem>
 
 #include "data/files/xq_file.h"
@@ -111,6 +112,14 @@ void CXqFile::CloseOutput(plat::TextFileWriter& output)
 
 bool CXqFile::PutOutputsInPlace(bool keep)
 {
+    // The header file goes in last: a conversion ended while its outputs
+    // take their names (a kill) leaves the header of the earlier one, so a
+    // set with the earlier header is known to be, at least in part, the
+    // earlier conversion's.
+    std::stable_partition(m_pendingOutputs.begin(), m_pendingOutputs.end(), [](const plat::PendingReplace& p) {
+        const std::string& name = p.Target();
+        return !(name.size() >= 4 && name.compare(name.size() - 4, 4, ".hdr") == 0);
+    });
     bool ok = true;
     for (plat::PendingReplace& pending : m_pendingOutputs) {
         plat::FileError error;

@@ -2,7 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QRect>
 #include <QTimer>
 
 #include "app/main_frame.h"
@@ -88,6 +92,68 @@ TEST(QtPrompt, AShortMessageKeepsRoomForItsTitle)
     // A bold title of 41 characters needs far more than the 5 of the text.
     EXPECT_GT(wanted, QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromStdString(title)));
     EXPECT_GE(width, wanted);
+}
+
+TEST(QtPrompt, ALongPathWrapsWithinTheScreenAndCopiesWhole)
+{
+    // A download's message names a file of 255 bytes and its part file: the
+    // box wraps them within the screen (a name without spaces has no place
+    // to break of its own), shows every character, and what is copied of
+    // its text (where the style lets it be selected) is the text as it was,
+    // without the places to break.
+    App();
+    const std::string folder = "/home/observer/deployments/harbour-mouth-2024/recorder/";
+    const std::string name = folder + std::string(251, 'n') + ".qmr";
+    const std::string part = folder + std::string(241, 'n') + "~3f9c2a7e.part";
+    const std::string text = name + "\rUnable to write the retrieved data:\rwrite failed: No space left on device"
+                                    "\rThe data read are kept in:\r" + part;
+    PromptBox box(nullptr, text, MB_OK | MB_ICONEXCLAMATION, "");
+    box.show();
+    QApplication::processEvents();
+    EXPECT_LE(box.frameGeometry().width(), box.screen()->availableGeometry().width());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    // Every line fits the label: none runs past its edge and is cut off.
+    const QRect lines = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
+                                                          Qt::TextWordWrap, label->text());
+    EXPECT_LE(lines.width(), label->width());
+    EXPECT_LE(lines.height(), label->height());
+    EXPECT_GE(lines.height(), 8 * label->fontMetrics().height());   // wrapped onto many lines
+    QString shown = label->text();
+    shown.remove(QChar(0x200B));
+    EXPECT_EQ(shown, QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(label->text());   // as a copy of the selected text would
+    EXPECT_EQ(clipboard->text(), shown);
+    box.hide();
+}
+
+TEST(QtPrompt, OnlyLongRunsGetPlacesToBreak)
+{
+    const QChar zw(0x200B);
+    struct Case {
+        const char* name;
+        std::string text;
+        QString shown;
+    } cases[] = {
+        {"words and line breaks", "Stop data collection?\rNow?", "Stop data collection?\nNow?"},
+        {"a short path", "Saved in /tmp/site.dep", "Saved in /tmp/site.dep"},
+        {"40 characters", std::string(40, 'a'), QString(40, QLatin1Char('a'))},
+        {"a long path: after each slash", "/srv/deployments/harbour/site_2024_03.qmr",
+         QString("/") + zw + "srv/" + zw + "deployments/" + zw + "harbour/" + zw + "site_2024_03.qmr"},
+        {"a long name: every 16 characters", std::string(41, 'n'),
+         QString(16, QLatin1Char('n')) + zw + QString(16, QLatin1Char('n')) + zw + QString(9, QLatin1Char('n'))},
+        // A character of two code units and one with a combining mark stay whole.
+        {"never inside a character", std::string(15, 'x') + "\xF0\x9F\x8C\x8A" + std::string(15, 'y') + "e\xCC\x81" +
+                                         std::string(12, 'z'),
+         QString(15, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x8C\x8A") + zw + QString(15, QLatin1Char('y')) +
+             QString::fromUtf8("e\xCC\x81") + zw + QString(12, QLatin1Char('z'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MessageBoxText(c.text), c.shown);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "comm/modem.h"
 #include "support/scripted.h"
 #include "support/serial_line_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 using testsupport::LineKind;
@@ -169,17 +170,17 @@ TEST(DevComm, DataFileFlushesOncePerPeriod)
 
 TEST(DevComm, WriteFailureEndsTheRecordingCleanly)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    testsupport::TempDir dir;
+    const std::string full = dir.File("full.qmr");
+    testsupport::FullDisk fullDisk(full);
     CDevComm link;
-    ASSERT_TRUE(link.OpenDataFile("/dev/full", FALSE));
+    ASSERT_TRUE(link.OpenDataFile(full, FALSE));
     link.m_headerDue = 0;
     EXPECT_FALSE(link.WriteData("abc", 3));
     EXPECT_FALSE(link.IsDataFileOpen());
     EXPECT_TRUE(link.m_headerDue);
     EXPECT_FALSE(link.WriteLogLine("after"));
     // The next open starts afresh.
-    testsupport::TempDir dir;
     EXPECT_TRUE(link.OpenDataFile(dir.File("next.qmr"), FALSE));
     EXPECT_TRUE(link.WriteData("ok", 2));
 }

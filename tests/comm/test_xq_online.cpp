@@ -672,7 +672,7 @@ TEST(Recording, AFailedWriteStopsTheRecordingAndSaysWhy)
     struct Case {
         const char* name;
         bool ascii;          // the ASCII file is recorded (binary off), else the binary file
-        std::uint64_t limit; // file-size limit in bytes; 0: the file is a link to /dev/full
+        std::uint64_t limit; // file-size limit in bytes; 0: the disk is full for the file
         bool mark;           // the user's text mark comes before the chunks
         bool handedOver;
         int code;            // the error kept; 0: nothing failed
@@ -696,8 +696,9 @@ TEST(Recording, AFailedWriteStopsTheRecordingAndSaysWhy)
         link.m_binaryOutput = c.ascii ? 0 : 1;
         link.m_asciiOutput = c.ascii ? 1 : 0;
         const std::string path = dir.File(c.ascii ? "run.qma" : "run.qmr");
+        std::optional<testsupport::FullDisk> full;
         if (c.limit == 0)
-            std::filesystem::create_symlink("/dev/full", path);
+            full.emplace(path);
         ASSERT_TRUE(link.OpenOnlineFiles(dir.File("run"), FALSE, FALSE, FALSE));
         link.m_handedOver = c.handedOver ? 1 : 0;
         {

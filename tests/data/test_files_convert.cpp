@@ -1,11 +1,19 @@
 // The conversion driver: framing and damage counters, the window, failures,
 // the state log, the truncation offer, hostile structures, and the command
 // line tool.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "files_test_support.h"
 #include "platform/process.h"
+#include "platform/write_signals.h"
 #include "support/file_size_limit.h"
 
 using namespace filestest;
@@ -44,6 +52,13 @@ protected:
         return path;
     }
     DataFileBuilder Qumo() { return DataFileBuilder(HolderSpec(3), 4); }
+    // Converts the data file at path into the outputs named after output.
+    static bool Convert(const std::string& path, ConvertRun run, const std::string& output)
+    {
+        CXqFile f;
+        std::string opened = path;
+        return f.OpenDataFile(opened, true, false) && run.Run(f, output);
+    }
     std::string Out() const { return dir.File("out.txt"); }
     std::size_t Lines(const std::string& ext) const
     {
@@ -1182,12 +1197,7 @@ TEST_F(ConvertTest, AFailedOutputWriteFailsTheConversionAndKeepsTheEarlierOutput
     const std::string base = dir.File("conv");
     ConvertRun run;
     run.options = CXqFile::kOptHeader | CXqFile::kOptVelocity | CXqFile::kOptAmplitude;
-    {
-        CXqFile f;
-        std::string opened = path;
-        ASSERT_TRUE(f.OpenDataFile(opened, true, false));
-        ASSERT_TRUE(run.Run(f, base + ".x"));
-    }
+    ASSERT_TRUE(Convert(path, run, base + ".x"));
     auto outputs = [&] {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::directory_iterator(dir.Path()))
@@ -1267,12 +1277,7 @@ TEST_F(ConvertTest, AKilledConversionsTemporaryFilesGoAtTheNextConversionOfTheSa
         return all;
     };
     dir.Write("conv.v1.part", "a transfer's part");
-    {
-        CXqFile f;
-        std::string opened = path;
-        ASSERT_TRUE(f.OpenDataFile(opened, true, false));
-        ASSERT_TRUE(run.Run(f, base + ".x"));
-    }
+    ASSERT_TRUE(Convert(path, run, base + ".x"));
     const auto complete = files();
 
     struct Case {
@@ -1319,5 +1324,137 @@ TEST_F(ConvertTest, AKilledConversionsTemporaryFilesGoAtTheNextConversionOfTheSa
             EXPECT_TRUE(complete.count(name) == 1 || name[0] == '.') << name;
         ASSERT_TRUE(c.convert());
         EXPECT_EQ(files(), complete);
+    }
+}
+
+TEST_F(ConvertTest, AnOutputWhoseReaderQuitsFailsTheConversionAndKeepsTheEarlierOutputs)
+{
+    // The ".v1" output is a named pipe whose reader stops after 4 kB, while
+    // the conversion writes far more than the pipe holds: the write fails
+    // ("Broken pipe") instead of ending the process, through the library (in
+    // a process that ignores the signal, as the program does) and through
+    // the tool, which says so and exits 1. The other outputs of an earlier
+    // conversion stay as they were, with no temporary file beside them, and
+    // the pipe stays a pipe.
+    DataFileBuilder b = Qumo();
+    for (int i = 0; i < 6000; ++i)
+        b.Add(QumoProfile(MakeSystemTime(2024, 5, 6, 7 + i / 3600, i / 60 % 60, i % 60)));
+    const std::string path = b.Write(dir.Path().string());
+    const std::string base = dir.File("conv");
+    const std::string pipe = base + ".v1";
+    ConvertRun run;
+    run.options = CXqFile::kOptHeader | CXqFile::kOptVelocity | CXqFile::kOptAmplitude;
+    ASSERT_TRUE(Convert(path, run, base + ".x"));
+    ASSERT_GT(fs::file_size(pipe), 200000u);   // far more than a pipe holds
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto others = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            if (e.path().string() != path && e.path().string() != pipe)
+                files[e.path().filename().string()] = testsupport::TempDir::Read(e.path().string());
+        return files;
+    };
+    const auto before = others();
+
+    struct Case {
+        const char* name;
+        std::function<std::string()> convert;   // the failure the conversion reports
+    } cases[] = {
+        {"library",
+         [&] {
+             plat::IgnoreWriteSignals();
+             testsupport::ScriptedPrompt quiet;
+             testsupport::PromptScope scope(quiet);
+             CXqFile f;
+             std::string opened = path;
+             ConvertRun again = run;
+             const bool converted = f.OpenDataFile(opened, true, false) && again.Run(f, base + ".x");
+             std::signal(SIGPIPE, SIG_DFL);
+             std::signal(SIGXFSZ, SIG_DFL);
+             EXPECT_FALSE(converted);
+             return f.GetConversionMessage();
+         }},
+        {"tool",
+         [&] {
+             plat::ProcessOptions options;
+             options.timeoutMs = 60000;
+             const plat::ProcessResult r = plat::RunProcess(
+                 {ToolPath(), "--quiet", "--options", "0x7", "--checksum-control", "--out", base, path}, options);
+             EXPECT_EQ(r.exitCode, kToolFailed) << r.out << r.err;
+             EXPECT_NE(r.out.find("Result: failed\n"), std::string::npos) << r.out;
+             return r.out + r.err;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The reader is there before the conversion opens the pipe; it reads
+        // 4 kB and quits.
+        const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        std::thread quitter([reader] {
+            char buffer[4096];
+            std::size_t got = 0;
+            while (got < sizeof buffer) {
+                pollfd ready{reader, POLLIN, 0};
+                if (::poll(&ready, 1, -1) < 0 && errno != EINTR)
+                    break;
+                const ssize_t n = ::read(reader, buffer, sizeof buffer - got);
+                if (n > 0)
+                    got += static_cast<std::size_t>(n);
+                else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                    break;   // the writer is gone
+            }
+            ::close(reader);
+        });
+        const std::string text = c.convert();
+        // A conversion that never wrote into the pipe lets the reader go.
+        if (const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
+            ::close(writer);
+        quitter.join();
+        EXPECT_NE(text.find("conv.v1"), std::string::npos) << text;
+        EXPECT_NE(text.find("Broken pipe"), std::string::npos) << text;
+        EXPECT_TRUE(fs::is_fifo(pipe));
+        EXPECT_EQ(others(), before);
+    }
+}
+
+TEST_F(ConvertTest, TheHeaderTakesItsNameLastSoAKilledSetKeepsTheEarlierHeader)
+{
+    // A conversion killed while its outputs take their names: every output
+    // put in place before the kill is the new conversion's, and the header is
+    // the last to go in, so a set whose header is the earlier one's shows
+    // that it is not the new conversion whole.
+    DataFileBuilder earlier = Qumo();
+    for (int i = 0; i < 120; ++i)
+        earlier.Add(QumoProfile(At(i % 60, i / 60)));
+    DataFileBuilder later = Qumo();
+    for (int i = 0; i < 60; ++i)
+        later.Add(QumoProfile(At(i, 5), 0x30, 120, 0, 200));
+    const std::string earlierPath = earlier.Write(dir.Path().string(), "earlier");
+    const std::string laterPath = later.Write(dir.Path().string(), "later");
+    ConvertRun run;
+    run.options = CXqFile::kOptHeader | CXqFile::kOptVelocity | CXqFile::kOptAmplitude | CXqFile::kOptSensors;
+    ASSERT_TRUE(Convert(earlierPath, run, dir.File("conv.x")));
+    ASSERT_TRUE(Convert(laterPath, run, dir.File("ref.x")));   // what the later conversion writes
+    const std::vector<std::string> endings = {".sen", ".v1", ".v2", ".v3", ".a1", ".a2", ".a3"};
+    const std::string earlierHeader = testsupport::TempDir::Read(dir.File("conv.hdr"));
+    ASSERT_NE(earlierHeader, testsupport::TempDir::Read(dir.File("ref.hdr")));
+
+    ASSERT_EQ(testsupport::RunInChild([&] {
+                  plat::testing::ScopedFileFaults seam({{}, [](const std::string&, const std::string& to) {
+                                                            if (to.size() > 4 && to.substr(to.size() - 4) == ".hdr")
+                                                                ::_exit(0);   // killed
+                                                            return 0;
+                                                        },
+                                                        {}});
+                  Convert(laterPath, run, dir.File("conv.x"));
+                  return 1;   // the header was never put in place
+              }),
+              0);
+    EXPECT_EQ(testsupport::TempDir::Read(dir.File("conv.hdr")), earlierHeader);
+    for (const std::string& ending : endings) {
+        SCOPED_TRACE(ending);
+        EXPECT_EQ(testsupport::TempDir::Read(dir.File("conv" + ending)), testsupport::TempDir::Read(dir.File("ref" + ending)));
     }
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "data/records/data_record.h"
+#include "support/file_size_limit.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
 
@@ -135,9 +136,12 @@ TEST(DataRecordLog, AppendKeepsTheFileAndWritesAtItsEnd)
 
 TEST(DataRecordLog, DiskFullClosesTheLogAndLaterCallsFailAtOnce)
 {
+    TempDir dir;
+    const std::string path = dir.File("full.log");
+    testsupport::FullDisk full(path);
     SizedRecord record;
     record.bytes = 3000;
-    ASSERT_TRUE(record.OpenLog("/dev/full", false));
+    ASSERT_TRUE(record.OpenLog(path, false));
     EXPECT_FALSE(record.LogRecord());
     EXPECT_FALSE(record.IsLogOpen());
     EXPECT_FALSE(record.LogRecord());

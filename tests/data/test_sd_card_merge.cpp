@@ -2,6 +2,8 @@
 // recording, their order, where the result goes, and what stays untouched.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -166,6 +168,56 @@ TEST(SdCardMerge, FailedWriteKeepsTheEarlierMergedFile)
     EXPECT_EQ(TempDir::Read(dir.File("r_c_000001.qmr")),
               std::string(100, 'C') + std::string(300, 'D') + std::string(300, 'E'));
     EXPECT_FALSE(std::filesystem::exists(dir.File("r_c_000001.qmr.part")));
+}
+
+TEST(SdCardMerge, TheOutputNameIsLookedAtBeforeAnythingIsJoined)
+{
+    // A named pipe or a read-only file at the output's name refuses the
+    // merge with the reason before anything is joined, and stays as it
+    // was; a file there is replaced and keeps its permissions.
+    struct Case {
+        const char* name;
+        mode_t mode;           // 0: a named pipe, else a file of this mode
+        const char* refusal;   // nullptr: merged
+    } cases[] = {
+        {"named pipe", 0, "it is a named pipe, not a file: only a file can take a transfer"},
+        {"read-only file", 0444, "Permission denied"},
+        {"file of mode 600", 0600, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("r_c_000001.vmc", std::string(100, 'C'));
+        dir.Write("r_d_000001.vmd", std::string(300, 'D'));
+        const std::string output = dir.File("r_c_000001.qmr");
+        if (c.mode == 0) {
+            ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0);
+        } else {
+            dir.Write("r_c_000001.qmr", "earlier merge");
+            ASSERT_EQ(::chmod(output.c_str(), c.mode), 0);
+        }
+        MergeFailure why = MergeFailure::None;
+        plat::FileError error;
+        const std::string result = MergeSdCardFiles(dir.File("r_c_000001.vmc"), "", {}, &why, &error);
+        struct stat st {};
+        ASSERT_EQ(::stat(output.c_str(), &st), 0);
+        EXPECT_FALSE(std::filesystem::exists(output + ".part"));
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(result, "");
+            EXPECT_EQ(why, MergeFailure::WriteFailed);
+            EXPECT_EQ(error.Text(), output + ": " + c.refusal);
+            EXPECT_EQ(S_ISFIFO(st.st_mode), c.mode == 0);
+            if (c.mode != 0) {
+                EXPECT_EQ(TempDir::Read(output), "earlier merge");
+            }
+        } else {
+            EXPECT_EQ(result, output) << error.Text();
+            EXPECT_EQ(TempDir::Read(output), std::string(100, 'C') + std::string(300, 'D'));
+        }
+        if (c.mode != 0) {
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+        }
+    }
 }
 
 TEST(SdCardMerge, AppendFileAddsExactlyTheSource)

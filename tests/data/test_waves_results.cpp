@@ -13,6 +13,7 @@
 #include "data/waves/wave_data_ex.h"
 #include "data/waves/wave_history.h"
 #include "support/data_builders.h"
+#include "support/file_size_limit.h"
 #include "support/locale_scope.h"
 #include "support/temp_dir.h"
 #include "support/time_fixtures.h"
@@ -416,7 +417,9 @@ TEST(WaveDirSpectrum, WrittenIntoTheSpectrumLog)
     EXPECT_EQ(TempDir::Read(dir.File("site_2024_03_05.wds")), burst->FormatDirSpectrumBlock());
 
     // A failed write closes the log and reports nothing written.
-    ASSERT_TRUE(burst->m_spectrumLog.OpenLog("/dev/full", false));
+    const std::string full = dir.File("full.wds");
+    testsupport::FullDisk fullDisk(full);
+    ASSERT_TRUE(burst->m_spectrumLog.OpenLog(full, false));
     burst->m_lowCount = 200;
     EXPECT_EQ(burst->WriteDirSpectrum(), 0u);
     EXPECT_FALSE(burst->m_spectrumLog.IsLogOpen());

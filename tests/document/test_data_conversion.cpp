@@ -3,6 +3,8 @@
 // the same files as tools/convert with the same options.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -329,6 +331,16 @@ TEST_F(Conversion, SdCardPartsAreMergedBeforeListing)
     // A part file that cannot be merged is skipped.
     model.AddFiles({dir.File("missing_c_000002.vmc")});
     EXPECT_EQ(model.m_sources.size(), 1u);
+    // A merged file that cannot take its name: the message says why.
+    dir.Write("pipe_c_000003.vmc", whole);
+    dir.Write("pipe_d_000003.vmd", "");
+    ASSERT_EQ(::mkfifo(dir.File("pipe_c_000003.qmr").c_str(), 0600), 0);
+    model.AddFiles({dir.File("pipe_c_000003.vmc")});
+    EXPECT_EQ(model.m_sources.size(), 1u);
+    EXPECT_EQ(prompt.History().back().text,
+              dir.File("pipe_c_000003.vmc") +
+                  "\rThe SD Memory Card files could not be merged:\rthe merged file could not be written.\r" +
+                  dir.File("pipe_c_000003.qmr") + ": it is a named pipe, not a file: only a file can take a transfer");
 }
 
 TEST(ConversionCommand, OpensTheDialogWithTheDocumentsSettings)

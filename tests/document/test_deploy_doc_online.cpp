@@ -250,7 +250,7 @@ TEST_F(Online, AFailedWriteStopsTheRecordingButNotTheCollection)
     const std::uint64_t profile = Profile(0).size();
     struct Case {
         const char* name;
-        std::uint64_t limit; // file-size limit; 0: the data file is a link to /dev/full
+        std::uint64_t limit; // file-size limit; 0: the disk is full for the data file
         const char* reason;
     } cases[] = {
         {"full disk", 0, "No space left on device"},
@@ -265,8 +265,9 @@ TEST_F(Online, AFailedWriteStopsTheRecordingButNotTheCollection)
         inst.Sim().SetStream({items, 1, 200.0, 0, false});
         CDeployDoc& doc = Make();
         const std::string base = dir.File(c.limit == 0 ? "full" : "limit");
+        std::optional<testsupport::FullDisk> full;
         if (c.limit == 0)
-            std::filesystem::create_symlink("/dev/full", base + ".qmr");
+            full.emplace(base + ".qmr");
         doc.m_settings.binaryFormat = 1;
         doc.m_settings.asciiFormat = 0;
         doc.m_settings.append = 1;
@@ -445,7 +446,7 @@ TEST_F(Online, AFailedFlushStopsTheRecordingAndSaysWhy)
     }
     ASSERT_EQ(std::filesystem::file_size(path), first);
     {
-        plat::testing::ScopedFileFaults seam({[](int) { return EIO; }, {}});
+        plat::testing::ScopedFileFaults seam({[](int) { return EIO; }, {}, {}});
         inst.Sim().ReleaseStream();
         EXPECT_GE(Pump(doc), 1);
     }

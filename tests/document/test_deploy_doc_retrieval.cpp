@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -83,6 +84,28 @@ protected:
         EXPECT_EQ(got.substr(0, CXqConf::kHardwareSize + CXqConf::kHeadSize),
                   rec.configuration[static_cast<std::size_t>(index)].substr(0, CXqConf::kHardwareSize + CXqConf::kHeadSize));
         EXPECT_TRUE(got.substr(kHeaderBytes) == data) << path;
+    }
+
+    // A download of DEMO02 (in three parts when split) or a dump of 64 kB
+    // into folder, with faults put in place while it runs; the message it
+    // ends with.
+    std::string TransferInto(const TempDir& folder, bool split, bool dump, const plat::testing::FileFaults& faults = {})
+    {
+        std::string message;
+        Run([&](DataRetrievalModel& m) {
+            m.m_split = split;
+            m.m_maxSize = static_cast<double>(rec.data[1].size()) / 2.5 / 1048576.0;
+            m.m_dump = dump;
+            m.m_amount = 64.0;
+            f.files.savePath = folder.File(dump ? "Dump.qmr" : "cast.qmr");
+            plat::testing::ScopedFileFaults seam(faults);
+            if (m.m_dump)
+                m.OnRetrieve(-1);
+            else
+                m.RetrieveSelectedFile(RowOf(m, "DEMO02"));
+            message = LastMessage();
+        });
+        return message;
     }
 
     // A download of DEMO02 into name, cancelled during the transfer.
@@ -660,8 +683,8 @@ const Interrupted kInterrupted[] = {
 INSTANTIATE_TEST_SUITE_P(Retrieval, InterruptedDownload, ::testing::ValuesIn(kInterrupted),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// A finished transfer whose ".part" file cannot take its name (a folder of
-// that name in the way, the part not stored on the disk, the rename
+// A finished transfer whose ".part" file cannot take its name (a folder made
+// at that name while it ran, the part not stored on the disk, the rename
 // refused) is no saved file: the message names the file and the reason and
 // where the data read are, and those data are whole there.
 TEST_F(Retrieval, AFinishedTransferThatCannotTakeItsNameSaysWhereTheDataAre)
@@ -684,41 +707,32 @@ TEST_F(Retrieval, AFinishedTransferThatCannotTakeItsNameSaysWhereTheDataAre)
         // The parts before it are in place; the one refused is named.
         {"split, rename of the last part refused", Split, RenameRefused, "cast_3.qmr", "cast_3.qmr.part"},
     };
-    const double partMb = static_cast<double>(rec.data[1].size()) / 2.5 / 1048576.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir out;
         const std::string blocked = out.File(c.blocked);
         const std::string kept = out.File(c.kept);
-        if (c.fault == FolderInTheWay) {
-            ASSERT_TRUE(std::filesystem::create_directory(blocked));
-        }
         plat::testing::FileFaults faults;
-        if (c.fault == NotStored) {
+        if (c.fault == FolderInTheWay) {
+            // Made as the part read is written: the name was free when the
+            // transfer started.
+            faults.write = [blocked, kept](const std::string& path) {
+                std::error_code ec;
+                if (path == kept)
+                    std::filesystem::create_directory(blocked, ec);
+                return 0;
+            };
+        } else if (c.fault == NotStored) {
             // Only the finished part, opened to be stored, fails: the
             // transfer's own writes go through.
             faults.sync = [](int fd) { return (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? EIO : 0; };
         } else if (c.fault == RenameRefused) {
             faults.rename = [blocked](const std::string&, const std::string& to) { return to == blocked ? EXDEV : 0; };
         }
-        std::string message;
-        Run([&](DataRetrievalModel& m) {
-            m.m_split = c.kind == Split;
-            m.m_maxSize = partMb;
-            m.m_dump = c.kind == Dump;
-            m.m_amount = 64.0;
-            f.files.savePath = out.File(c.kind == Dump ? "Dump.qmr" : "cast.qmr");
-            plat::testing::ScopedFileFaults seam(faults);
-            if (m.m_dump)
-                m.OnRetrieve(-1);
-            else
-                m.RetrieveSelectedFile(RowOf(m, "DEMO02"));
-            message = LastMessage();
-        });
+        const std::string message = TransferInto(out, c.kind == Split, c.kind == Dump, faults);
         std::string reason;
         switch (c.fault) {
-        case FolderInTheWay: reason = blocked + "\rUnable to write the retrieved data:\rcannot rename " + blocked +
-                                      ".part: Is a directory"; break;
+        case FolderInTheWay: reason = blocked + "\rUnable to write the retrieved data:\rIs a directory"; break;
         case NotStored: reason = blocked + ".part\rUnable to write the retrieved data:\rflush failed: Input/output error";
                         break;
         case RenameRefused: reason = blocked + "\rUnable to write the retrieved data:\rcannot rename " + blocked +
@@ -741,6 +755,69 @@ TEST_F(Retrieval, AFinishedTransferThatCannotTakeItsNameSaysWhereTheDataAre)
                 joined += got.substr(kHeaderBytes);
             }
             EXPECT_TRUE(joined == rec.data[1]);
+        }
+    }
+}
+
+// What stands at a chosen name is looked at before anything is read: a
+// named pipe, a folder or a file without write permission there refuses the
+// transfer with the reason, and stays as it was, with no part file beside
+// it; a file there is replaced and keeps its permissions.
+TEST_F(Retrieval, WhatStandsAtTheChosenNameIsLookedAtBeforeTheTransferStarts)
+{
+    enum Kind { File, Split, Dump };
+    constexpr mode_t kPipe = 0, kFolder = 1;
+    const char* const pipe = "it is a named pipe, not a file: only a file can take a transfer";
+    struct Case {
+        const char* what;
+        Kind kind;
+        const char* name;     // where it stands
+        mode_t mode;          // a named pipe, a folder, or a file of this mode
+        const char* refusal;  // nullptr: the file is replaced
+    } cases[] = {
+        {"file onto a named pipe", File, "cast.qmr", kPipe, pipe},
+        {"dump onto a named pipe", Dump, "Dump.qmr", kPipe, pipe},
+        {"split, a named pipe at the second part", Split, "cast_2.qmr", kPipe, pipe},
+        {"file onto a folder", File, "cast.qmr", kFolder, "Is a directory"},
+        {"file onto a read-only file", File, "cast.qmr", 0444, "Permission denied"},
+        {"dump onto a read-only file", Dump, "Dump.qmr", 0444, "Permission denied"},
+        {"file onto a file of mode 600", File, "cast.qmr", 0600, nullptr},
+        {"dump onto a file of mode 600", Dump, "Dump.qmr", 0600, nullptr},
+        {"split onto a file of mode 640", Split, "cast_2.qmr", 0640, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir out;
+        const std::string at = out.File(c.name);
+        if (c.mode == kPipe) {
+            ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+        } else if (c.mode == kFolder) {
+            ASSERT_TRUE(std::filesystem::create_directory(at));
+        } else {
+            out.Write(c.name, "earlier");
+            ASSERT_EQ(::chmod(at.c_str(), c.mode), 0);
+        }
+        const std::string message = TransferInto(out, c.kind == Split, c.kind == Dump);
+        struct stat st {};
+        ASSERT_EQ(::stat(at.c_str(), &st), 0);
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(message, at + "\rUnable to write the retrieved data:\r" + c.refusal);
+            // Nothing was written: the name is all there is in the folder.
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(out.Path()))
+                names.push_back(e.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{c.name});
+            EXPECT_EQ(S_ISFIFO(st.st_mode), c.mode == kPipe);
+            if (c.mode != kPipe && c.mode != kFolder) {
+                EXPECT_EQ(TempDir::Read(at), "earlier");
+            }
+        } else {
+            EXPECT_NE(message.find("saved in file"), std::string::npos) << message;
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_GT(st.st_size, 1000);
+        }
+        if (c.mode != kPipe && c.mode != kFolder) {
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
         }
     }
 }

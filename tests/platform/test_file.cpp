@@ -268,10 +268,11 @@ TEST(ReplacingFile, PendingFilesArePutInPlaceTogetherOrDropped)
 
 TEST(TextFileWriter, AFailedWriteIsKeptUntilTheClose)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    const std::string path = dir.File("full.txt");
+    testsupport::FullDisk full(path);
     plat::TextFileWriter w;
-    ASSERT_TRUE(w.Open("/dev/full"));
+    ASSERT_TRUE(w.Open(path));
     EXPECT_FALSE(w.Write(std::string(70000, 'x')));
     EXPECT_NE(w.LastError().cause.find("No space left on device"), std::string::npos) << w.LastError().cause;
     // Text written after the failure would leave a hole: it fails as well.
@@ -349,6 +350,7 @@ TEST(ReplacingFile, IsStoredOnTheDiskBeforeItTakesTheName)
                     EXPECT_EQ(to, path);
                     return fault.renameError;
                 },
+                {},
             });
             std::string cause;
             const bool ok = w.write(cause);
@@ -508,7 +510,6 @@ TEST(ReplacingFile, TheWayOfWritingFollowsWhatStandsThere)
         std::string path;
         plat::ReplaceWay way;
     } cases[] = {
-        {"/dev/null", plat::ReplaceWay::Direct},
         {dir.File("pipe"), plat::ReplaceWay::Direct},
         {dir.File("plan.dep"), plat::ReplaceWay::Rename},
         {dir.Path().string(), plat::ReplaceWay::Refuse},
@@ -516,9 +517,13 @@ TEST(ReplacingFile, TheWayOfWritingFollowsWhatStandsThere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         struct stat st {};
-        if (::stat(c.path.c_str(), &st) != 0)
-            continue;   // no such device here
+        ASSERT_EQ(::stat(c.path.c_str(), &st), 0);
         EXPECT_EQ(plat::ReplaceWayFor(&st), c.way);
+    }
+    // A device: only its state is read.
+    struct stat device {};
+    if (::stat("/dev/null", &device) == 0) {
+        EXPECT_EQ(plat::ReplaceWayFor(&device), plat::ReplaceWay::Direct);
     }
     EXPECT_EQ(plat::ReplaceWayFor(nullptr), plat::ReplaceWay::Rename);
 }
@@ -619,4 +624,80 @@ TEST(ReplacingFile, RemovesWhatEndedProcessesLeftOfTheSameTargetOnly)
     ASSERT_TRUE(mine.Write("mine", 4));
     EXPECT_TRUE(mine.Commit()) << mine.LastError().Text();
     EXPECT_EQ(TempDir::Read(plan), "mine");
+}
+
+TEST(PutFileInPlace, FollowsTheRulesOfAFileReplacedWhole)
+{
+    // A finished file (a transfer's part) put in place of what stands at its
+    // target: a new name or a file takes it, with the old file's permissions
+    // (every mode, and the owner where the process may set it); a link stays
+    // and the file it points to is replaced; a folder, a named pipe and a
+    // file without write permission are refused and stay, and so does the
+    // finished file.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.File("folder"));
+    std::filesystem::create_directory(dir.File("sites"));
+    std::filesystem::create_symlink("sites/a.qmr", dir.Path() / "current.qmr");
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::string target;
+        std::string place;   // the file replaced (the target with its links followed)
+        mode_t mode;         // of the file there; 0: none is made
+        bool otherOwner;     // the file there belongs to another user (root only)
+        int code;            // of the refusal; -1: refused as not a file; 0: put in place
+    } cases[] = {
+        {"new name", dir.File("new.qmr"), dir.File("new.qmr"), 0, false, 0},
+        {"file of mode 600", dir.File("private.qmr"), dir.File("private.qmr"), 0600, false, 0},
+        {"file of mode 666", dir.File("shared.qmr"), dir.File("shared.qmr"), 0666, false, 0},
+        {"another user's file", dir.File("theirs.qmr"), dir.File("theirs.qmr"), 0640, true, 0},
+        {"link to a file", dir.File("current.qmr"), dir.File("sites/a.qmr"), 0604, false, 0},
+        {"folder", dir.File("folder"), dir.File("folder"), 0, false, EISDIR},
+        {"named pipe", dir.File("pipe"), dir.File("pipe"), 0, false, -1},
+        {"read-only file", dir.File("kept.qmr"), dir.File("kept.qmr"), 0444, false, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherOwner && !root)
+            continue;   // only root can give a file to another user
+        if (c.mode != 0) {
+            ASSERT_TRUE(BinaryFile::WriteAll(c.place, "old", 3));
+            ASSERT_EQ(::chmod(c.place.c_str(), c.mode), 0);
+            if (c.otherOwner) {
+                ASSERT_EQ(::chown(c.place.c_str(), 65534, 65534), 0);
+            }
+        }
+        const std::string part = c.place + ".part";
+        ASSERT_TRUE(BinaryFile::WriteAll(part, "new", 3));
+        struct stat before {};
+        ::stat(c.place.c_str(), &before);
+        plat::FileError checked, error;
+        EXPECT_EQ(plat::CanPutFileInPlace(c.target, &checked), c.code == 0);
+        const bool put = plat::PutFileInPlace(part, c.target, &error);
+        EXPECT_EQ(put, c.code == 0) << error.Text();
+        EXPECT_EQ(error.Text(), checked.Text());
+        struct stat after {};
+        ASSERT_EQ(::stat(c.place.c_str(), &after), 0);
+        if (c.code == 0) {
+            EXPECT_EQ(TempDir::Read(c.place), "new");
+            EXPECT_FALSE(std::filesystem::exists(part));
+            if (c.mode != 0) {
+                EXPECT_EQ(after.st_mode & 07777, c.mode);
+                EXPECT_EQ(after.st_uid, before.st_uid);
+                EXPECT_EQ(after.st_gid, before.st_gid);
+            }
+        } else {
+            EXPECT_EQ(error.path, c.target);
+            if (c.code > 0) {
+                EXPECT_EQ(error.code, c.code);
+            } else {
+                EXPECT_EQ(error.cause, "it is a named pipe, not a file: only a file can take a transfer");
+            }
+            EXPECT_EQ(TempDir::Read(part), "new");
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("current.qmr")));
 }

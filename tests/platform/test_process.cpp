@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "platform/process.h"
+#include "platform/write_signals.h"
 #include "support/temp_dir.h"
 
 using testsupport::TempDir;
@@ -57,7 +62,7 @@ TEST(Process, ExitCodesStreamsAndTimeOut)
     EXPECT_NE(r.exitCode, 0);
 
     // The program closes its output but keeps running: the time-out still holds.
-    r = plat::RunProcess({"sh", "-c", "exec >/dev/null 2>&1; sleep 10"}, quick);
+    r = plat::RunProcess({"sh", "-c", "exec >&- 2>&-; sleep 10"}, quick);
     EXPECT_TRUE(r.timedOut);
 
     r = plat::RunProcess({"/nonexistent/program"});
@@ -84,6 +89,36 @@ TEST(Process, LargeOutputIsCappedNotLost)
     r = plat::RunProcess({"head", "-c", "300000", "/dev/zero"});
     EXPECT_EQ(r.out.size(), 300000u);
     EXPECT_FALSE(r.truncated);
+}
+
+TEST(Process, ProgramsStartedGetTheWriteSignalsBack)
+{
+    // A program that ignores the signals of failed writes starts others with
+    // the default action for them, waited for or detached: a program in a
+    // pipeline still ends when its reader quits.
+    plat::IgnoreWriteSignals();
+    // The ignored signals of a process: the mask "SigIgn:" of its status,
+    // bit n - 1 for signal n.
+    auto ignored = [](const std::string& line) {
+        unsigned long long mask = ~0ull;
+        std::sscanf(line.c_str(), "SigIgn: %llx", &mask);
+        return mask & ((1ull << (SIGPIPE - 1)) | (1ull << (SIGXFSZ - 1)));
+    };
+    const plat::ProcessResult waited = plat::RunProcess({"grep", "SigIgn", "/proc/self/status"});
+    EXPECT_EQ(ignored(waited.out), 0u) << waited.out;
+
+    TempDir dir;
+    const std::string status = dir.File("status");
+    std::string err;
+    ASSERT_TRUE(plat::StartDetached(
+        {"sh", "-c", "grep SigIgn /proc/self/status >\"$0.tmp\" && mv \"$0.tmp\" \"$0\"", status}, &err))
+        << err;
+    // Waits for the file (the bound only keeps a broken start from hanging).
+    for (int i = 0; i < 6000 && !std::filesystem::exists(status); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ignored(TempDir::Read(status)), 0u) << TempDir::Read(status);
+    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 TEST(Process, WorkingDirectoryAndDetachedStart)

@@ -1,15 +1,19 @@
-// A file-size limit on this process while the object lives: a write past it
-// fails with EFBIG, as a write onto a full disk fails with ENOSPC. The signal
-// the system sends for such a write (which would end the process) is ignored
-// meanwhile. Needs no privileges; the earlier limit and signal action come
-// back when the object goes.
+// Files that cannot grow. A file-size limit on this process while the object
+// lives: a write past it fails with EFBIG, as a write onto a full disk fails
+// with ENOSPC. The signal the system sends for such a write (which would end
+// the process) is ignored meanwhile. Needs no privileges; the earlier limit
+// and signal action come back when the object goes.
 #pragma once
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <string>
+
+#include "platform/file.h"
 
 namespace testsupport {
 
@@ -36,6 +40,21 @@ public:
 private:
     rlimit previous_{};
     void (*previousAction_)(int) = SIG_DFL;
+};
+
+// A full disk for one file while the object lives: every write of the file
+// opened as path fails with "No space left on device" (through the file
+// writers' fault seam; the file itself is an ordinary one in the test's own
+// folder). Other files are written as usual.
+class FullDisk {
+public:
+    explicit FullDisk(const std::string& path)
+        : seam_({{}, {}, [path](const std::string& written) { return written == path ? ENOSPC : 0; }})
+    {
+    }
+
+private:
+    plat::testing::ScopedFileFaults seam_;
 };
 
 // Runs body in a forked child process in which no file can grow beyond

@@ -29,6 +29,7 @@
 #include "platform/format.h"
 #include "platform/prompt.h"
 #include "platform/string_table.h"
+#include "platform/write_signals.h"
 #include "tools/printing_prompt.h"
 
 namespace {
@@ -221,6 +222,9 @@ std::string DateText(const plat::OleDateTime& date)
 int main(int argc, char** argv)
 {
     g_name = tools::ProgramName(argv[0], "convert");
+    // An output whose reader goes away (a FIFO, a pipe) fails the write, and
+    // the conversion reports it, rather than the tool being ended.
+    plat::IgnoreWriteSignals();
     std::uint32_t options = CXqFile::kDefaultOptions;
     std::string delimiter = ";", file, out;
     plat::OleDateTime start, end;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gallery.h"
+#include "platform/write_signals.h"
 
 int main(int argc, char** argv)
 {
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gallery <out-folder>\n");
         return 2;
     }
+    // A picture or index that cannot be written (a FIFO whose reader quits)
+    // counts as failed; the gallery goes on with the others.
+    plat::IgnoreWriteSignals();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

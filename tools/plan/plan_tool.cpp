@@ -24,6 +24,7 @@
 #include "platform/file.h"
 #include "platform/format.h"
 #include "platform/prompt.h"
+#include "platform/write_signals.h"
 #include "tools/printing_prompt.h"
 
 namespace {
@@ -275,6 +276,9 @@ int Fail(int code, const std::string& text, bool showUsage = false)
 int main(int argc, char** argv)
 {
     g_name = tools::ProgramName(argv[0], "plan");
+    // A file whose reader goes away (a FIFO, a pipe) fails the write, which
+    // is reported, rather than the tool being ended.
+    plat::IgnoreWriteSignals();
     long long family = CConfig::kQumo, subType = 0, beams = 3;
     bool familyGiven = false;
     double frequency = 1000000.0;
