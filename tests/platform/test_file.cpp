@@ -676,6 +676,36 @@ TEST(ReplacingFile, AWriterThatWroteIntoAFifoReplacesAFileNext)
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"pipe", "plan.dep"}));
 }
 
+TEST(ReplacingFile, AFifoIsWrittenAtTheSpeedOfItsReader)
+{
+    // Opened without waiting, then written with waiting: more than a pipe
+    // holds goes through whole while a slow reader takes it.
+    TempDir dir;
+    const std::string pipe = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::string data(1 << 20, 'd');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::fcntl(reader, F_SETFL, 0);
+        std::size_t received = 0;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(reader, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+            received += n > 0 ? static_cast<std::size_t>(n) : 0;
+        ::_exit(received == data.size() ? 0 : 1);
+    }
+    plat::FileError error;
+    EXPECT_TRUE(BinaryFile::WriteAll(pipe, data.data(), data.size(), &error)) << error.Text();
+    ::close(reader);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(ReplacingFile, TheWayOfWritingFollowsWhatStandsThere)
 {
     // Checked on the state of each kind of file only: nothing is written.
@@ -850,7 +880,7 @@ TEST(ReplacingFile, RemovesWhatNoWriterHoldsOfEveryTargetInTheFolder)
     EXPECT_EQ(Names(dir), expected);
     EXPECT_EQ(expected.size() + dead.size(), before.size());
     for (const std::string& name : live)
-        EXPECT_NE(std::find(expected.begin(), expected.end(), name), expected.end()) << name;
+        EXPECT_TRUE(std::binary_search(expected.begin(), expected.end(), name)) << name << " was removed";
     EXPECT_EQ(TempDir::Read(plan), "new plan");
 
     // Each writer still running puts its file in place in its turn.
