@@ -181,6 +181,13 @@ void MakeChain(const TempDir& dir, int count, const std::string& end)
         std::filesystem::create_symlink(i + 1 < count ? name(i + 1) : end, dir.Path() / name(i));
 }
 
+// Makes a FIFO at path and gives its reader: there before a writer (so
+// that opening for writing does not wait), and never waiting itself.
+int FifoWithReader(const std::string& path)
+{
+    return ::mkfifo(path.c_str(), 0600) == 0 ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+}
+
 // The user and group the tests give files of someone else's.
 constexpr uid_t kOtherUser = 65534;
 constexpr gid_t kOtherGroup = 65534;
@@ -656,8 +663,7 @@ TEST(ReplacingFile, AWriterThatWroteIntoAFifoReplacesAFileNext)
 {
     TempDir dir;
     const std::string pipe = dir.File("pipe");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int reader = FifoWithReader(pipe);
     ASSERT_GE(reader, 0);
     const std::string plan = dir.Write("plan.dep", "old plan");
     BinaryFile f;
@@ -682,8 +688,7 @@ TEST(ReplacingFile, AFifoIsWrittenAtTheSpeedOfItsReader)
     // holds goes through whole while a slow reader takes it.
     TempDir dir;
     const std::string pipe = dir.File("pipe");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int reader = FifoWithReader(pipe);
     ASSERT_GE(reader, 0);
     const std::string data(1 << 20, 'd');
     const pid_t child = ::fork();
