@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -694,21 +696,39 @@ TEST(ReplacingFile, AFifoIsWrittenAtTheSpeedOfItsReader)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Waits for the writer's data (a read before the writer came would
+        // say the end), and reads until the writer has gone.
         ::fcntl(reader, F_SETFL, 0);
         std::size_t received = 0;
         char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(reader, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-            received += n > 0 ? static_cast<std::size_t>(n) : 0;
+        for (;;) {
+            pollfd ready{reader, POLLIN, 0};
+            if (::poll(&ready, 1, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n > 0)
+                received += static_cast<std::size_t>(n);
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
         ::_exit(received == data.size() ? 0 : 1);
     }
+    ::close(reader);   // the child's copy is the reader
+    // A reader gone early fails the write, rather than ending this program.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
     plat::FileError error;
-    EXPECT_TRUE(BinaryFile::WriteAll(pipe, data.data(), data.size(), &error)) << error.Text();
-    ::close(reader);
+    const bool written = BinaryFile::WriteAll(pipe, data.data(), data.size(), &error);
+    std::signal(SIGPIPE, previous);
+    EXPECT_TRUE(written) << error.Text();
+    if (!written)
+        ::kill(child, SIGKILL);   // it would wait for data for ever
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(written && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(ReplacingFile, TheWayOfWritingFollowsWhatStandsThere)
