@@ -7,12 +7,16 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
 
 namespace {
+
+// The longest chain of symbolic links followed, as the system's own open.
+constexpr int kMostLinks = 40;
 
 // The faults a test program put in place; none in a normal run.
 std::atomic<const testing::FileFaults*> g_faults{nullptr};
@@ -63,13 +67,20 @@ std::string TargetMark(const std::string& place)
     return text;
 }
 
-// The pid in a temporary name ".<mark>.<pid>-<n>.tmp" made for mark; 0
-// when the name has another form or another mark.
-pid_t TempNameOwner(const char* name, const std::string& mark)
+constexpr std::size_t kMarkLength = 16;
+
+// The pid in a replacing file's temporary name ".<mark>.<pid>-<n>.tmp", of
+// any target; 0 when the name has another form.
+pid_t TempNameOwner(const char* name)
 {
-    if (name[0] != '.' || std::strncmp(name + 1, mark.c_str(), mark.size()) != 0 || name[1 + mark.size()] != '.')
+    if (name[0] != '.')
         return 0;
-    const char* p = name + 2 + mark.size();
+    for (std::size_t i = 1; i <= kMarkLength; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return 0;
+    if (name[1 + kMarkLength] != '.')
+        return 0;
+    const char* p = name + 2 + kMarkLength;
     long long pid = 0;
     const char* digits = p;
     while (*p >= '0' && *p <= '9' && pid < 100000000)
@@ -81,22 +92,105 @@ pid_t TempNameOwner(const char* name, const std::string& mark)
     return std::strcmp(p, ".tmp") == 0 ? static_cast<pid_t>(pid) : 0;
 }
 
-// Removes the temporary files of the target marked mark in folder that a
-// process no longer running left behind (killed while it wrote them). Those
-// of running processes, this one included, may still be written and stay.
-void RemoveLeftovers(const std::string& folder, const std::string& mark)
+// Removes the temporary files of replacing files in folder that no process
+// holds any more: their writer was killed while it wrote them. A writer
+// holds a lock on its temporary file from its creation until it is put in
+// place or removed, so a file that can be locked has no writer, whatever
+// the process that made it (it may run in another PID namespace, or as
+// another user). The lock is held while the name is removed, so a writer
+// that gets the lock afterwards sees that its file went. This process's own
+// files are left alone: they are in use, or their writer removes them.
+void RemoveLeftovers(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr)
         return;
     const pid_t self = ::getpid();
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t owner = TempNameOwner(entry->d_name, mark);
-        if (owner > 0 && owner != self && ::kill(owner, 0) != 0 && errno == ESRCH)
+        const pid_t owner = TempNameOwner(entry->d_name);
+        if (owner <= 0 || owner == self)
+            continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;   // not ours to open: it stays
+        struct stat held {}, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
     }
     ::closedir(dir);
 }
+
+// What stands at the name of a file to be replaced whole.
+struct ReplaceTarget {
+    std::string place;   // the name with its links followed
+    bool exists = false;
+    struct stat st {};
+    ReplaceWay way = ReplaceWay::Rename;
+};
+
+// Looks at what stands at path: 0, or the errno value of why it cannot be
+// replaced (a chain of links that does not end, a folder, a file made
+// read-only).
+int ExamineTarget(const std::string& path, ReplaceTarget& target)
+{
+    // A link stays: the file it points to is the one replaced.
+    if (const int code = ResolveLinks(path, target.place); code != 0)
+        return code;
+    target.exists = ::stat(target.place.c_str(), &target.st) == 0;
+    if (!target.exists && errno != ENOENT)
+        return errno;
+    target.way = ReplaceWayFor(target.exists ? &target.st : nullptr);
+    if (target.way == ReplaceWay::Refuse)
+        return EISDIR;
+    if (target.way == ReplaceWay::Rename && target.exists) {
+        // A file the person made read-only is not replaced behind their
+        // back; root passes the access check, so the mode itself is
+        // looked at too.
+        if ((target.st.st_mode & 0222) == 0)
+            return EACCES;
+        if (::access(target.place.c_str(), W_OK) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+// Gives the file open as fd the owner, group and permissions of the file it
+// replaces. The owner and group where this process may set them (root may;
+// another process keeps at least the group when it belongs to it), before
+// the permissions, since a change of owner clears the set-id bits.
+void CarryOver(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither may be set: the file is this process's, as any file it makes.
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+        // Not this process's file to change: it keeps the permissions it was made with.
+    }
+}
+
+// Opens a device or FIFO for writing, as it stands. A FIFO is opened
+// without waiting (with no program reading it, the open would wait for one
+// for ever), and then written with waiting, as any file. -1 with errno
+// set on failure; ENXIO for a FIFO means that no program reads it.
+int OpenInPlace(const std::string& path, bool fifo)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (fifo ? O_NONBLOCK : 0), 0644);
+    if (fd < 0 || !fifo)
+        return fd;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int code = errno;
+        ::close(fd);
+        errno = code;
+        return -1;
+    }
+    return fd;
+}
+
+constexpr const char* kNoReader = "no program is reading this named pipe";
 
 }  // namespace
 
@@ -109,13 +203,17 @@ ReplaceWay ReplaceWayFor(const struct stat* existing)
     return ReplaceWay::Direct;
 }
 
-std::string ResolvedPath(const std::string& path)
+int ResolveLinks(const std::string& path, std::string& resolved)
 {
     std::string current = path;
-    for (int depth = 0; depth < 40; ++depth) {
+    for (int depth = 0;; ++depth) {
         struct stat st {};
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             break;
+        if (depth == kMostLinks) {
+            resolved = current;
+            return ELOOP;   // as the system's own open
+        }
         std::string text(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         const ssize_t n = ::readlink(current.c_str(), text.data(), text.size());
         if (n <= 0 || static_cast<std::size_t>(n) >= text.size())
@@ -127,7 +225,15 @@ std::string ResolvedPath(const std::string& path)
         else
             current = current.substr(0, slash + 1) + text;
     }
-    return current;
+    resolved = current;
+    return 0;
+}
+
+std::string ResolvedPath(const std::string& path)
+{
+    std::string resolved;
+    ResolveLinks(path, resolved);
+    return resolved;
 }
 
 int RenameFile(const std::string& from, const std::string& to)
@@ -154,9 +260,11 @@ ScopedFileFaults::~ScopedFileFaults()
 }  // namespace testing
 
 PendingReplace::PendingReplace(PendingReplace&& other) noexcept
-    : temp_(std::move(other.temp_)), target_(std::move(other.target_)), place_(std::move(other.place_))
+    : temp_(std::move(other.temp_)), target_(std::move(other.target_)), place_(std::move(other.place_)),
+      fd_(other.fd_)
 {
     other.temp_.clear();
+    other.fd_ = -1;
 }
 
 PendingReplace& PendingReplace::operator=(PendingReplace&& other) noexcept
@@ -166,7 +274,9 @@ PendingReplace& PendingReplace::operator=(PendingReplace&& other) noexcept
         temp_ = std::move(other.temp_);
         target_ = std::move(other.target_);
         place_ = std::move(other.place_);
+        fd_ = other.fd_;
         other.temp_.clear();
+        other.fd_ = -1;
     }
     return *this;
 }
@@ -185,6 +295,7 @@ bool PendingReplace::Commit(FileError* error)
         return false;
     }
     temp_.clear();
+    Release();
     SyncFolder(place_);
     return true;
 }
@@ -194,6 +305,16 @@ void PendingReplace::Discard()
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         temp_.clear();
+    }
+    Release();
+}
+
+void PendingReplace::Release()
+{
+    // Stored already: a failing close loses nothing.
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 
@@ -276,67 +397,71 @@ bool BinaryFile::Open(const std::string& path, Mode mode)
 
 bool BinaryFile::OpenReplacing(const std::string& path)
 {
-    // A link stays: the file it points to is the one replaced.
-    const std::string place = ResolvedPath(path);
-    struct stat st {};
-    const bool exists = ::stat(place.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        return Fail("cannot open");
-    switch (ReplaceWayFor(exists ? &st : nullptr)) {
-    case ReplaceWay::Refuse:
-        return Fail("cannot open", EISDIR);
-    case ReplaceWay::Direct:
+    ReplaceTarget target;
+    if (const int code = ExamineTarget(path, target); code != 0)
+        return Fail("cannot open", code);
+    if (target.way == ReplaceWay::Direct) {
         // A device or a pipe cannot be replaced by a file: the data go into
-        // it, as for any file opened for writing.
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // it, as for any file opened for writing. (A socket cannot be
+        // opened: the open fails.)
+        const bool fifo = S_ISFIFO(target.st.st_mode);
+        fd_ = OpenInPlace(path, fifo);
         if (fd_ < 0)
-            return Fail("cannot open");
+            return fifo && errno == ENXIO ? Fail(kNoReader, 0) : Fail("cannot open");
         direct_ = true;
         return true;
-    case ReplaceWay::Rename:
-        break;
-    }
-    mode_t permissions = 0666;   // less the process's umask, as for any new file
-    if (exists) {
-        // A file the person made read-only is not replaced behind their back.
-        if (::access(place.c_str(), W_OK) != 0)
-            return Fail("cannot open");
-        permissions = st.st_mode & 07777;
     }
     // A short name of its own beside the file, whatever the file's name:
     // hidden, and unique per target, process and call.
+    const std::string& place = target.place;
     const std::size_t slash = place.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : place.substr(0, slash + 1);
     const std::string mark = TargetMark(place);
-    RemoveLeftovers(folder, mark);
+    RemoveLeftovers(folder);
     static std::atomic<unsigned> serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temp = folder + "." + mark + "." + std::to_string(::getpid()) + "-" +
                                  std::to_string(serial.fetch_add(1)) + ".tmp";
-        fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            tempPath_ = temp;
-            placePath_ = place;
-            // An existing file's permissions carry over to its replacement.
-            if (permissions != 0666)
-                ::fchmod(fd_, permissions);
-            return true;
+        // Readable by no one else until it has the old file's permissions.
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, target.exists ? 0600 : 0666);
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return Fail("cannot open");
+            continue;
         }
-        if (errno != EEXIST)
-            return Fail("cannot open");
+        // Held while the file is written and until it is put in place, so
+        // that no other writer takes it for a killed one's. A cleaner that
+        // locked it first has removed it (or will): another name is taken.
+        // A file system without locks leaves it unlocked, and never removed.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        fd_ = fd;
+        tempPath_ = temp;
+        placePath_ = place;
+        if (target.exists)
+            CarryOver(fd_, target.st);
+        return true;
     }
     return Fail("cannot open", EEXIST);
 }
 
 void BinaryFile::Drop()
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    // Removed while still held, so that no cleaner takes the name meanwhile.
     if (!tempPath_.empty()) {
         ::unlink(tempPath_.c_str());
         tempPath_.clear();
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 
@@ -372,16 +497,13 @@ bool BinaryFile::Complete(PendingReplace& pending)
         Drop();
         return false;
     }
-    const int result = ::close(fd_);
-    fd_ = -1;
-    if (result != 0 && errno != EINTR) {
-        Fail("cannot store the file");
-        Drop();
-        return false;
-    }
+    // The descriptor goes with the file, and its lock with it, until the
+    // file is put in place or dropped.
     pending.temp_ = std::move(tempPath_);
     pending.target_ = path_;
     pending.place_ = std::move(placePath_);
+    pending.fd_ = fd_;
+    fd_ = -1;
     tempPath_.clear();
     placePath_.clear();
     return true;
@@ -536,6 +658,70 @@ bool BinaryFile::WriteAll(const std::string& path, const void* data, std::size_t
             *error = f.LastError();
         return false;
     }
+    return true;
+}
+
+bool PlaceFinishedFile(const std::string& finished, const std::string& target, FileError* error)
+{
+    auto fail = [&](const std::string& path, const char* what, int code) {
+        if (error != nullptr)
+            *error = FileError{path, code != 0 ? std::string(what) + ": " + std::strerror(code) : what, code};
+        return false;
+    };
+    ReplaceTarget place;
+    if (const int code = ExamineTarget(target, place); code != 0)
+        return fail(target, "cannot open", code);
+    if (place.way == ReplaceWay::Direct) {
+        // Copied into the device or pipe; the finished file goes once all
+        // of it went there.
+        BinaryFile in, out;
+        if (!in.Open(finished, BinaryFile::ModeRead)) {
+            if (error != nullptr)
+                *error = in.LastError();
+            return false;
+        }
+        if (!out.Open(target, BinaryFile::ModeReplace)) {
+            if (error != nullptr)
+                *error = out.LastError();
+            return false;
+        }
+        std::vector<char> chunk(65536);
+        for (;;) {
+            const std::int64_t n = in.Read(chunk.data(), chunk.size());
+            if (n < 0) {
+                if (error != nullptr)
+                    *error = in.LastError();
+                return false;
+            }
+            if (n == 0)
+                break;
+            if (!out.Write(chunk.data(), static_cast<std::size_t>(n))) {
+                if (error != nullptr)
+                    *error = out.LastError();
+                return false;
+            }
+        }
+        if (!out.Commit()) {
+            if (error != nullptr)
+                *error = out.LastError();
+            return false;
+        }
+        in.Close();
+        ::unlink(finished.c_str());
+        return true;
+    }
+    const int fd = ::open(finished.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(finished, "cannot open", errno);
+    if (place.exists)
+        CarryOver(fd, place.st);
+    const int stored = SyncFile(fd, false) == 0 ? 0 : errno;
+    ::close(fd);
+    if (stored != 0)
+        return fail(target, "cannot store the file", stored);
+    if (const int code = RenameFile(finished, place.place); code != 0)
+        return fail(target, "cannot replace the file", code);
+    SyncFolder(place.place);
     return true;
 }
 

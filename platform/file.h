@@ -8,10 +8,14 @@
 // it is complete and stored on the disk (Commit). Until then, and after any
 // failure or a kill, the old file stays as it was. A symbolic link at the
 // name is followed: the file it points to is replaced and the link stays. A
-// device, FIFO or socket at the name is written directly. The temporary name
+// device or FIFO at the name is written directly (a FIFO no program reads
+// is refused at once). The replacement takes the old file's permissions,
+// and its owner and group where the process may set them; a file without
+// write permission is not replaced, not even by root. The temporary name
 // is short whatever the target's length, and names the target (by a hash of
-// its name) and the process writing it, so that the next write of the same
-// target removes what a process that no longer runs left behind.
+// its name) and the process writing it. The writer holds a lock on it until
+// it is put in place, so that the next write in the folder removes the
+// temporary files nobody holds: what killed writers left behind.
 #pragma once
 
 #include <sys/stat.h>
@@ -72,14 +76,17 @@ public:
 
 private:
     friend class BinaryFile;
+    void Release();
     std::string temp_;
     std::string target_;
     std::string place_;   // the file renamed over: target_ with its links followed
+    int fd_ = -1;         // the temporary file, open and locked until it is put in place
 };
 
 // How a file replaced whole is written, by what stands at its name (links
 // followed): nothing or a regular file is replaced by a rename; a device,
-// FIFO or socket is written directly; a folder is refused.
+// FIFO or socket is written directly (a socket cannot be opened: the open
+// fails with ENXIO); a folder is refused.
 enum class ReplaceWay { Rename, Direct, Refuse };
 ReplaceWay ReplaceWayFor(const struct stat* existing);   // nullptr: nothing there
 
@@ -88,6 +95,18 @@ ReplaceWay ReplaceWayFor(const struct stat* existing);   // nullptr: nothing the
 // not a link. The file need not exist (a dangling link gives the name it
 // points to). Gives up after 40 links, giving the last link.
 std::string ResolvedPath(const std::string& path);
+// As ResolvedPath, into resolved; ELOOP when the chain does not end within
+// 40 links (as the system's own open), else 0.
+int ResolveLinks(const std::string& path, std::string& resolved);
+
+// Puts a complete file made beside the target (a transfer's "<name>.part")
+// in place of target by the rules of a file replaced whole: a link at target
+// is followed and stays, a device or FIFO is written into (a FIFO no program
+// reads is refused), a folder and a file without write permission are
+// refused, and an existing file's permissions, owner and group carry over.
+// The file is stored on the disk before it takes the name. On success
+// finished is gone; on failure it stays and *error says why.
+bool PlaceFinishedFile(const std::string& finished, const std::string& target, FileError* error = nullptr);
 
 class BinaryFile {
 public:
@@ -101,7 +120,7 @@ public:
         // the path names (links followed); Commit() puts it in place of that
         // file. Closed without Commit() it is removed and the file stays as
         // it was. Path() and the error texts name the path, not the
-        // temporary file. A device, FIFO or socket at the path is opened for
+        // temporary file. A device or FIFO at the path is opened for
         // writing as it is, and Commit() only closes it.
         ModeReplace,
     };

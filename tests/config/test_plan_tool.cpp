@@ -185,7 +185,7 @@ TEST_F(PlanToolTest, BadArgumentsAreRefusedWithAMessage)
     struct Case {
         std::vector<std::string> args;
         int exitCode;
-        const char* message;
+        std::string message;
     };
     const std::string garbage = dir.Write("garbage.dep", std::string(100, 'x'));
     // A family-2 plan that keeps its registers, with a power level at its type's top.
@@ -197,6 +197,10 @@ TEST_F(PlanToolTest, BadArgumentsAreRefusedWithAMessage)
     std::array<std::uint8_t, CConfig::kBlockSize> image{};
     BuildDepImage(power, image);
     const std::string powerLevel = dir.Write("power-level.dep", std::string(image.begin(), image.end()));
+    const std::string pipe = dir.File("nobody-reads.pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string locked = dir.Write("locked.user", "keep");
+    ::chmod(locked.c_str(), 0444);
     const Case cases[] = {
         {{"NoSuchField=1"}, 2, "no such field: NoSuchField"},
         {{"NumberOfCells=70000"}, 2, "value does not fit"},
@@ -220,7 +224,10 @@ TEST_F(PlanToolTest, BadArgumentsAreRefusedWithAMessage)
         {{"--bogus"}, 2, "unknown argument: --bogus"},
         {{"--load", dir.File("missing.dep")}, 3, "cannot read"},
         {{"--load", garbage}, 3, "not a valid deployment file"},
-        {{"--write-dep", dir.File("no/such/folder/x.dep")}, 3, "cannot write"},
+        {{"--write-dep", dir.File("no/such/folder/x.dep")}, 3, "No such file or directory"},
+        {{"--write-dep", dir.Path().string()}, 3, "cannot write " + dir.Path().string() + ": Is a directory"},
+        {{"--write-dep", pipe}, 3, "cannot write " + pipe + ": no program is reading this named pipe"},
+        {{"--write-user", locked}, 3, "cannot write " + locked + ": Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

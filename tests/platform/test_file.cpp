@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 #include "platform/file.h"
 #include "support/file_size_limit.h"
@@ -115,6 +123,77 @@ std::vector<std::string> Names(const TempDir& dir)
     return names;
 }
 
+// What stands under a folder, in name order: "name: content" for a file,
+// "name -> text" for a link, "name|" for a FIFO, "name=" for a socket,
+// "name/" for a folder.
+std::vector<std::string> Tree(const std::filesystem::path& root)
+{
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = e.path().lexically_relative(root).string();
+        const auto status = e.symlink_status();
+        if (std::filesystem::is_symlink(status))
+            entries.push_back(name + " -> " + std::filesystem::read_symlink(e.path()).string());
+        else if (std::filesystem::is_fifo(status))
+            entries.push_back(name + "|");
+        else if (std::filesystem::is_socket(status))
+            entries.push_back(name + "=");
+        else if (std::filesystem::is_directory(status))
+            entries.push_back(name + "/");
+        else
+            entries.push_back(name + ": " + TempDir::Read(e.path().string()));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// What a write run in a child process said: "" when it succeeded, else its
+// failure's text. A write that waits for something that never comes is
+// ended after a minute and said to hang.
+std::string OutcomeInChild(const std::function<std::string()>& write)
+{
+    int answer[2];
+    if (::pipe(answer) != 0)
+        return "no pipe";
+    const int status = testsupport::RunInChild([&] {
+        ::close(answer[0]);
+        ::alarm(60);
+        const std::string text = write();
+        return ::write(answer[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+    });
+    ::close(answer[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(answer[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(answer[0]);
+    return status == 0 ? text : "the write hangs or died (status " + std::to_string(status) + ")";
+}
+
+// A chain of count links in dir, "link00" -> "link01" -> ... -> end.
+void MakeChain(const TempDir& dir, int count, const std::string& end)
+{
+    auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "link%02d", i);
+        return std::string(text);
+    };
+    for (int i = 0; i < count; ++i)
+        std::filesystem::create_symlink(i + 1 < count ? name(i + 1) : end, dir.Path() / name(i));
+}
+
+// Makes a FIFO at path and gives its reader: there before a writer (so
+// that opening for writing does not wait), and never waiting itself.
+int FifoWithReader(const std::string& path)
+{
+    return ::mkfifo(path.c_str(), 0600) == 0 ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+}
+
+// The user and group the tests give files of someone else's.
+constexpr uid_t kOtherUser = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
 }  // namespace
 
 TEST(ReplacingFile, TakesThePlaceOfTheOldFileOnlyWhenCommitted)
@@ -158,32 +237,72 @@ TEST(ReplacingFile, TakesThePlaceOfTheOldFileOnlyWhenCommitted)
     EXPECT_EQ(TempDir::Read(dir.File("fresh.bin")), "abc");
 }
 
-TEST(ReplacingFile, RefusalsNameTheFileAndTheReason)
+TEST(ReplacingFile, RefusalsNameTheFileAndTheReasonAndChangeNothing)
 {
-    TempDir dir;
+    // Each refusal comes at once, names the file and says why; what stands
+    // at the name stays as it was, and so does a finished transfer's file.
     struct Case {
         const char* name;
-        std::string path;
+        std::string target;   // in the test's folder
+        std::function<void(const TempDir&)> setup;
         const char* cause;
     } cases[] = {
-        {"missing folder", dir.File("none/x.dep"), "No such file or directory"},
-        {"a folder", dir.Path().string(), "Is a directory"},
+        {"missing folder", "none/x.dep", [](const TempDir&) {}, "No such file or directory"},
+        {"a folder", "sites", [](const TempDir& d) { std::filesystem::create_directory(d.Path() / "sites"); },
+         "Is a directory"},
+        // Not even root replaces a file without write permission.
+        {"a read-only file", "locked.dep", [](const TempDir& d) { ::chmod(d.Write("locked.dep", "keep").c_str(), 0444); },
+         "Permission denied"},
+        {"a chain of 41 links", "link00",
+         [](const TempDir& d) {
+             d.Write("plan.dep", "keep");
+             MakeChain(d, 41, "plan.dep");
+         },
+         "Too many levels of symbolic links"},
+        {"a FIFO no program reads", "pipe", [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.File("pipe").c_str(), 0600), 0); },
+         "no program is reading this named pipe"},
+        // A socket cannot be opened as a file.
+        {"a socket", "sock",
+         [](const TempDir& d) {
+             const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const std::string path = d.File("sock");
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             std::strcpy(address.sun_path, path.c_str());
+             ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             ::close(s);
+         },
+         "No such device or address"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        plat::FileError error;
-        EXPECT_FALSE(BinaryFile::WriteAll(c.path, "x", 1, &error));
-        EXPECT_EQ(error.path, c.path);
-        EXPECT_NE(error.cause.find(c.cause), std::string::npos) << error.cause;
-    }
-    // A file the person made read-only is not replaced (root may write anyway).
-    if (::geteuid() != 0) {
-        const std::string locked = dir.Write("locked.dep", "keep");
-        ::chmod(locked.c_str(), 0444);
-        plat::FileError error;
-        EXPECT_FALSE(BinaryFile::WriteAll(locked, "x", 1, &error));
-        EXPECT_NE(error.cause.find("Permission denied"), std::string::npos) << error.cause;
-        EXPECT_EQ(TempDir::Read(locked), "keep");
+    struct Writer {
+        const char* name;
+        std::function<std::string(const std::string& path, const std::string& finished)> write;
+    } writers[] = {
+        {"whole-file write",
+         [](const std::string& path, const std::string&) {
+             plat::FileError error;
+             return BinaryFile::WriteAll(path, "x", 1, &error) ? std::string() : error.Text();
+         }},
+        {"finished file put in place",
+         [](const std::string& path, const std::string& finished) {
+             plat::FileError error;
+             return plat::PlaceFinishedFile(finished, path, &error) ? std::string() : error.Text();
+         }},
+    };
+    for (const Writer& w : writers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            TempDir dir;
+            c.setup(dir);
+            const std::string finished = dir.Write("transfer.part", "new");
+            const std::vector<std::string> before = Tree(dir.Path());
+            const std::string path = dir.File(c.target);
+            const std::string cause = OutcomeInChild([&] { return w.write(path, finished); });
+            EXPECT_NE(cause.find(path + ": "), std::string::npos) << cause;
+            EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+            EXPECT_EQ(Tree(dir.Path()), before);
+        }
     }
 }
 
@@ -372,77 +491,16 @@ TEST(ReplacingFile, IsStoredOnTheDiskBeforeItTakesTheName)
 
 namespace {
 
-// What stands under a folder, in name order: "name: content" for a file,
-// "name -> text" for a link, "name|" for a FIFO, "name/" for a folder.
-std::vector<std::string> Tree(const std::filesystem::path& root)
-{
-    std::vector<std::string> entries;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-        const std::string name = e.path().lexically_relative(root).string();
-        const auto status = e.symlink_status();
-        if (std::filesystem::is_symlink(status))
-            entries.push_back(name + " -> " + std::filesystem::read_symlink(e.path()).string());
-        else if (std::filesystem::is_fifo(status))
-            entries.push_back(name + "|");
-        else if (std::filesystem::is_directory(status))
-            entries.push_back(name + "/");
-        else
-            entries.push_back(name + ": " + TempDir::Read(e.path().string()));
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
+// The ways a file is replaced whole, each writing "new" at path: false with
+// the reason.
+struct Writer {
+    const char* name;
+    std::function<bool(const std::string& path, std::string& cause)> write;
+};
 
-}  // namespace
-
-TEST(ReplacingFile, WritesWhatStandsAtTheNameAsItIs)
+std::vector<Writer> ReplacingWriters()
 {
-    // A regular file or a new name is replaced by a rename; a link stays
-    // and the file it points to (existing or not) is replaced; a FIFO is
-    // written into and stays a FIFO; names up to the longest a folder takes
-    // are written, with no temporary file left anywhere.
-    const std::string longName = std::string(246, 'n') + ".dep";   // 250 bytes
-    const std::string longest = std::string(251, 'm') + ".dep";    // 255 bytes
-    struct Case {
-        const char* kind;
-        std::string name;   // written
-        std::function<void(const TempDir&)> setup;
-        std::vector<std::string> tree;   // afterwards
-        mode_t mode;                     // of the file written, when not 0
-    } cases[] = {
-        {"new name", "plan.dep", [](const TempDir&) {}, {"plan.dep: new"}, 0},
-        {"regular file", "plan.dep",
-         [](const TempDir& d) { ::chmod(d.Write("plan.dep", "old plan").c_str(), 0640); },
-         {"plan.dep: new"}, 0640},
-        {"link to a file in another folder", "current.dep",
-         [](const TempDir& d) {
-             std::filesystem::create_directory(d.Path() / "sites");
-             ::chmod(d.Write("sites/site-A.dep", "old plan").c_str(), 0600);
-             std::filesystem::create_symlink("sites/site-A.dep", d.Path() / "current.dep");
-         },
-         {"current.dep -> sites/site-A.dep", "sites/", "sites/site-A.dep: new"}, 0600},
-        {"chain of links, the last one absolute", "current.dep",
-         [](const TempDir& d) {
-             std::filesystem::create_directory(d.Path() / "sites");
-             d.Write("sites/site-B.dep", "old plan");
-             std::filesystem::create_symlink("latest.dep", d.Path() / "current.dep");
-             std::filesystem::create_symlink(d.Path() / "sites/site-B.dep", d.Path() / "latest.dep");
-         },
-         {"current.dep -> latest.dep", "latest.dep -> $DIR/sites/site-B.dep", "sites/", "sites/site-B.dep: new"}, 0},
-        {"dangling link", "current.dep",
-         [](const TempDir& d) {
-             std::filesystem::create_directory(d.Path() / "sites");
-             std::filesystem::create_symlink("sites/fresh.dep", d.Path() / "current.dep");
-         },
-         {"current.dep -> sites/fresh.dep", "sites/", "sites/fresh.dep: new"}, 0},
-        {"FIFO", "pipe", [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.File("pipe").c_str(), 0600), 0); }, {"pipe|"}, 0},
-        {"name of 250 bytes", longName, [](const TempDir&) {}, {longName + ": new"}, 0},
-        {"name of 255 bytes", longest, [&](const TempDir& d) { d.Write(longest, "old"); }, {longest + ": new"}, 0},
-    };
-    struct Writer {
-        const char* name;
-        std::function<bool(const std::string&, std::string&)> write;
-    } writers[] = {
+    return {
         {"whole-file write",
          [](const std::string& path, std::string& cause) {
              plat::FileError error;
@@ -463,8 +521,88 @@ TEST(ReplacingFile, WritesWhatStandsAtTheNameAsItIs)
              }
              return ok;
          }},
+        {"finished transfer put in place",
+         [](const std::string& path, std::string& cause) {
+             const std::string finished = (std::filesystem::path(path).parent_path() / "transfer.part").string();
+             std::ofstream(finished, std::ios::binary) << "new";
+             plat::FileError error;
+             const bool ok = plat::PlaceFinishedFile(finished, path, &error);
+             cause = error.Text();
+             return ok;
+         }},
     };
-    for (const Writer& w : writers) {
+}
+
+// What stands in a folder after MakeChain(dir, count, "plan.dep") and a
+// write of "new" through it.
+std::vector<std::string> ChainTree(int count)
+{
+    std::vector<std::string> tree;
+    for (int i = 0; i < count; ++i) {
+        char text[40];
+        std::snprintf(text, sizeof text, "link%02d -> link%02d", i, i + 1);
+        tree.push_back(i + 1 < count ? text : std::string(text, 10) + "plan.dep");
+    }
+    tree.push_back("plan.dep: new");
+    return tree;
+}
+
+}  // namespace
+
+TEST(ReplacingFile, WritesWhatStandsAtTheNameAsItIs)
+{
+    // A regular file or a new name is replaced by a rename; a link stays
+    // and the file it points to (existing or not) is replaced; a FIFO is
+    // written into and stays a FIFO; names up to the longest a folder takes
+    // are written, with no temporary file left anywhere. Every mode of the
+    // old file carries over.
+    const std::string longName = std::string(246, 'n') + ".dep";   // 250 bytes
+    const std::string longest = std::string(251, 'm') + ".dep";    // 255 bytes
+    struct Case {
+        const char* kind;
+        std::string name;   // written
+        std::function<void(const TempDir&)> setup;
+        std::vector<std::string> tree;   // afterwards
+        mode_t mode;                     // of the file written (with its set-id bits), when not 0
+    } cases[] = {
+        {"new name", "plan.dep", [](const TempDir&) {}, {"plan.dep: new"}, 0},
+        {"regular file", "plan.dep",
+         [](const TempDir& d) { ::chmod(d.Write("plan.dep", "old plan").c_str(), 0640); },
+         {"plan.dep: new"}, 0640},
+        {"file of mode 0666", "plan.dep", [](const TempDir& d) { ::chmod(d.Write("plan.dep", "old plan").c_str(), 0666); },
+         {"plan.dep: new"}, 0666},
+        {"link to a file in another folder", "current.dep",
+         [](const TempDir& d) {
+             std::filesystem::create_directory(d.Path() / "sites");
+             ::chmod(d.Write("sites/site-A.dep", "old plan").c_str(), 0600);
+             std::filesystem::create_symlink("sites/site-A.dep", d.Path() / "current.dep");
+         },
+         {"current.dep -> sites/site-A.dep", "sites/", "sites/site-A.dep: new"}, 0600},
+        {"chain of links, the last one absolute", "current.dep",
+         [](const TempDir& d) {
+             std::filesystem::create_directory(d.Path() / "sites");
+             d.Write("sites/site-B.dep", "old plan");
+             std::filesystem::create_symlink("latest.dep", d.Path() / "current.dep");
+             std::filesystem::create_symlink(d.Path() / "sites/site-B.dep", d.Path() / "latest.dep");
+         },
+         {"current.dep -> latest.dep", "latest.dep -> $DIR/sites/site-B.dep", "sites/", "sites/site-B.dep: new"}, 0},
+        {"chain of 40 links, the most followed", "link00",
+         [](const TempDir& d) {
+             ::chmod(d.Write("plan.dep", "old plan").c_str(), 0604);
+             MakeChain(d, 40, "plan.dep");
+         },
+         ChainTree(40), 0604},
+        {"dangling link", "current.dep",
+         [](const TempDir& d) {
+             std::filesystem::create_directory(d.Path() / "sites");
+             std::filesystem::create_symlink("sites/fresh.dep", d.Path() / "current.dep");
+         },
+         {"current.dep -> sites/fresh.dep", "sites/", "sites/fresh.dep: new"}, 0},
+        {"FIFO", "pipe", [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.File("pipe").c_str(), 0600), 0); }, {"pipe|"}, 0},
+        {"name of 250 bytes", longName, [](const TempDir&) {}, {longName + ": new"}, 0},
+        {"name of 255 bytes", longest, [&](const TempDir& d) { d.Write(longest, "old"); }, {longest + ": new"}, 0},
+    };
+    for (const Writer& w : ReplacingWriters()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(w.name) + ", " + c.kind);
             TempDir dir;
@@ -485,7 +623,7 @@ TEST(ReplacingFile, WritesWhatStandsAtTheNameAsItIs)
             EXPECT_EQ(Tree(dir.Path()), tree);
             if (c.mode != 0) {
                 ASSERT_EQ(::stat(path.c_str(), &st), 0);
-                EXPECT_EQ(st.st_mode & 0777, c.mode);
+                EXPECT_EQ(st.st_mode & 07777, c.mode);
             }
             if (reader >= 0) {
                 std::string received;
@@ -498,6 +636,101 @@ TEST(ReplacingFile, WritesWhatStandsAtTheNameAsItIs)
             }
         }
     }
+}
+
+TEST(ReplacingFile, TheOldFilesOwnerAndGroupCarryOver)
+{
+    // Run as root (for the serial port, say), a save over a person's file
+    // leaves it theirs, set-id bits and all, so that they can save it again.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root gives a file to another user";
+    for (const Writer& w : ReplacingWriters()) {
+        for (const mode_t mode : {mode_t{0640}, mode_t{02750}}) {
+            SCOPED_TRACE(std::string(w.name) + ", mode " + std::to_string(mode));
+            TempDir dir;
+            const std::string path = dir.Write("plan.dep", "old plan");
+            ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherGroup), 0);
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+            std::string cause;
+            EXPECT_TRUE(w.write(path, cause)) << cause;
+            EXPECT_EQ(TempDir::Read(path), "new");
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kOtherUser);
+            EXPECT_EQ(st.st_gid, kOtherGroup);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+        }
+    }
+}
+
+TEST(ReplacingFile, AWriterThatWroteIntoAFifoReplacesAFileNext)
+{
+    TempDir dir;
+    const std::string pipe = dir.File("pipe");
+    const int reader = FifoWithReader(pipe);
+    ASSERT_GE(reader, 0);
+    const std::string plan = dir.Write("plan.dep", "old plan");
+    BinaryFile f;
+    ASSERT_TRUE(f.Open(pipe, BinaryFile::ModeReplace));
+    ASSERT_TRUE(f.Write("piped", 5));
+    ASSERT_TRUE(f.Commit()) << f.LastError().Text();
+    char buffer[16];
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 5);
+    ::close(reader);
+
+    ASSERT_TRUE(f.Open(plan, BinaryFile::ModeReplace));
+    EXPECT_TRUE(f.IsReplacing());
+    ASSERT_TRUE(f.Write("new plan", 8));
+    EXPECT_TRUE(f.Commit()) << f.LastError().Text();
+    EXPECT_EQ(TempDir::Read(plan), "new plan");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"pipe", "plan.dep"}));
+}
+
+TEST(ReplacingFile, AFifoIsWrittenAtTheSpeedOfItsReader)
+{
+    // Opened without waiting, then written with waiting: more than a pipe
+    // holds goes through whole while a slow reader takes it.
+    TempDir dir;
+    const std::string pipe = dir.File("pipe");
+    const int reader = FifoWithReader(pipe);
+    ASSERT_GE(reader, 0);
+    const std::string data(1 << 20, 'd');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Waits for the writer's data (a read before the writer came would
+        // say the end), and reads until the writer has gone.
+        ::fcntl(reader, F_SETFL, 0);
+        std::size_t received = 0;
+        char buffer[4096];
+        for (;;) {
+            pollfd ready{reader, POLLIN, 0};
+            if (::poll(&ready, 1, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
+            if (n > 0)
+                received += static_cast<std::size_t>(n);
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        ::_exit(received == data.size() ? 0 : 1);
+    }
+    ::close(reader);   // the child's copy is the reader
+    // A reader gone early fails the write, rather than ending this program.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    plat::FileError error;
+    const bool written = BinaryFile::WriteAll(pipe, data.data(), data.size(), &error);
+    std::signal(SIGPIPE, previous);
+    EXPECT_TRUE(written) << error.Text();
+    if (!written)
+        ::kill(child, SIGKILL);   // it would wait for data for ever
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(written && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(ReplacingFile, TheWayOfWritingFollowsWhatStandsThere)
@@ -528,102 +761,169 @@ TEST(ReplacingFile, TheWayOfWritingFollowsWhatStandsThere)
     EXPECT_EQ(plat::ReplaceWayFor(nullptr), plat::ReplaceWay::Rename);
 }
 
-TEST(ReplacingFile, RemovesWhatEndedProcessesLeftOfTheSameTargetOnly)
+namespace {
+
+// A process that writes "from a running writer" at path, as user (when not
+// 0), and holds its file until Finish: then it puts it in place and ends.
+// With complete, the file is complete and waits to be put in place.
+class RunningWriter {
+public:
+    RunningWriter(const std::string& path, uid_t user, bool complete)
+    {
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            BinaryFile f;
+            plat::PendingReplace pending;
+            const bool ok = (user == 0 || (::setgid(kOtherGroup) == 0 && ::setuid(user) == 0)) &&
+                            f.Open(path, BinaryFile::ModeReplace) && f.Write("from a running writer", 21) &&
+                            (!complete || f.Complete(pending));
+            const char ready = ok ? 'y' : 'n';
+            if (::write(fromChild[1], &ready, 1) != 1)
+                ::_exit(1);
+            char go;
+            while (::read(toChild[0], &go, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit((complete ? pending.Commit() : f.Commit()) ? 0 : 1);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        toChild_ = toChild[1];
+        char ready = 0;
+        ready_ = child_ > 0 && ::read(fromChild[0], &ready, 1) == 1 && ready == 'y';
+        ::close(fromChild[0]);
+    }
+    ~RunningWriter() { Finish(); }
+    RunningWriter(const RunningWriter&) = delete;
+    RunningWriter& operator=(const RunningWriter&) = delete;
+
+    bool Ready() const { return ready_; }
+    // Lets the process put its file in place; true when it did.
+    bool Finish()
+    {
+        if (child_ > 0) {
+            int status = -1;
+            // A byte, not the pipe's end (later children hold copies of
+            // it), and only to a process still there to read it.
+            const char go = 'g';
+            if (::waitpid(child_, &status, WNOHANG) == 0 && ::write(toChild_, &go, 1) == 1) {
+                while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+                }
+            }
+            child_ = -1;
+            finished_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        if (toChild_ >= 0) {
+            ::close(toChild_);
+            toChild_ = -1;
+        }
+        return finished_;
+    }
+
+private:
+    pid_t child_ = -1;
+    int toChild_ = -1;
+    bool ready_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace
+
+TEST(ReplacingFile, RemovesWhatNoWriterHoldsOfEveryTargetInTheFolder)
 {
+    // A killed writer leaves its temporary file: the next write in the
+    // folder removes those of every target, named by any path. Writers that
+    // still run keep theirs: this process, another process, one waiting to
+    // put its file in place, another user's process saving the same file,
+    // and one whose pid means nothing here (another PID namespace). Other
+    // files stay.
     TempDir dir;
+    ::chmod(dir.Path().c_str(), 0777);   // another user's writer saves here too
     const std::string plan = dir.Write("plan.dep", "old plan");
+    ::chmod(plan.c_str(), 0666);
     const std::string other = dir.File(std::string(246, 'o') + ".dep");   // 250 bytes
+    dir.Write("plan.dep.part", "a transfer's part file");
+    dir.Write(".notes.tmp", "someone's hidden file");
     // The names in the folder now, less those listed before.
     auto added = [&](const std::vector<std::string>& before) {
         std::vector<std::string> now = Names(dir), extra;
         std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(extra));
         return extra;
     };
-
-    // A process still running, writing the plan: it waits on a pipe until
-    // the test closes it (or ends).
-    int toChild[2], fromChild[2];
-    ASSERT_EQ(::pipe(toChild), 0);
-    ASSERT_EQ(::pipe(fromChild), 0);
+    std::vector<std::string> live;   // temporary files that must stay
+    auto start = [&](std::unique_ptr<RunningWriter>& writer, uid_t user, bool complete) {
+        const std::vector<std::string> before = Names(dir);
+        writer = std::make_unique<RunningWriter>(plan, user, complete);
+        ASSERT_TRUE(writer->Ready());
+        const std::vector<std::string> extra = added(before);
+        ASSERT_EQ(extra.size(), 1u);
+        live.push_back(extra[0]);
+    };
+    std::unique_ptr<RunningWriter> running, waiting, otherUser;
+    start(running, 0, false);
+    start(waiting, 0, true);
+    if (::geteuid() == 0)
+        start(otherUser, kOtherUser, false);
+    // A writer in another PID namespace: its pid is no process here.
+    const std::string foreign = ".0123456789abcdef.99999999-0.tmp";
+    const int held = ::open(dir.File(foreign).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    live.push_back(foreign);
+    // This process writing the plan too.
     std::vector<std::string> before = Names(dir);
-    const pid_t running = ::fork();
-    ASSERT_GE(running, 0);
-    if (running == 0) {
-        ::close(toChild[1]);
-        ::close(fromChild[0]);
-        BinaryFile f;
-        const char ready = f.Open(plan, BinaryFile::ModeReplace) ? 'y' : 'n';
-        if (::write(fromChild[1], &ready, 1) != 1)
-            ::_exit(1);
-        char done;
-        while (::read(toChild[0], &done, 1) < 0 && errno == EINTR) {
-        }
-        ::_exit(0);
-    }
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    struct Release {
-        int fd;
-        pid_t child;
-        ~Release()
-        {
-            ::close(fd);
-            int status = 0;
-            ::waitpid(child, &status, 0);
-        }
-    } release{toChild[1], running};
-    char ready = 0;
-    EXPECT_EQ(::read(fromChild[0], &ready, 1), 1);
-    ::close(fromChild[0]);
-    ASSERT_EQ(ready, 'y');
-    const std::vector<std::string> runningTemp = added(before);
-    ASSERT_EQ(runningTemp.size(), 1u);
-
-    // This process writing it too.
-    before = Names(dir);
     BinaryFile mine;
     ASSERT_TRUE(mine.Open(plan, BinaryFile::ModeReplace));
-    const std::vector<std::string> mineTemp = added(before);
-    ASSERT_EQ(mineTemp.size(), 1u);
+    ASSERT_EQ(added(before).size(), 1u);
+    live.push_back(added(before)[0]);
 
-    // Processes that end (as if killed) while they write the plan and
-    // another file.
-    auto killedWhileWriting = [&](const std::string& path) {
-        const std::vector<std::string> before = Names(dir);
-        EXPECT_EQ(testsupport::RunInChild([&] {
-                      BinaryFile f;
-                      if (!f.Open(path, BinaryFile::ModeReplace) || !f.Write("half", 4))
+    // A writer that ends (as if killed) while it writes the plan, another
+    // file, and the plan by a name relative to the folder.
+    before = Names(dir);
+    EXPECT_EQ(testsupport::RunInChild([&] {
+                  BinaryFile files[3];
+                  if (!files[0].Open(plan, BinaryFile::ModeReplace) || !files[1].Open(other, BinaryFile::ModeReplace) ||
+                      ::chdir(dir.Path().c_str()) != 0 || !files[2].Open("plan.dep", BinaryFile::ModeReplace))
+                      return 1;
+                  for (BinaryFile& f : files)
+                      if (!f.Write("half", 4))
                           return 1;
-                      ::_exit(0);
-                  }),
-                  0);
-        const std::vector<std::string> left = added(before);
-        EXPECT_EQ(left.size(), 1u);
-        return left.empty() ? std::string() : left[0];
-    };
-    const std::string deadPlan = killedWhileWriting(plan);
-    const std::string deadOther = killedWhileWriting(other);
-    dir.Write("plan.dep.part", "a transfer's part file");
+                  ::_exit(0);
+              }),
+              0);
+    const std::vector<std::string> dead = added(before);
+    ASSERT_EQ(dead.size(), 3u);
+    // A temporary name is short, however long the target's.
+    for (const std::string& name : dead)
+        EXPECT_LT(name.size(), 48u) << name;
 
-    // The next write of the plan removes the ended process's file of the
-    // plan, and only that.
     before = Names(dir);
     ASSERT_TRUE(BinaryFile::WriteAll(plan, "new plan", 8));
-    std::vector<std::string> expected = before;
-    const auto dead = std::find(expected.begin(), expected.end(), deadPlan);
-    ASSERT_NE(dead, expected.end());
-    expected.erase(dead);
+    std::vector<std::string> expected;
+    std::copy_if(before.begin(), before.end(), std::back_inserter(expected), [&](const std::string& name) {
+        return std::find(dead.begin(), dead.end(), name) == dead.end();
+    });
     EXPECT_EQ(Names(dir), expected);
+    EXPECT_EQ(expected.size() + dead.size(), before.size());
+    for (const std::string& name : live)
+        EXPECT_TRUE(std::binary_search(expected.begin(), expected.end(), name)) << name << " was removed";
     EXPECT_EQ(TempDir::Read(plan), "new plan");
-    for (const std::string& name : {deadOther, runningTemp[0], mineTemp[0]})
-        EXPECT_NE(std::find(expected.begin(), expected.end(), name), expected.end()) << name;
-    // A temporary name is short, however long the target's.
-    EXPECT_LT(deadOther.size(), 48u) << deadOther;
 
-    // The file still being written goes in place in its turn.
+    // Each writer still running puts its file in place in its turn.
+    for (std::unique_ptr<RunningWriter>* writer : {&running, &waiting, &otherUser}) {
+        if (*writer) {
+            EXPECT_TRUE((*writer)->Finish());
+            EXPECT_EQ(TempDir::Read(plan), "from a running writer");
+        }
+    }
     ASSERT_TRUE(mine.Write("mine", 4));
     EXPECT_TRUE(mine.Commit()) << mine.LastError().Text();
     EXPECT_EQ(TempDir::Read(plan), "mine");
+    ::close(held);
 }
 
 TEST(PutFileInPlace, FollowsTheRulesOfAFileReplacedWhole)

@@ -254,13 +254,13 @@ bool PeekDepFamily(const std::string& path, std::int32_t& family)
     return true;
 }
 
-bool WriteUserRecord(CConfig& plan, const std::string& path)
+bool WriteUserRecord(CConfig& plan, const std::string& path, plat::FileError* error)
 {
     CXqConf conf;
     plan.StoreToConf(conf);
     // A record written to a file is complete: it carries its checksum.
     conf.UpdateUserChecksum();
-    return plat::BinaryFile::WriteAll(path, conf.User().data(), conf.User().size());
+    return plat::BinaryFile::WriteAll(path, conf.User().data(), conf.User().size(), error);
 }
 
 int Fail(int code, const std::string& text, bool showUsage = false)
@@ -382,12 +382,13 @@ int main(int argc, char** argv)
     if (!depPath.empty()) {
         plat::FileError fileError{};
         if (!StoreDepFile(depPath, plan, &fileError))
-            return Fail(kExitFile, "cannot write " + depPath);
+            return Fail(kExitFile, "cannot write " + depPath + ": " + fileError.Reason());
         std::printf("wrote %s\n", depPath.c_str());
     }
     if (!userPath.empty()) {
-        if (!WriteUserRecord(plan, userPath))
-            return Fail(kExitFile, "cannot write " + userPath);
+        plat::FileError fileError{};
+        if (!WriteUserRecord(plan, userPath, &fileError))
+            return Fail(kExitFile, "cannot write " + userPath + ": " + fileError.Reason());
         std::printf("wrote %s\n", userPath.c_str());
     }
     return 0;
