@@ -888,18 +888,17 @@ bool TextFileReader::ReadLine(std::string& line)
 
 namespace {
 
-// Whether what stands at place (links followed) can be replaced by a file;
-// st holds its state when exists.
-bool CheckPutTarget(const std::string& target, const std::string& place, struct stat& st, bool& exists,
-                    FileError* error)
+// Whether what stands at place (target with its links followed) can be
+// replaced by a file: a new name, or a regular file that may be written.
+bool CheckPutTarget(const std::string& target, const std::string& place, FileError* error)
 {
     auto refuse = [&](const std::string& cause, int code) {
         if (error != nullptr)
             *error = FileError{target, cause, code};
         return false;
     };
-    exists = ::stat(place.c_str(), &st) == 0;
-    if (!exists)
+    struct stat st {};
+    if (::stat(place.c_str(), &st) != 0)
         return errno == ENOENT || refuse(std::strerror(errno), errno);
     if (S_ISDIR(st.st_mode))
         return refuse(std::strerror(EISDIR), EISDIR);
@@ -917,37 +916,21 @@ bool CheckPutTarget(const std::string& target, const std::string& place, struct 
 
 bool CanPutFileInPlace(const std::string& target, FileError* error)
 {
-    struct stat st {};
-    bool exists = false;
-    return CheckPutTarget(target, ResolvedPath(target), st, exists, error);
+    std::string place;
+    if (const int code = ResolveLinks(target, place); code != 0) {
+        if (error != nullptr)
+            *error = FileError{target, std::strerror(code), code};
+        return false;
+    }
+    return CheckPutTarget(target, place, error);
 }
 
 bool PutFileInPlace(const std::string& file, const std::string& target, FileError* error)
 {
-    const std::string place = ResolvedPath(target);
-    struct stat st {};
-    bool exists = false;
-    if (!CheckPutTarget(target, place, st, exists, error))
-        return false;
-    if (exists) {
-        // The owner first: changing it clears the set-id bits the mode then
-        // puts back. Setting another owner needs privileges: without them
-        // the file stays the process's own.
-        struct stat own {};
-        if (::stat(file.c_str(), &own) == 0 && (own.st_uid != st.st_uid || own.st_gid != st.st_gid) &&
-            ::chown(file.c_str(), st.st_uid, st.st_gid) != 0 &&
-            ::chown(file.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) {
-            // Neither: the replacement stays the process's own.
-        }
-        ::chmod(file.c_str(), st.st_mode & 07777);
-    }
-    if (const int code = RenameFile(file, place); code != 0) {
-        if (error != nullptr)
-            *error = FileError{target, "cannot rename " + file + ": " + std::strerror(code), code};
-        return false;
-    }
-    SyncFolder(place);
-    return true;
+    // Only a file (or a new name) takes a transfer; the rest of the rules
+    // (links, permissions, owner, storing before the rename) are those of
+    // any finished file.
+    return CanPutFileInPlace(target, error) && PlaceFinishedFile(file, target, error);
 }
 
 }  // namespace plat
