@@ -720,7 +720,7 @@ bool PlaceFinishedFile(const std::string& finished, const std::string& target, F
     if (stored != 0)
         return fail(target, "cannot store the file", stored);
     if (const int code = RenameFile(finished, place.place); code != 0)
-        return fail(target, "cannot replace the file", code);
+        return fail(target, ("cannot rename " + finished).c_str(), code);
     SyncFolder(place.place);
     return true;
 }
