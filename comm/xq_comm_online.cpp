@@ -3,7 +3,6 @@
 // the recordings and tells the owner window about new records.
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <thread>
 
 #include "comm/xq_comm.h"
@@ -119,8 +118,9 @@ int CXqComm::AcquisitionLoop()
     ResetReader();
     if (m_readBuffer.size() < static_cast<std::size_t>(m_bufferSize) + 10)
         m_readBuffer.assign(static_cast<std::size_t>(m_bufferSize) + 10, 0);
-    // Tick count of the first of the read failures in a row; none while reads succeed.
-    std::optional<std::uint64_t> failingSince;
+    // Tick count of the first of the read failures in a row, while failing.
+    bool failing = false;
+    std::uint64_t failingSince = 0;
     while (m_running) {
         if (!WorkerPassAllowed())
             continue;
@@ -144,9 +144,11 @@ int CXqComm::AcquisitionLoop()
             break;
         if (!ok && m_lastError != 0) {
             const std::uint64_t now = plat::GetClock().TickCount();
-            if (!failingSince)
+            if (!failing) {
+                failing = true;
                 failingSince = now;
-            if (now - *failingSince >= kLinkLostMs) {
+            }
+            if (now - failingSince >= kLinkLostMs) {
                 // The owner ends the collection; the worker ends here, so
                 // nothing waits on the dead port any longer.
                 m_running = 0;
@@ -157,7 +159,7 @@ int CXqComm::AcquisitionLoop()
             // little before the next try, or until the stop wakes the worker.
             m_dataReady.Wait(100);
         } else {
-            failingSince.reset();
+            failing = false;
         }
         if ((!ok || got == 0) && m_reader.pending < 4)
             continue;

@@ -59,6 +59,7 @@ BOOL CXqComm::ReadCardDirectory(std::vector<BYTE>& reply)
         reply.clear();
         return FALSE;
     }
-    reply.resize(reply.size() - 2);
+    // The two acknowledges end the reply; the directory is what comes before.
+    reply.erase(reply.end() - 2, reply.end());
     return TRUE;
 }
