@@ -753,10 +753,12 @@ TEST(ReplacingFile, TheWayOfWritingFollowsWhatStandsThere)
         ASSERT_EQ(::stat(c.path.c_str(), &st), 0);
         EXPECT_EQ(plat::ReplaceWayFor(&st), c.way);
     }
-    // A device: only its state is read.
-    struct stat device {};
-    if (::stat("/dev/null", &device) == 0) {
-        EXPECT_EQ(plat::ReplaceWayFor(&device), plat::ReplaceWay::Direct);
+    // Devices are chosen by their state alone, so a made-up state stands in
+    // for one: no device of the machine is handed to the code.
+    for (const mode_t kind : {S_IFCHR, S_IFBLK}) {
+        struct stat device {};
+        device.st_mode = kind | 0666;
+        EXPECT_EQ(plat::ReplaceWayFor(&device), plat::ReplaceWay::Direct) << std::oct << kind;
     }
     EXPECT_EQ(plat::ReplaceWayFor(nullptr), plat::ReplaceWay::Rename);
 }
