@@ -245,7 +245,25 @@ Bytes SiteProfile(int second, int cells = 4)
     return testsupport::BuildProfile(p);
 }
 
-class ConversionCancel : public ::testing::TestWithParam<bool>
+// The Data Conversion window's model over files written into a folder of
+// the test's own, with scripted answers to its questions.
+class ConversionDialog : public ::testing::Test
+{
+protected:
+    ConversionDialog() { testsupport::GuiApp(); }
+    testsupport::ScriptedPrompt prompt;
+    testsupport::PromptScope scope{prompt};
+    testsupport::TempDir dir;
+    NullFileDialogs files;
+    NullDocFrame frame;
+    DataConversionModel model{files, frame, false, false};
+};
+
+class ConversionCancel : public ConversionDialog, public ::testing::WithParamInterface<bool>
+{
+};
+
+class ConversionResult : public ConversionDialog
 {
 };
 
@@ -255,10 +273,6 @@ class ConversionCancel : public ::testing::TestWithParam<bool>
 // an earlier conversion of the file stay as they were.
 TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
 {
-    testsupport::GuiApp();
-    testsupport::ScriptedPrompt prompt;
-    testsupport::PromptScope scope{prompt};
-    testsupport::TempDir dir;
     testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 20);
     const int profiles = 40000;  // some 9 MB: longer than a few pumps
     for (int n = 0; n < profiles; ++n)
@@ -267,9 +281,6 @@ TEST_P(ConversionCancel, StopsTheRunningConversionAndKeepsTheDialog)
     const std::string earlier = "left by an earlier conversion\r\n";
     ASSERT_TRUE(plat::BinaryFile::WriteAll(dir.File("long.sen"), earlier.data(), earlier.size()));
 
-    NullFileDialogs files;
-    NullDocFrame frame;
-    DataConversionModel model(files, frame, false, false);
     model.AddFiles({path});
     CDataConversionDlg dlg(model);
     dlg.InitDialog();
@@ -328,19 +339,12 @@ INSTANTIATE_TEST_SUITE_P(ButtonOrCloseBox, ConversionCancel, ::testing::Values(f
 
 // A refused prefix keeps the selected files, so Convert >> after mending it
 // converts them.
-TEST(ConversionResult, ARefusedPrefixKeepsTheSelection)
+TEST_F(ConversionResult, ARefusedPrefixKeepsTheSelection)
 {
-    testsupport::GuiApp();
-    testsupport::ScriptedPrompt prompt;
-    testsupport::PromptScope scope{prompt};
-    testsupport::TempDir dir;
     testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 4);
     b.Add(SiteProfile(0));
     const std::string path = b.Write(dir.Path().string(), "site");
 
-    NullFileDialogs files;
-    NullDocFrame frame;
-    DataConversionModel model(files, frame, false, false);
     model.AddFiles({path});
     CDataConversionDlg dlg(model);
     dlg.InitDialog();
@@ -359,25 +363,18 @@ TEST(ConversionResult, ARefusedPrefixKeepsTheSelection)
     EXPECT_TRUE(std::filesystem::exists(dir.File("x_site.hdr")));
 }
 
-TEST(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConversion)
+TEST_F(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConversion)
 {
     // A recording with its own records appended once more: with the time
     // test, half of the records are left out. The question names the file
     // and the share, the bar stops at that share and the list marks the
     // file; converted again with the test off, the file is whole.
-    testsupport::GuiApp();
-    testsupport::ScriptedPrompt prompt;
-    testsupport::PromptScope scope{prompt};
-    testsupport::TempDir dir;
     testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 4);
     for (int round = 0; round < 2; ++round)
         for (int n = 0; n < 10; ++n)
             b.Add(SiteProfile(n));
     const std::string path = b.Write(dir.Path().string(), "site");
 
-    NullFileDialogs files;
-    NullDocFrame frame;
-    DataConversionModel model(files, frame, false, false);
     model.AddFiles({path});
     CDataConversionDlg dlg(model);
     dlg.InitDialog();
@@ -428,15 +425,11 @@ TEST(ConversionResult, RecordsLeftOutAtATimeDiscrepancyAreNotShownAsAWholeConver
     }
 }
 
-TEST(ConversionResult, AWaveBurstLeftOutOrNoRecordBeforeTheDiscrepancyIsIncompleteToo)
+TEST_F(ConversionResult, AWaveBurstLeftOutOrNoRecordBeforeTheDiscrepancyIsIncompleteToo)
 {
     // A wave burst that goes back, and a wave burst stamped after every
     // profile that follows it: the question and the list say what was left
     // out, by kind, as for profiles.
-    testsupport::GuiApp();
-    testsupport::ScriptedPrompt prompt;
-    testsupport::PromptScope scope{prompt};
-    testsupport::TempDir dir;
     auto burst = [](int second) {
         testsupport::WaveHeaderFields h;
         plat::OleDateToSystemTime(kSeven + second / 86400.0, h.clock);
@@ -452,9 +445,6 @@ TEST(ConversionResult, AWaveBurstLeftOutOrNoRecordBeforeTheDiscrepancyIsIncomple
          "3 of 3 records converted, 1 wave burst left out"},
         {"first", {burst(30), {SiteProfile(0), SiteProfile(1)}}, "0 of 2 records converted"},
     };
-    NullFileDialogs files;
-    NullDocFrame frame;
-    DataConversionModel model(files, frame, false, false);
     for (const Case& c : cases) {
         testsupport::DataFileBuilder b(testsupport::HolderSpec(3), 4);
         for (const auto& part : c.structures)
